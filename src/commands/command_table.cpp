@@ -1,0 +1,23 @@
+#include "commands/command_table.h"
+
+#include "commands/command_families.h"
+
+namespace tvq {
+
+const std::vector<CommandSpec>& command_table() {
+    static const std::vector<CommandSpec> table = [] {
+        std::vector<CommandSpec> all;
+        // One line per command family.
+        return all;
+    }();
+    return table;
+}
+
+const CommandSpec* find_command(std::string_view name) {
+    for (const auto& spec : command_table()) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+}  // namespace tvq

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app_context.h"
+#include "core/result.h"
+
+namespace tvq {
+
+// A command's answer: compact JSON text written by the record engine, or the error text.
+using JsonText = std::string;
+using CommandAnswer = Result<JsonText>;
+
+// The call's argument object as parsed from the page's message.
+using CommandArgs = nlohmann::json;
+
+// How a command is served.
+enum class CommandKind {
+    Immediate,       // answered at once on the delivering thread
+    DispatcherBody,  // a body inside the dispatcher, answered at once
+    Task,            // a task on the asynchronous runtime
+    Heavy,           // prepared on a task, then run on one detached worker thread
+};
+
+// The work of a heavy command after its arguments were read; runs on its own thread.
+using HeavyWork = std::function<CommandAnswer()>;
+
+struct CommandSpec {
+    std::string name;
+    CommandKind kind = CommandKind::Immediate;
+    // Immediate, DispatcherBody and Task commands.
+    std::function<CommandAnswer(AppContext&, const CommandArgs&)> handler;
+    // Heavy commands: reads the arguments (failing before any work) and returns the work.
+    std::function<Result<HeavyWork>(AppContext&, const CommandArgs&)> prepare;
+    // The answer when a heavy worker ends without one, e.g. "Export thread panicked".
+    std::string lost_worker_text;
+};
+
+// Every command the core serves; each command family adds its own.
+const std::vector<CommandSpec>& command_table();
+const CommandSpec* find_command(std::string_view name);
+
+}  // namespace tvq

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tvq {
+
+// Leaves new elements uninitialised on resize, for buffers a step overwrites completely.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using SampleBuffer = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
+// 8-bit pixels row by row without padding; `Channels` bytes per pixel.
+template <int Channels>
+struct PixelImage {
+    static constexpr int kChannels = Channels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    SampleBuffer samples;
+
+    size_t stride() const { return size_t(width) * Channels; }
+    uint8_t* row(uint32_t y) { return samples.data() + size_t(y) * stride(); }
+    const uint8_t* row(uint32_t y) const { return samples.data() + size_t(y) * stride(); }
+    uint8_t* at(uint32_t x, uint32_t y) { return row(y) + size_t(x) * Channels; }
+    const uint8_t* at(uint32_t x, uint32_t y) const { return row(y) + size_t(x) * Channels; }
+
+    // A black (all zero) image. Sizes must have been checked by the caller.
+    static PixelImage black(uint32_t w, uint32_t h) {
+        PixelImage img = uninitialized(w, h);
+        std::fill(img.samples.begin(), img.samples.end(), uint8_t{0});
+        return img;
+    }
+    // Contents undefined: only for steps that write every sample.
+    static PixelImage uninitialized(uint32_t w, uint32_t h) {
+        PixelImage img;
+        img.width = w;
+        img.height = h;
+        img.samples.resize(size_t(w) * h * Channels);
+        return img;
+    }
+};
+
+using RgbImage = PixelImage<3>;
+using RgbaImage = PixelImage<4>;
+
+// The sample layouts a decoder can produce.
+enum class PixelLayout {
+    Grey8,
+    GreyAlpha8,
+    Rgb8,
+    Rgba8,
+    Grey16,
+    GreyAlpha16,
+    Rgb16,
+    Rgba16,
+    Rgb32F,
+    Rgba32F,
+};
+
+int layout_channels(PixelLayout layout);
+int layout_bytes_per_channel(PixelLayout layout);
+
+// An image as its decoder produced it, row by row without padding. 16-bit samples are
+// uint16_t and float samples float, both in native byte order.
+struct DecodedImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    PixelLayout layout = PixelLayout::Rgb8;
+    SampleBuffer samples;
+
+    size_t bytes_per_pixel() const {
+        return size_t(layout_channels(layout)) * size_t(layout_bytes_per_channel(layout));
+    }
+};
+
+}  // namespace tvq
