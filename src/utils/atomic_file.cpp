@@ -77,7 +77,9 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     return *this;
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 void AtomicFile::discard() {
     if (fd_ >= 0) ::close(fd_);
@@ -86,7 +88,9 @@ void AtomicFile::discard() {
     temp_path_.clear();
 }
 
-Status AtomicFile::write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+Status AtomicFile::write(std::string_view bytes) {
+    return write(bytes.data(), bytes.size());
+}
 
 Status AtomicFile::write(const void* data, size_t size) {
     if (fd_ < 0) return Failure{os_error_text(EBADF)};
@@ -111,6 +115,12 @@ Status AtomicFile::commit() {
         discard();
         return Failure{os_error_text(err)};
     }
+    // A replaced file keeps its permission bits; a new one has 0666 before the umask from
+    // its creation. (Reading the umask would mean setting it, which races other threads.)
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd_, old.st_mode & 07777);
+    }
     int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) {
@@ -118,10 +128,6 @@ Status AtomicFile::commit() {
         discard();
         return Failure{os_error_text(err)};
     }
-    // New files get 0666 before the umask, as an ordinary open would give them.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temp_path_.c_str(), 0666 & ~mask);
     if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
         int err = errno;
         discard();

@@ -1,0 +1,88 @@
+#include "records/store_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <map>
+#include <memory>
+
+#include "utils/atomic_file.h"
+#include "utils/utf8.h"
+
+namespace tvq {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string with_cause(std::string_view prefix, std::string_view cause) {
+    std::string text(prefix);
+    text += ": ";
+    text += cause;
+    return text;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_store_text(const fs::path& path,
+                                                   std::string_view read_failed) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::optional<std::string>{};
+    auto bytes = read_file(path);
+    if (!bytes) return Failure{with_cause(read_failed, bytes.error())};
+    if (!is_valid_utf8(*bytes)) {
+        return Failure{with_cause(read_failed, "stream did not contain valid UTF-8")};
+    }
+    return std::optional<std::string>(std::move(bytes).value());
+}
+
+Result<fs::path> keep_aside(const fs::path& path) {
+    const std::string name = path.filename().string();
+    for (int n = 1; n <= 1000; ++n) {
+        std::string aside = name;
+        if (n > 1) {
+            char digits[16];
+            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+            (void)ec;
+            aside += '.';
+            aside.append(digits, end);
+        }
+        aside += ".bad";
+        const fs::path target = path.parent_path() / aside;
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return target;
+        }
+        if (errno != EEXIST) return Failure{os_error_text(errno)};
+    }
+    return Failure{os_error_text(EEXIST)};
+}
+
+std::mutex& store_lock(const fs::path& path) {
+    static std::mutex registry_mutex;
+    static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+    std::lock_guard guard(registry_mutex);
+    auto& slot = locks[path.lexically_normal().string()];
+    if (!slot) slot = std::make_unique<std::mutex>();
+    return *slot;
+}
+
+Status replace_store_text(const fs::path& path, std::string_view text,
+                          const std::function<bool(std::string_view)>& parses,
+                          std::string_view write_failed) {
+    auto file = AtomicFile::create(path);
+    if (!file) return Failure{with_cause(write_failed, file.error())};
+    if (auto w = file->write(text); !w) return Failure{with_cause(write_failed, w.error())};
+    // Only a file that could be read and does not parse is kept; an unreadable one is simply
+    // replaced, as the new content was asked for.
+    if (auto old = read_file(path); old && (!is_valid_utf8(*old) || !parses(*old))) {
+        if (auto aside = keep_aside(path); !aside) {
+            return Failure{with_cause(write_failed, aside.error())};
+        }
+    }
+    if (auto c = file->commit(); !c) return Failure{with_cause(write_failed, c.error())};
+    return ok_status();
+}
+
+}  // namespace tvq

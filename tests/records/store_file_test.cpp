@@ -1,0 +1,169 @@
+#include "records/store_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "support/fake_context.h"
+#include "utils/atomic_file.h"
+
+namespace tvq {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A store of one counter, written as decimal text: enough to exercise the machinery.
+Result<int> parse_counter(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return Failure{"not a number"};
+    return value;
+}
+Result<std::string> write_counter(const int& value) {
+    return std::to_string(value);
+}
+int zero() {
+    return 0;
+}
+constexpr StoreFormat<int> kCounter{parse_counter, write_counter, zero};
+
+void put(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(StoreFile, ReadsMissingUnreadableAndNonUtf8Files) {
+    testing::TempDir dir;
+    auto missing = read_store_text(dir / "none.json");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_FALSE(missing->has_value());
+
+    put(dir / "bad.json", "\"caf\xe9\"");
+    EXPECT_EQ(read_store_text(dir / "bad.json").error(),
+              "Read failed: stream did not contain valid UTF-8");
+
+    fs::create_directory(dir / "folder.json");
+    EXPECT_EQ(read_store_text(dir / "folder.json", "Failed to read templates file").error(),
+              "Failed to read templates file: Is a directory (os error 21)");
+
+    put(dir / "ok.json", "[]");
+    EXPECT_EQ(read_store_text(dir / "ok.json").value(), std::optional<std::string>("[]"));
+}
+
+TEST(StoreFile, MissingOrUnparsableFileLoadsAsFallback) {
+    testing::TempDir dir;
+    JsonStoreFile<int> store(dir / "n.json", kCounter);
+    EXPECT_EQ(store.load().value(), 0);
+    put(store.path(), "12x");
+    EXPECT_EQ(store.load().value(), 0);
+    put(store.path(), "12");
+    EXPECT_EQ(store.load().value(), 12);
+}
+
+TEST(StoreFile, UnparsableFileIsKeptAsideBeforeItIsReplaced) {
+    testing::TempDir dir;
+    JsonStoreFile<int> store(dir / "n.json", kCounter);
+    put(store.path(), "measured by hand, do not lose");
+    ASSERT_TRUE(store.save(5).ok());
+    EXPECT_EQ(read_file(dir / "n.json").value(), "5");
+    EXPECT_EQ(read_file(dir / "n.json.bad").value(), "measured by hand, do not lose");
+
+    // A parsable file is replaced without a copy; a second bad file does not replace the first.
+    ASSERT_TRUE(store.save(6).ok());
+    put(store.path(), "second bad");
+    ASSERT_TRUE(store
+                    .update([](int& n) -> Result<Unit> {
+                        ++n;
+                        return Unit{};
+                    })
+                    .ok());
+    EXPECT_EQ(read_file(dir / "n.json").value(), "1");
+    // Bytes that are not UTF-8 fail a read-modify-write, but a plain save keeps them aside.
+    put(store.path(), "third \xff bad");
+    EXPECT_FALSE(store.update([](int&) -> Result<Unit> { return Unit{}; }).ok());
+    ASSERT_TRUE(store.save(7).ok());
+    EXPECT_EQ(read_file(dir / "n.json").value(), "7");
+    EXPECT_EQ(read_file(dir / "n.json.bad").value(), "measured by hand, do not lose");
+    EXPECT_EQ(read_file(dir / "n.json.2.bad").value(), "second bad");
+    EXPECT_EQ(read_file(dir / "n.json.3.bad").value(), "third \xff bad");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"n.json", "n.json.2.bad", "n.json.3.bad", "n.json.bad"}));
+}
+
+TEST(StoreFile, FailedChangeWritesNothing) {
+    testing::TempDir dir;
+    JsonStoreFile<int> store(dir / "n.json", kCounter);
+    auto answer = store.update([](int& n) -> Result<int> {
+        n = 99;
+        return Failure{"Profile 'x' not found"};
+    });
+    EXPECT_EQ(answer.error(), "Profile 'x' not found");
+    EXPECT_FALSE(fs::exists(store.path()));
+}
+
+TEST(StoreFile, WriteFailuresCarryTheStoreTexts) {
+    testing::TempDir dir;
+    fs::create_directory(dir / "n.json");
+    JsonStoreFile<int> store(dir / "n.json", kCounter,
+                             StoreTexts{"Read failed", "Serialize failed", "Failed to write"});
+    EXPECT_EQ(store.save(1).error(), "Failed to write: Is a directory (os error 21)");
+    JsonStoreFile<int> nowhere(dir / "missing" / "n.json", kCounter);
+    EXPECT_EQ(nowhere.save(1).error(), "Write failed: No such file or directory (os error 2)");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"n.json"});
+}
+
+TEST(StoreFile, ReplacedFileKeepsItsPermissions) {
+    testing::TempDir dir;
+    JsonStoreFile<int> store(dir / "n.json", kCounter);
+    ASSERT_TRUE(store.save(1).ok());
+    ASSERT_EQ(::chmod(store.path().c_str(), 0600), 0);
+    ASSERT_TRUE(store.save(2).ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(store.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(StoreFile, ConcurrentUpdatesLoseNothing) {
+    testing::TempDir dir;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 100;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&dir] {
+            // Each thread has its own store object: the lock belongs to the file.
+            JsonStoreFile<int> store(dir / "n.json", kCounter);
+            for (int i = 0; i < kEach; ++i) {
+                ASSERT_TRUE(store
+                                .update([](int& n) -> Result<Unit> {
+                                    ++n;
+                                    return Unit{};
+                                })
+                                .ok());
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    JsonStoreFile<int> store(dir / "n.json", kCounter);
+    EXPECT_EQ(store.load().value(), kThreads * kEach);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"n.json"});
+}
+
+TEST(StoreFile, LockIsPerPath) {
+    testing::TempDir dir;
+    EXPECT_EQ(&store_lock(dir / "a.json"), &store_lock(dir / "." / "a.json"));
+    EXPECT_NE(&store_lock(dir / "a.json"), &store_lock(dir / "b.json"));
+}
+
+}  // namespace
+}  // namespace tvq
