@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,6 +59,14 @@ struct PixelImage {
 };
 
 using RgbImage = PixelImage<3>;
+// One colour as red, green, blue bytes.
+struct Rgb {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
 using RgbaImage = PixelImage<4>;
 
 // The sample layouts a decoder can produce.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "processing/image.h"
+#include "processing/side_wrap.h"
+
+namespace tvq {
+
+// Widens `image` by the effective border on every side, each band filled with the average
+// colour of a strip along its edge and the corners with the mean of the four.
+RgbImage average_wrap(const RgbImage& image, uint32_t border);
+void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border);
+
+}  // namespace tvq

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "processing/image.h"
+#include "processing/side_wrap.h"
+
+namespace tvq {
+
+// Widens `image` by the effective border on every side, filled with the image mirrored at
+// its edges; the seams are then blended over min(feather, border) pixels.
+RgbImage mirror_wrap(const RgbImage& image, uint32_t border, uint32_t feather);
+void mirror_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border,
+                      uint32_t feather);
+
+}  // namespace tvq

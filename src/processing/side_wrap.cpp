@@ -1,0 +1,11 @@
+#include "processing/side_wrap.h"
+
+namespace tvq::wrap_detail {
+
+bool fits(const WrapTarget& target, uint32_t width, uint32_t height, uint32_t m) {
+    const WrappedSize size = wrapped_size(width, height, m);
+    return uint64_t(target.x) + size.width <= target.canvas.width &&
+           uint64_t(target.y) + size.height <= target.canvas.height;
+}
+
+}  // namespace tvq::wrap_detail

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "processing/image.h"
+#include "processing/side_wrap.h"
+
+namespace tvq {
+
+// Reads a "#RRGGBB" text leniently: every leading '#' is dropped; fewer than six characters
+// left give grey (128, 128, 128); a pair that is not two hexadecimal digits gives 128 for
+// its channel; characters past the sixth are ignored.
+Rgb parse_hex_color(std::string_view text);
+
+// Widens `image` by the effective border on every side and fills the border with `color`.
+RgbImage solid_color_wrap(const RgbImage& image, uint32_t border, Rgb color);
+void solid_color_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border,
+                           Rgb color);
+
+}  // namespace tvq
