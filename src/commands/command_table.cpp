@@ -5,12 +5,13 @@
 namespace tvq {
 
 const std::vector<CommandSpec>& command_table() {
-    static const std::vector<CommandSpec> table = [] {
-        std::vector<CommandSpec> all;
+    // Never destroyed: tasks and workers still running while the process ends refer to it.
+    static const std::vector<CommandSpec>* table = [] {
+        auto* all = new std::vector<CommandSpec>;
         // One line per command family.
         return all;
     }();
-    return table;
+    return *table;
 }
 
 const CommandSpec* find_command(std::string_view name) {

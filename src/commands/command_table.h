@@ -27,7 +27,8 @@ enum class CommandKind {
     Heavy,           // prepared on a task, then run on one detached worker thread
 };
 
-// The work of a heavy command after its arguments were read; runs on its own thread.
+// The work of a heavy command after its arguments were read; runs on its own thread and must
+// own everything it uses (decoded arguments by value, the context by reference).
 using HeavyWork = std::function<CommandAnswer()>;
 
 struct CommandSpec {
@@ -35,9 +36,11 @@ struct CommandSpec {
     CommandKind kind = CommandKind::Immediate;
     // Immediate, DispatcherBody and Task commands.
     std::function<CommandAnswer(AppContext&, const CommandArgs&)> handler;
-    // Heavy commands: reads the arguments (failing before any work) and returns the work.
+    // Heavy commands: runs on a task, reads the arguments (failing before any work), makes the
+    // command's own preparations (clearing the cancel flag) and returns the work.
     std::function<Result<HeavyWork>(AppContext&, const CommandArgs&)> prepare;
-    // The answer when a heavy worker ends without one, e.g. "Export thread panicked".
+    // The answer when a heavy worker ends without one, e.g. "Export thread panicked". Any
+    // command whose handler throws answers it too (or a generic text when empty).
     std::string lost_worker_text;
 };
 
