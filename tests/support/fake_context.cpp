@@ -19,9 +19,13 @@ TempDir::~TempDir() {
 
 FakeContext::FakeContext() = default;
 
-Result<std::filesystem::path> FakeContext::data_home() const { return root_.path() / "data"; }
+Result<std::filesystem::path> FakeContext::data_home() const {
+    return root_.path() / "data";
+}
 
-Result<std::filesystem::path> FakeContext::config_home() const { return root_.path() / "config"; }
+Result<std::filesystem::path> FakeContext::config_home() const {
+    return root_.path() / "config";
+}
 
 Status FakeContext::emit(std::string_view event, std::string_view payload_json) {
     std::lock_guard lock(mutex_);

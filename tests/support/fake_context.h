@@ -12,7 +12,7 @@ namespace tvq::testing {
 
 // A private temporary folder removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,14 +20,14 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // An application context with its data and config homes in a temporary folder and an
 // emitter that records every event.
 class FakeContext : public AppContext {
-public:
+  public:
     FakeContext();
 
     Result<std::filesystem::path> data_home() const override;
@@ -37,7 +37,7 @@ public:
     const std::filesystem::path& root() const { return root_.path(); }
     std::vector<std::pair<std::string, std::string>> events() const;
 
-private:
+  private:
     TempDir root_;
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, std::string>> events_;

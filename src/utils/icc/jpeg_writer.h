@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/result.h"
+#include "processing/image.h"
+
+namespace tvq {
+
+// Compresses with TurboJPEG at `quality` (1..100) and 4:2:0 chroma subsampling. Failure:
+// "turbojpeg compress failed: {TurboJPEG's message}".
+Result<std::vector<uint8_t>> encode_jpeg(const RgbImage& image, uint8_t quality);
+
+// Records `dpi` (its low 16 bits) as dots per inch in the JFIF APP0 segment, in place. A buffer
+// that is not a JPEG or has no JFIF segment is left unchanged; no segment is added.
+void set_jfif_density(std::vector<uint8_t>& jpeg, uint32_t dpi);
+
+// The most profile bytes one JPEG can carry: 255 APP2 chunks of 65,519 bytes.
+inline constexpr size_t kMaxJpegIccProfileSize = 255 * 65519;
+
+// A copy of `jpeg` with the profile inserted as ICC_PROFILE APP2 segments directly after the
+// start-of-image marker. An empty profile, one too large to number (over
+// kMaxJpegIccProfileSize) and a buffer without a start-of-image marker give an unchanged copy.
+std::vector<uint8_t> embed_icc_profile(std::span<const uint8_t> jpeg,
+                                       std::span<const uint8_t> profile);
+
+}  // namespace tvq

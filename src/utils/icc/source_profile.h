@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tvq {
+
+using IccProfile = std::vector<uint8_t>;
+
+// The profile embedded in a JPEG, PNG or TIFF source (chosen by the extension, any case), or
+// nothing. Never fails: an unreadable or damaged file gives nothing.
+std::optional<IccProfile> extract_icc_profile(const std::filesystem::path& source);
+
+// extract_icc_profile behind a process-wide cache keyed by the path as given and checked
+// against the file's size and modification time, so repeated requests for an unchanged file
+// cost one stat. Safe to call from any thread.
+std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source);
+
+// The standard 3,144-byte "sRGB IEC61966-2.1" display profile, byte for byte.
+std::span<const uint8_t> builtin_srgb_profile();
+
+// The largest inflated PNG profile accepted: as much as a JPEG can carry in 255 APP2 chunks.
+inline constexpr size_t kMaxInflatedIccProfile = 16'707'345;
+
+}  // namespace tvq
