@@ -1,0 +1,2 @@
+# The font of the edge label and marker texts, and the print-direction picture.
+tvq_embed_resource(resources/Roboto-Regular.ttf roboto_regular_ttf)

@@ -1,0 +1,206 @@
+#include "processing/text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "resources/roboto_regular_ttf.h"
+
+namespace tvq {
+namespace {
+
+// The font's horizontal-header metrics in font units; the text size spans the two.
+constexpr double kAscender = 1900.0;
+constexpr double kDescender = -500.0;
+constexpr double kLineSpan = kAscender - kDescender;
+
+// Texts beyond this size in pixels are measured but not drawn: no canvas the program makes
+// is that large, and it bounds the coverage buffer of one glyph.
+constexpr uint32_t kMaxDrawnSize = 8192;
+
+[[noreturn]] void broken_font(const char* what) {
+    std::fprintf(stderr, "embedded font must load: %s\n", what);
+    std::abort();
+}
+
+// Decodes UTF-8; a byte that starts no valid sequence reads as U+FFFD.
+std::vector<char32_t> code_points(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        size_t len = 0;
+        char32_t cp = 0;
+        if (b0 < 0x80) {
+            len = 1;
+            cp = b0;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            len = 2;
+            cp = b0 & 0x1F;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            len = 3;
+            cp = b0 & 0x0F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            len = 4;
+            cp = b0 & 0x07;
+        }
+        bool valid = len > 0 && i + len <= s.size();
+        for (size_t k = 1; valid && k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) valid = false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (valid && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                      (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))) {
+            valid = false;
+        }
+        if (!valid) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace
+
+struct Typeface::Face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+
+    Face() {
+        if (FT_Init_FreeType(&library) != 0) broken_font("FreeType did not start");
+        const auto bytes = resources::roboto_regular_ttf();
+        if (FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) {
+            broken_font("the font does not parse");
+        }
+    }
+    ~Face() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+
+    // Loads a glyph's outline and metrics in font units, without hinting.
+    bool load(FT_UInt glyph) const {
+        return FT_Load_Glyph(face, glyph,
+                             FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0;
+    }
+
+    double kerning(FT_UInt left, FT_UInt right) const {
+        if (!FT_HAS_KERNING(face)) return 0.0;
+        FT_Vector k{};
+        if (FT_Get_Kerning(face, left, right, FT_KERNING_UNSCALED, &k) != 0) return 0.0;
+        return double(k.x);
+    }
+
+    // Advances the caret over the text, calling f(glyph, caret) for every glyph placed.
+    template <typename F>
+    double lay_out(std::string_view utf8, double scale, double caret, F&& f) const {
+        FT_UInt previous = 0;
+        bool first = true;
+        for (const char32_t cp : code_points(utf8)) {
+            const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(cp));
+            if (!first) caret += scale * kerning(previous, glyph);
+            first = false;
+            previous = glyph;
+            if (!load(glyph)) continue;
+            const double advance = double(face->glyph->metrics.horiAdvance);
+            f(face->glyph, caret);
+            caret += scale * advance;
+        }
+        return caret;
+    }
+
+    void blend_glyph(FT_GlyphSlot slot, RgbImage& image, double caret, double baseline,
+                     double scale, Rgb colour) const {
+        FT_Outline& outline = slot->outline;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_points == 0) return;
+        // Place the outline relative to the whole pixel (ix, iy), keeping the fraction, in
+        // 26.6 coordinates with y up.
+        const double fx = std::floor(caret), fy = std::floor(baseline);
+        const int64_t ix = int64_t(fx), iy = int64_t(fy);
+        const double dx = caret - fx, dy = baseline - fy;
+        for (int i = 0; i < outline.n_points; ++i) {
+            FT_Vector& p = outline.points[i];
+            p.x = FT_Pos(std::lround((double(p.x) * scale + dx) * 64.0));
+            p.y = FT_Pos(std::lround((double(p.y) * scale - dy) * 64.0));
+        }
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        // Pixel columns and canvas rows the glyph's box covers (y up: row j is canvas row
+        // iy - j - 1).
+        const int64_t col0 = ix + (box.xMin >> 6), col1 = ix + ((box.xMax + 63) >> 6);
+        const int64_t row0 = iy - ((box.yMax + 63) >> 6), row1 = iy - (box.yMin >> 6);
+        const int64_t c0 = std::max<int64_t>(col0, 0), c1 = std::min<int64_t>(col1, image.width);
+        const int64_t r0 = std::max<int64_t>(row0, 0), r1 = std::min<int64_t>(row1, image.height);
+        if (c0 >= c1 || r0 >= r1) return;
+        // Render only the part inside the image: shift its bottom-left corner to the origin.
+        const int64_t local_x0 = c0 - ix, local_y0 = iy - r1;
+        FT_Outline_Translate(&outline, FT_Pos(-local_x0 * 64), FT_Pos(-local_y0 * 64));
+        const auto width = unsigned(c1 - c0), rows = unsigned(r1 - r0);
+        std::vector<unsigned char> coverage(size_t(width) * rows, 0);
+        FT_Bitmap bitmap{};
+        bitmap.width = width;
+        bitmap.rows = rows;
+        bitmap.pitch = int(width);
+        bitmap.buffer = coverage.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        if (FT_Outline_Get_Bitmap(library, &outline, &bitmap) != 0) return;
+        const float col[3] = {float(colour.r), float(colour.g), float(colour.b)};
+        for (unsigned r = 0; r < rows; ++r) {
+            uint8_t* px = image.at(uint32_t(c0), uint32_t(r0 + r));
+            const unsigned char* cov = coverage.data() + size_t(r) * width;
+            for (unsigned c = 0; c < width; ++c, px += 3) {
+                const float a = float(cov[c]) / 255.0f;
+                if (a <= 0.01f) continue;
+                for (int k = 0; k < 3; ++k) {
+                    const float v = float(px[k]) * (1.0f - a) + col[k] * a;
+                    px[k] = uint8_t(std::clamp(v, 0.0f, 255.0f));
+                }
+            }
+        }
+    }
+};
+
+Typeface::Typeface() : face_(std::make_unique<Face>()) {}
+Typeface::~Typeface() = default;
+
+uint32_t Typeface::text_width(std::string_view utf8, uint32_t size) const {
+    const double scale = double(size) / kLineSpan;
+    const double end = face_->lay_out(utf8, scale, 0.0, [](FT_GlyphSlot, double) {});
+    const double w = std::ceil(end);
+    if (!(w > 0)) return 0;
+    return w >= 4294967295.0 ? 4294967295u : uint32_t(w);
+}
+
+void Typeface::draw(RgbImage& image, int64_t x, int64_t y, std::string_view utf8, uint32_t size,
+                    Rgb colour) const {
+    if (size == 0 || size > kMaxDrawnSize || image.width == 0 || image.height == 0) return;
+    const double scale = double(size) / kLineSpan;
+    const double baseline = double(y) + kAscender * scale;
+    face_->lay_out(utf8, scale, double(x), [&](FT_GlyphSlot slot, double caret) {
+        face_->blend_glyph(slot, image, caret, baseline, scale, colour);
+    });
+}
+
+void draw_text(RgbImage& image, uint32_t x, uint32_t y, std::string_view utf8, uint32_t size,
+               Rgb colour) {
+    Typeface().draw(image, x, y, utf8, size, colour);
+}
+
+uint32_t text_width(std::string_view utf8, uint32_t size) {
+    return Typeface().text_width(utf8, size);
+}
+
+}  // namespace tvq
