@@ -42,7 +42,8 @@ Result<AtomicFile> AtomicFile::create(const std::filesystem::path& target) {
     const std::string stem = "." + target.filename().string() + ".tmp-";
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto candidate = dir / (stem + random_suffix());
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Read-write: libraries that write through the descriptor (libtiff) may read back.
+        int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             file.fd_ = fd;
             file.temp_path_ = std::move(candidate);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "core/result.h"
+#include "processing/image.h"
+
+namespace tvq {
+
+// Rows per strip so that each strip holds about one million bytes before compression.
+uint32_t tiff_rows_per_strip(uint32_t width);
+
+// Writes a little-endian baseline TIFF: 8-bit chunky RGB in strips, the resolution in dots per
+// inch, the profile as tag 34675 when one is given, LZW with horizontal differencing or no
+// compression. The file appears only when complete (written beside the target, then renamed).
+// Failures: "Failed to create TIFF: ", "TIFF encoder init failed: ", "TIFF new_image failed: ",
+// "ICC tag write failed: " or "TIFF write failed: " followed by the cause.
+Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
+                  std::optional<std::span<const uint8_t>> profile, bool compress);
+
+}  // namespace tvq
