@@ -9,4 +9,7 @@ namespace tvq {
 // Each command family appends its commands to the table. Declare a family's registration
 // function here and call it from command_table().
 
+// ping, get_app_info, the menu commands, take_pending_open_files (commands/app.cpp).
+void register_app_commands(std::vector<CommandSpec>& table);
+
 }  // namespace tvq

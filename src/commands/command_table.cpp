@@ -9,6 +9,7 @@ const std::vector<CommandSpec>& command_table() {
     static const std::vector<CommandSpec>* table = [] {
         auto* all = new std::vector<CommandSpec>;
         // One line per command family.
+        register_app_commands(*all);
         return all;
     }();
     return *table;

@@ -1,0 +1,6 @@
+# Developer tools built beside the program.
+add_executable(tvq-invoke src/tools/tvq_invoke.cpp)
+target_link_libraries(tvq-invoke PRIVATE tvq_core)
+
+add_test(NAME tvq_invoke_cli
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/tools/tvq_invoke_test.sh $<TARGET_FILE:tvq-invoke>)
