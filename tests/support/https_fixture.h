@@ -11,9 +11,6 @@
 
 namespace tvq::testing {
 
-// Runs a program (argument vector, no shell) and waits for it; true when it exited 0.
-bool run_program(const std::vector<std::string>& argv);
-
 // A self-signed certificate for 127.0.0.1 made with the openssl tool; also its own CA file.
 struct TestCertificate {
     std::filesystem::path cert;
