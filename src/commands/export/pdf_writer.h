@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/result.h"
+#include "processing/image.h"
+
+namespace tvq {
+
+// A page size in points (1/72 inch).
+struct PdfPageSize {
+    double width_pt = 0;
+    double height_pt = 0;
+};
+
+// The whole print at its nominal size: the front face plus frame depth and back margin on
+// every side; `crosswise` swaps the face's width and height.
+PdfPageSize pdf_page_size(double width_mm, double height_mm, double frame_depth_mm,
+                          double back_margin_mm, bool crosswise);
+
+// The one-page PDF 1.4 document whose page shows the image, baseline JPEG at quality 95,
+// stretched over the whole page. Failure: "JPEG encode for PDF failed: {}".
+Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page);
+
+// Writes pdf_document to `path`; the file appears only when complete. Failures as
+// pdf_document, or "Write PDF failed: {}" with the system's reason.
+Status write_pdf(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page);
+
+}  // namespace tvq

@@ -1,0 +1,156 @@
+#include "commands/export/pdf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "support/fake_context.h"
+#include "support/run_program.h"
+#include "support/test_images.h"
+#include "support/tiny_filesystem.h"
+#include "utils/atomic_file.h"
+
+namespace tvq {
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t entries_in(const fs::path& dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+    return n;
+}
+
+const PdfPageSize kPage = pdf_page_size(600, 400, 25, 25, false);
+
+std::string object_text(const std::string& pdf, int number) {
+    const std::string head = std::to_string(number) + " 0 obj\n";
+    const size_t at = pdf.find(head);
+    if (at == std::string::npos) return {};
+    return pdf.substr(at, pdf.find("endobj\n", at) + 7 - at);
+}
+
+TEST(PdfPageSize, IsTheWholePrintInPoints) {
+    auto fixed = [](PdfPageSize p) {
+        auto doc = pdf_document(testing::gradient_image(4, 4), p);
+        EXPECT_TRUE(doc.ok());
+        const std::string page = object_text(*doc, 3);
+        const size_t at = page.find("/MediaBox");
+        return page.substr(at, page.find(']', at) + 1 - at);
+    };
+    EXPECT_EQ(fixed(kPage), "/MediaBox [0 0 1984.25 1417.32]");
+    EXPECT_EQ(fixed(pdf_page_size(600, 400, 25, 25, true)), "/MediaBox [0 0 1417.32 1984.25]");
+    EXPECT_EQ(fixed(pdf_page_size(254, 127, 0, 0, false)), "/MediaBox [0 0 720.00 360.00]");
+}
+
+TEST(PdfDocument, IsLaidOutByteForByte) {
+    const RgbImage img = testing::gradient_image(123, 45);
+    auto doc = pdf_document(img, kPage);
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    const std::string& pdf = *doc;
+
+    EXPECT_EQ(pdf.substr(0, 9), "%PDF-1.4\n");
+    EXPECT_EQ(pdf.substr(9, 49), "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    EXPECT_EQ(pdf.substr(58, 57), "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+    EXPECT_EQ(object_text(pdf, 3),
+              "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1984.25 1417.32] /Contents "
+              "4 0 R /Resources << /XObject << /Img 5 0 R >> >> >>\nendobj\n");
+    EXPECT_EQ(pdf.find("3 0 obj\n"), 115u);
+    EXPECT_EQ(object_text(pdf, 4),
+              "4 0 obj\n<< /Length 39 >>\nstream\nq\n1984.25 0 0 1417.32 0 0 cm\n/Img Do\nQ\n"
+              "endstream\nendobj\n");
+
+    const std::string image = object_text(pdf, 5);
+    const std::string prefix =
+        "5 0 obj\n<< /Type /XObject /Subtype /Image /Width 123 /Height 45 /ColorSpace "
+        "/DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ";
+    ASSERT_EQ(image.substr(0, prefix.size()), prefix);
+    const size_t length = std::stoul(image.substr(prefix.size()));
+    const size_t data = image.find(">>\nstream\n") + 10;
+    EXPECT_EQ(image.substr(data + length), "\nendstream\nendobj\n");
+    auto decoded = testing::decode_with_turbojpeg(
+        reinterpret_cast<const uint8_t*>(image.data() + data), length);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.width, 123);
+    EXPECT_EQ(decoded.height, 45);
+    EXPECT_LT(testing::mean_abs_error(img, decoded.rgb), 4.0);
+
+    const size_t xref = pdf.rfind("\nxref\n") + 1;
+    std::string table =
+        "xref\n0 6\n0000000000 65535 f \n0000000009 00000 n \n"
+        "0000000058 00000 n \n0000000115 00000 n \n";
+    for (int object : {4, 5}) {
+        std::string offset = std::to_string(pdf.find(std::to_string(object) + " 0 obj\n"));
+        table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+    }
+    EXPECT_EQ(pdf.substr(xref, table.size()), table);
+    EXPECT_EQ(pdf.substr(xref + table.size()), "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" +
+                                                   std::to_string(xref) + "\n%%EOF\n");
+}
+
+TEST(PdfDocument, RefusesWhatCannotBeAPage) {
+    auto empty = pdf_document(RgbImage::black(0, 3), kPage);
+    ASSERT_FALSE(empty.ok());
+    EXPECT_TRUE(empty.error().starts_with("JPEG encode for PDF failed: ")) << empty.error();
+    for (PdfPageSize bad : {PdfPageSize{0, 100}, PdfPageSize{100, -1}, PdfPageSize{NAN, 100},
+                            PdfPageSize{100, INFINITY}}) {
+        auto doc = pdf_document(testing::gradient_image(4, 4), bad);
+        ASSERT_FALSE(doc.ok());
+        EXPECT_TRUE(doc.error().starts_with("Write PDF failed: ")) << doc.error();
+    }
+}
+
+TEST(WritePdf, ReadersAcceptThePageAndShowTheImage) {
+    testing::TempDir dir;
+    const auto path = dir / "print.pdf";
+    const RgbImage img = testing::gradient_image(160, 120);
+    ASSERT_TRUE(write_pdf(path, img, pdf_page_size(100, 80, 10, 5, false)).ok());
+    EXPECT_EQ(read_file(path).value(),
+              pdf_document(img, pdf_page_size(100, 80, 10, 5, false)).value());
+
+    auto check = testing::run_program({"qpdf", "--check", path.string()});
+    if (!check.started) GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(check.exit_code, 0) << check.out;
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos)
+        << check.out;
+
+    auto info = testing::run_program({"pdfinfo", path.string()});
+    if (!info.started) GTEST_SKIP() << "poppler-utils is not installed";
+    EXPECT_NE(info.out.find("Page size:       368.5 x 311.81 pts"), std::string::npos) << info.out;
+
+    // Rendered back at the image's own pixel size, the page is the image.
+    const auto out_prefix = dir / "page";
+    auto render = testing::run_program({"pdftoppm", "-singlefile", "-scale-to-x", "160",
+                                        "-scale-to-y", "120", path.string(), out_prefix.string()});
+    ASSERT_EQ(render.exit_code, 0);
+    const std::string ppm = read_file(dir / "page.ppm").value();
+    const std::string header = "P6\n160 120\n255\n";
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    const std::vector<uint8_t> rgb(ppm.begin() + header.size(), ppm.end());
+    EXPECT_LT(testing::mean_abs_error(img, rgb), 8.0);
+}
+
+TEST(WritePdf, FailuresLeaveNoFile) {
+    testing::TempDir dir;
+    const RgbImage img = testing::gradient_image(16, 16);
+    auto missing = write_pdf(dir / "no" / "such" / "print.pdf", img, kPage);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "Write PDF failed: No such file or directory (os error 2)");
+    auto empty = write_pdf(dir / "empty.pdf", RgbImage::black(5, 0), kPage);
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(entries_in(dir.path()), 0u);
+
+    testing::TinyFileSystem disk(64);
+    if (!disk.available()) GTEST_SKIP() << disk.why();
+    RgbImage noise = RgbImage::uninitialized(400, 400);
+    uint32_t state = 3;
+    for (auto& s : noise.samples) s = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+    auto full = write_pdf(disk / "print.pdf", noise, kPage);
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error(), "Write PDF failed: No space left on device (os error 28)");
+    EXPECT_EQ(entries_in(disk.path()), 0u);
+}
+
+}  // namespace
+}  // namespace tvq
