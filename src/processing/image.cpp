@@ -1,5 +1,7 @@
 #include "processing/image.h"
 
+#include <type_traits>
+
 namespace tvq {
 
 int layout_channels(PixelLayout layout) {
@@ -39,6 +41,132 @@ int layout_bytes_per_channel(PixelLayout layout) {
             return 4;
     }
     return 1;
+}
+
+}  // namespace tvq
+
+namespace tvq {
+namespace {
+
+inline uint8_t from16(uint16_t v) {
+    return uint8_t((uint32_t(v) + 128) / 257);
+}
+
+inline uint8_t from_float(float v) {
+    if (!(v > 0.0f)) return 0;  // also NaN
+    if (v >= 1.0f) return 255;
+    return uint8_t(v * 255.0f + 0.5f);
+}
+
+// Reads channel `c` of pixel `i` as 8 bits, whatever the sample type.
+template <typename Sample>
+inline uint8_t to8(const Sample* s) {
+    if constexpr (std::is_same_v<Sample, uint8_t>) {
+        return *s;
+    } else if constexpr (std::is_same_v<Sample, uint16_t>) {
+        return from16(*s);
+    } else {
+        return from_float(*s);
+    }
+}
+
+template <typename Sample, int Channels, int OutChannels>
+void convert_pixels(const DecodedImage& in, uint8_t* out) {
+    const auto* src = reinterpret_cast<const Sample*>(in.samples.data());
+    const size_t n = size_t(in.width) * in.height;
+    for (size_t i = 0; i < n; ++i, src += Channels, out += OutChannels) {
+        if constexpr (Channels <= 2) {
+            const uint8_t g = to8(src);
+            out[0] = out[1] = out[2] = g;
+        } else {
+            out[0] = to8(src);
+            out[1] = to8(src + 1);
+            out[2] = to8(src + 2);
+        }
+        if constexpr (OutChannels == 4) {
+            if constexpr (Channels == 2 || Channels == 4) {
+                out[3] = to8(src + Channels - 1);
+            } else {
+                out[3] = 255;
+            }
+        }
+    }
+}
+
+template <int OutChannels>
+void convert_any(const DecodedImage& in, uint8_t* out) {
+    switch (in.layout) {
+        case PixelLayout::Grey8:
+            return convert_pixels<uint8_t, 1, OutChannels>(in, out);
+        case PixelLayout::GreyAlpha8:
+            return convert_pixels<uint8_t, 2, OutChannels>(in, out);
+        case PixelLayout::Rgb8:
+            return convert_pixels<uint8_t, 3, OutChannels>(in, out);
+        case PixelLayout::Rgba8:
+            return convert_pixels<uint8_t, 4, OutChannels>(in, out);
+        case PixelLayout::Grey16:
+            return convert_pixels<uint16_t, 1, OutChannels>(in, out);
+        case PixelLayout::GreyAlpha16:
+            return convert_pixels<uint16_t, 2, OutChannels>(in, out);
+        case PixelLayout::Rgb16:
+            return convert_pixels<uint16_t, 3, OutChannels>(in, out);
+        case PixelLayout::Rgba16:
+            return convert_pixels<uint16_t, 4, OutChannels>(in, out);
+        case PixelLayout::Rgb32F:
+            return convert_pixels<float, 3, OutChannels>(in, out);
+        case PixelLayout::Rgba32F:
+            return convert_pixels<float, 4, OutChannels>(in, out);
+    }
+}
+
+}  // namespace
+
+RgbImage to_rgb(const DecodedImage& image) {
+    RgbImage out = RgbImage::uninitialized(image.width, image.height);
+    if (image.layout == PixelLayout::Rgb8) {
+        std::copy(image.samples.begin(), image.samples.end(), out.samples.begin());
+    } else {
+        convert_any<3>(image, out.samples.data());
+    }
+    return out;
+}
+
+RgbImage to_rgb(DecodedImage&& image) {
+    if (image.layout != PixelLayout::Rgb8) return to_rgb(static_cast<const DecodedImage&>(image));
+    RgbImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.samples = std::move(image.samples);
+    image.width = image.height = 0;
+    return out;
+}
+
+RgbaImage to_rgba(const DecodedImage& image) {
+    RgbaImage out = RgbaImage::uninitialized(image.width, image.height);
+    if (image.layout == PixelLayout::Rgba8) {
+        std::copy(image.samples.begin(), image.samples.end(), out.samples.begin());
+    } else {
+        convert_any<4>(image, out.samples.data());
+    }
+    return out;
+}
+
+DecodedImage to_decoded(RgbImage image) {
+    DecodedImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.layout = PixelLayout::Rgb8;
+    out.samples = std::move(image.samples);
+    return out;
+}
+
+DecodedImage to_decoded(RgbaImage image) {
+    DecodedImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.layout = PixelLayout::Rgba8;
+    out.samples = std::move(image.samples);
+    return out;
 }
 
 }  // namespace tvq

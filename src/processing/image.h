@@ -99,4 +99,17 @@ struct DecodedImage {
     }
 };
 
+// Conversions of a decoded image, pixel by pixel at the same size: grey is copied into red,
+// green and blue; alpha is dropped without compositing (a transparent pixel keeps the colour
+// stored under it) or, where missing, is opaque; 16-bit samples become v / 257 rounded; float
+// samples are clamped to 0..1, times 255, rounded. An RGB 8-bit image converts unchanged (the
+// rvalue form moves its samples instead of copying them).
+RgbImage to_rgb(const DecodedImage& image);
+RgbImage to_rgb(DecodedImage&& image);
+RgbaImage to_rgba(const DecodedImage& image);
+
+// The 8-bit buffers as decoded images (RGB 8-bit, RGBA 8-bit), samples moved.
+DecodedImage to_decoded(RgbImage image);
+DecodedImage to_decoded(RgbaImage image);
+
 }  // namespace tvq

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "processing/image.h"
+
+namespace tvq {
+
+// The formats the image codec decodes.
+enum class ImageFormat { Jpeg, Png, Tiff, WebP };
+
+// The codec's limit on decoded samples (in the layout the decoder produces).
+inline constexpr uint64_t kDecodeLimitBytes = uint64_t(512) << 20;
+
+struct ImageSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// jpg/jpeg, png, tif/tiff, webp, compared without regard to ASCII case.
+std::optional<ImageFormat> format_from_extension(std::string_view extension);
+
+// The format its leading bytes announce (JPEG, PNG, TIFF or WebP signature), or none.
+std::optional<ImageFormat> format_from_content(std::span<const uint8_t> leading);
+
+// Decodes the whole source at its stored resolution. Files named .jpg/.jpeg go through
+// TurboJPEG straight into one RGB 8-bit buffer; any other name, and a JPEG TurboJPEG refuses,
+// goes through the codec, which picks the decoder from the extension alone and returns the
+// layout it decoded, within kDecodeLimitBytes. The error text is the system's or the codec's,
+// without a prefix of its own.
+Result<DecodedImage> open_full_image(std::string_view path);
+
+// The codec alone: the decoder picked from the path's extension (none or an unknown one fails
+// with the codec's text), the limit of kDecodeLimitBytes, the file read through 8 KiB buffers.
+Result<DecodedImage> decode_image_file(std::string_view path);
+Result<DecodedImage> decode_image_file_as(std::string_view path, ImageFormat format);
+
+// Decodes bytes in memory, the format recognised from their content.
+Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes);
+
+// Width and height from the header, without decoding pixels. The format is recognised from
+// the leading bytes, falling back to `hint` when they announce none. Failures: the system's
+// text when the file cannot be opened or read, the codec's when the header is unreadable.
+Result<ImageSize> read_image_size(std::string_view path, std::optional<ImageFormat> hint);
+
+// TurboJPEG: the header's pixel size, and a decode at 1/denominator scale (1, 2, 4 or 8)
+// into ceil(W / d) x ceil(H / d) RGB 8-bit pixels. The error text is TurboJPEG's. The buffer
+// is checked against the memory available before it is allocated.
+Result<ImageSize> read_jpeg_header(std::span<const uint8_t> jpeg);
+Result<DecodedImage> decode_jpeg_turbo(std::span<const uint8_t> jpeg, int denominator = 1);
+
+}  // namespace tvq

@@ -1,0 +1,41 @@
+#include "utils/memory_budget.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace tvq {
+
+uint64_t available_memory_bytes() {
+    if (FILE* f = std::fopen("/proc/meminfo", "re")) {
+        char line[256];
+        bool found = false;
+        uint64_t kib = 0;
+        while (!found && std::fgets(line, sizeof line, f)) {
+            std::string_view text(line);
+            constexpr std::string_view kKey = "MemAvailable:";
+            if (text.substr(0, kKey.size()) != kKey) continue;
+            text.remove_prefix(kKey.size());
+            while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kib);
+            (void)end;
+            found = ec == std::errc();
+            if (!found) break;
+        }
+        std::fclose(f);
+        if (found) return kib * 1024;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return uint64_t(1) << 30;
+    return uint64_t(pages) * uint64_t(page_size) / 2;
+}
+
+bool fits_available_memory(uint64_t bytes) {
+    return bytes <= available_memory_bytes();
+}
+
+}  // namespace tvq
