@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <charconv>
 #include <csetjmp>
-#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,6 +22,7 @@
 #include "utils/atomic_file.h"
 #include "utils/memory_budget.h"
 #include "utils/paths.h"
+#include "utils/tiff_messages.h"
 
 namespace tvq {
 namespace {
@@ -326,24 +326,6 @@ Result<ImageSize> jpeg_size(FILE* f) {
 // ---------------------------------------------------------------------------------------
 // TIFF (libtiff, with per-file error handlers)
 
-struct TiffMessages {
-    std::string error;
-};
-
-int tiff_on_error(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
-    auto* messages = static_cast<TiffMessages*>(user);
-    if (messages && messages->error.empty()) {
-        char buf[512];
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
-        messages->error = module && *module ? std::string(module) + ": " + buf : buf;
-    }
-    return 1;
-}
-
-int tiff_on_warning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
-
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
@@ -352,21 +334,13 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 Result<TiffPtr> open_tiff(std::string_view path, TiffMessages& messages) {
     // libtiff reports a missing file through its handler; give the system's text instead.
     if (auto f = open_buffered(path); !f) return f.failure();
-    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opts, tiff_on_error, &messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, tiff_on_warning, &messages);
-    TIFF* tif = TIFFOpenExt(std::string(path).c_str(), "r", opts);
-    TIFFOpenOptionsFree(opts);
-    if (!tif) {
-        return Failure{"TIFF decoding failed: " +
-                       (messages.error.empty() ? std::string("not a TIFF file") : messages.error)};
-    }
+    TIFF* tif = TIFFOpenExt(std::string(path).c_str(), "r", messages.options());
+    if (!tif) return Failure{"TIFF decoding failed: " + messages.error_or("not a TIFF file")};
     return TiffPtr(tif);
 }
 
 Failure tiff_failure(const TiffMessages& messages, const char* fallback) {
-    return Failure{"TIFF decoding failed: " +
-                   (messages.error.empty() ? std::string(fallback) : messages.error)};
+    return Failure{"TIFF decoding failed: " + messages.error_or(fallback)};
 }
 
 // Layouts read sample for sample; everything else goes through libtiff's RGBA reader.
