@@ -1,0 +1,11 @@
+# Benchmarks: every bench/<name>.cpp is a program bench_<name> that measures our code against
+# the library floor in one run and prints both side by side. Built with the rest, never run by
+# the tests; run them on an otherwise idle machine.
+include_guard(GLOBAL)
+file(GLOB TVQ_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+foreach(source ${TVQ_BENCH_SOURCES})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(bench_${name} ${source})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(bench_${name} PRIVATE tvq_core)
+endforeach()
