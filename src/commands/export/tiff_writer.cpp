@@ -4,10 +4,17 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <oneapi/tbb/parallel_pipeline.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "commands/export/tiff_lzw.h"
 #include "utils/atomic_file.h"
 #include "utils/tiff_messages.h"
 
@@ -157,13 +164,51 @@ Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint
     }
 
     const uint32_t strips = (image.height + rows_per_strip - 1) / rows_per_strip;
-    for (uint32_t s = 0; s < strips; ++s) {
-        const uint32_t first = s * rows_per_strip;
-        const uint32_t rows = std::min(rows_per_strip, image.height - first);
-        // libtiff differences a copy of the strip, so the image itself is left unchanged.
-        auto* data = const_cast<uint8_t*>(image.row(first));
-        if (TIFFWriteEncodedStrip(tif, s, data, tmsize_t(rows) * tmsize_t(image.stride())) < 0) {
-            return Failure{"TIFF write failed: " + cause("could not write a strip")};
+    if (compress) {
+        // Strips are compressed in parallel and written in order as they come; a bounded
+        // number in flight keeps memory near a few strips.
+        std::atomic<bool> failed{false};
+        uint32_t next = 0;
+        try {
+            tbb::parallel_pipeline(
+                std::max(2u, 2 * std::thread::hardware_concurrency()),
+                tbb::make_filter<void, uint32_t>(tbb::filter_mode::serial_in_order,
+                                                 [&](tbb::flow_control& fc) -> uint32_t {
+                                                     if (next == strips || failed) fc.stop();
+                                                     return next++;
+                                                 }) &
+                    tbb::make_filter<uint32_t, std::pair<uint32_t, std::vector<uint8_t>>>(
+                        tbb::filter_mode::parallel,
+                        [&](uint32_t strip) {
+                            std::pair<uint32_t, std::vector<uint8_t>> encoded{strip, {}};
+                            const uint32_t first = strip * rows_per_strip;
+                            encode_lzw_strip(image.row(first), image.width,
+                                             std::min(rows_per_strip, image.height - first),
+                                             encoded.second);
+                            return encoded;
+                        }) &
+                    tbb::make_filter<std::pair<uint32_t, std::vector<uint8_t>>, void>(
+                        tbb::filter_mode::serial_in_order,
+                        [&](const std::pair<uint32_t, std::vector<uint8_t>>& encoded) {
+                            if (failed) return;
+                            auto& [strip, data] = encoded;
+                            if (TIFFWriteRawStrip(tif, strip, const_cast<uint8_t*>(data.data()),
+                                                  tmsize_t(data.size())) < 0) {
+                                failed = true;
+                            }
+                        }));
+        } catch (const std::bad_alloc&) {
+            return Failure{"TIFF write failed: out of memory"};
+        }
+        if (failed) return Failure{"TIFF write failed: " + cause("could not write a strip")};
+    } else {
+        for (uint32_t s = 0; s < strips; ++s) {
+            const uint32_t first = s * rows_per_strip;
+            const uint32_t rows = std::min(rows_per_strip, image.height - first);
+            auto* data = const_cast<uint8_t*>(image.row(first));
+            if (TIFFWriteRawStrip(tif, s, data, tmsize_t(rows) * tmsize_t(image.stride())) < 0) {
+                return Failure{"TIFF write failed: " + cause("could not write a strip")};
+            }
         }
     }
     if (TIFFWriteDirectory(tif) != 1 || messages.has_error() || io.first_errno != 0) {

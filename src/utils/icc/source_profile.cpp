@@ -13,6 +13,7 @@
 
 #include "resources/srgb_icc_profile.h"
 #include "utils/atomic_file.h"
+#include "utils/paths.h"
 #include "utils/tiff_messages.h"
 
 namespace tvq {
@@ -25,16 +26,6 @@ uint32_t be16(const uint8_t* p) {
 }
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-std::string lower_extension(const std::filesystem::path& path) {
-    // extension() already treats ".jpg" as a name without extension.
-    std::string ext = path.filename().extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    for (char& c : ext) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return ext;
 }
 
 std::optional<IccProfile> profile_from_jpeg(std::string_view file) {
@@ -174,7 +165,7 @@ Cache& cache() {
 
 std::optional<IccProfile> extract_icc_profile(const std::filesystem::path& source) {
     try {
-        const std::string ext = lower_extension(source);
+        const std::string ext = path_extension_lower(source.native()).value_or("");
         if (ext == "tif" || ext == "tiff") return profile_from_tiff(source);
         const bool jpeg = ext == "jpg" || ext == "jpeg";
         if (!jpeg && ext != "png") return std::nullopt;

@@ -152,6 +152,38 @@ TEST(WriteTiff, PixelsReadBackExactlyAndTheImageIsLeftAlone) {
     EXPECT_LT(fs::file_size(dir / "a.tif") * 2, fs::file_size(dir / "b.tif"));
 }
 
+RgbImage noise_image(uint32_t w, uint32_t h, uint32_t seed) {
+    RgbImage img = RgbImage::uninitialized(w, h);
+    for (auto& s : img.samples) s = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    return img;
+}
+
+TEST(WriteTiff, LzwStripsDecodeExactlyWithLibtiff) {
+    // Noise fills the string table many times over (clear codes, every code width); flat colour
+    // builds the longest strings; tiny images end in the first codes.
+    struct Case {
+        const char* name;
+        RgbImage image;
+    };
+    const std::vector<Case> cases = {
+        {"noise", noise_image(700, 500, 1)},     {"flat", RgbImage::black(1500, 700)},
+        {"one pixel", noise_image(1, 1, 2)},     {"one row", noise_image(333, 1, 3)},
+        {"one column", noise_image(1, 2000, 4)}, {"photo-like", testing::gradient_image(1234, 987)},
+    };
+    testing::TempDir dir;
+    for (const auto& c : cases) {
+        const auto path = dir / "lzw.tif";
+        ASSERT_TRUE(write_tiff(path, c.image, 300, std::nullopt, true).ok()) << c.name;
+        uint32_t w = 0, h = 0;
+        const auto pixels = read_pixels(path, w, h);
+        EXPECT_EQ(w, c.image.width) << c.name;
+        EXPECT_EQ(h, c.image.height) << c.name;
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), c.image.samples.begin(),
+                               c.image.samples.end()))
+            << c.name;
+    }
+}
+
 TEST(WriteTiff, VeryWideImagesGetOneRowPerStrip) {
     testing::TempDir dir;
     const auto path = dir / "wide.tif";
