@@ -1,0 +1,84 @@
+// The page's only way out: the desktop host's bridge, seen through one small interface so that
+// stores and actions run in tests against a fake core.
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  multiple?: boolean;
+  directory?: boolean;
+  filters?: DialogFilter[];
+  title?: string;
+  defaultPath?: string;
+}
+
+export interface SaveDialogOptions {
+  defaultPath?: string;
+  filters?: DialogFilter[];
+  title?: string;
+}
+
+export interface MessageOptions {
+  title?: string;
+  kind?: 'info' | 'warning' | 'error';
+}
+
+export type FileDropEvent =
+  | { type: 'over'; paths?: string[]; position?: { x: number; y: number } }
+  | { type: 'drop'; paths: string[]; position?: { x: number; y: number } }
+  | { type: 'leave' };
+
+/** The current window's services, loaded lazily like the framework's window module. */
+export interface WindowModule {
+  onDragDropEvent(handler: (event: FileDropEvent) => void): Promise<() => void>;
+  isFullscreen(): Promise<boolean>;
+  setFullscreen(fullscreen: boolean): Promise<void>;
+}
+
+export interface CoreEvent<T> {
+  payload: T;
+}
+
+export interface Platform {
+  /** Resolves to the command's result or rejects with its error (a message text). */
+  invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
+  listen<T>(event: string, handler: (event: CoreEvent<T>) => void): Promise<() => void>;
+  openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
+  saveDialog(options: SaveDialogOptions): Promise<string | null>;
+  message(text: string, options?: MessageOptions): Promise<void>;
+  openUrl(url: string): Promise<void>;
+  loadWindow(): Promise<WindowModule>;
+}
+
+function unavailable(): Promise<never> {
+  return Promise.reject('The desktop bridge is not available');
+}
+
+const noPlatform: Platform = {
+  invoke: unavailable,
+  listen: unavailable,
+  openDialog: unavailable,
+  saveDialog: unavailable,
+  message: unavailable,
+  openUrl: unavailable,
+  loadWindow: unavailable,
+};
+
+let current: Platform = noPlatform;
+
+export function setPlatform(platform: Platform): void {
+  current = platform;
+}
+
+export function platform(): Platform {
+  return current;
+}
+
+/** The error of a rejected call as text: the core rejects with a message string. */
+export function errorText(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}

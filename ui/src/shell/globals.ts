@@ -1,0 +1,33 @@
+// The page-wide values the shell and the export panel publish on the window object.
+
+import type { AppMode } from '../core/types';
+
+interface TvqGlobals {
+  __tvqAppMode?: AppMode;
+  __tvqSetAppMode?: (mode: AppMode) => void;
+  __tvqExport?: () => unknown;
+}
+
+const globals = globalThis as typeof globalThis & TvqGlobals;
+
+export function currentAppMode(): AppMode | undefined {
+  return globals.__tvqAppMode;
+}
+
+export function publishAppMode(mode: AppMode, setAppMode: (mode: AppMode) => void): void {
+  globals.__tvqAppMode = mode;
+  globals.__tvqSetAppMode = setAppMode;
+}
+
+export function appModeSwitch(): ((mode: AppMode) => void) | undefined {
+  return typeof globals.__tvqSetAppMode === 'function' ? globals.__tvqSetAppMode : undefined;
+}
+
+export function publishExport(run: (() => unknown) | undefined): void {
+  globals.__tvqExport = run;
+}
+
+/** Starts the export of the current mode when the export panel has published one. */
+export function runExport(): void {
+  if (typeof globals.__tvqExport === 'function') globals.__tvqExport();
+}
