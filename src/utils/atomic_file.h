@@ -13,7 +13,7 @@ namespace tvq {
 // when every write and the close succeeded. Dropped without commit(), it removes the
 // temporary file, so a failure leaves the old target and no partial file.
 class AtomicFile {
-public:
+  public:
     // Creates the temporary file in the target's folder (which must exist).
     static Result<AtomicFile> create(const std::filesystem::path& target);
 
@@ -35,7 +35,7 @@ public:
     // Flushes to disk, closes and renames over the target.
     Status commit();
 
-private:
+  private:
     AtomicFile() = default;
     void discard();
 

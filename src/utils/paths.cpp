@@ -53,6 +53,23 @@ std::optional<std::string_view> path_file_stem(std::string_view path) {
     return split_name(*name).first;
 }
 
+std::string path_file_name_or(std::string_view path, std::string_view fallback) {
+    const auto name = path_file_name(path);
+    if (!name || !is_valid_utf8(*name)) return std::string(fallback);
+    return std::string(*name);
+}
+
+std::string path_file_stem_or(std::string_view path, std::string_view fallback) {
+    const auto stem = path_file_stem(path);
+    if (!stem || !is_valid_utf8(*stem)) return std::string(fallback);
+    return std::string(*stem);
+}
+
+bool is_safe_file_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -23,6 +23,15 @@ std::optional<std::string> path_extension_lower(std::string_view path);
 // without a file name.
 std::optional<std::string_view> path_file_stem(std::string_view path);
 
+// The file name or stem when there is one and it is valid UTF-8, else the fallback
+// ("unknown", "output", ...).
+std::string path_file_name_or(std::string_view path, std::string_view fallback);
+std::string path_file_stem_or(std::string_view path, std::string_view fallback);
+
+// Whether a name may become a single file name in one of our folders: not empty, not "." or
+// "..", and without "/" or NUL.
+bool is_safe_file_name(std::string_view name);
+
 // ASCII letters lower-cased, every other byte kept.
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);

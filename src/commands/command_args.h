@@ -1,0 +1,92 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/command_table.h"
+#include "records/export_config.h"
+#include "records/json_engine.h"
+
+namespace tvq {
+
+// "invalid args `{key}` for command `{command}`: {cause}"
+std::string invalid_args_message(std::string_view command, std::string_view key,
+                                 std::string_view cause);
+
+// The value under `key` of a call's arguments: none when the key is missing or the arguments
+// are not an object; a failure (the invalid-args text) for a raw bytes payload.
+Result<const nlohmann::json*> find_arg(const CommandArgs& args, std::string_view command,
+                                       std::string_view key);
+
+// Reads a required argument with `reader` (nlohmann::json -> Result<T>); a missing key fails
+// with "command {command} missing required key {key}", a refused value with the reader's
+// message; both inside the invalid-args text. A null value is described as "null".
+template <typename Fn>
+auto read_required_arg(const CommandArgs& args, std::string_view command, std::string_view key,
+                       Fn&& reader) -> decltype(reader(args));
+
+// Reads an optional argument with `reader` (nlohmann::json -> Result<T>): a missing key or
+// null gives none.
+template <typename T, typename Fn>
+Result<std::optional<T>> read_optional_arg(const CommandArgs& args, std::string_view command,
+                                           std::string_view key, Fn&& reader);
+
+// The same with the engine's reader of T (records, enumerations, integers, texts, lists).
+template <typename T>
+Result<T> required_arg(const CommandArgs& args, std::string_view command, std::string_view key);
+template <typename T>
+Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view command,
+                                      std::string_view key);
+
+// `exportConfig` (required) and `backsideConfig` (optional).
+Result<ExportConfig> read_export_config_arg(const CommandArgs& args, std::string_view command);
+Result<std::optional<BacksideConfig>> read_backside_config_arg(const CommandArgs& args,
+                                                               std::string_view command);
+
+// ---- implementation ----
+
+namespace detail {
+// A reader's message for a top-level null names it "null" rather than "unit value".
+std::string arg_cause(const nlohmann::json& value, const std::string& message);
+std::string missing_key_cause(std::string_view command, std::string_view key);
+}  // namespace detail
+
+template <typename Fn>
+auto read_required_arg(const CommandArgs& args, std::string_view command, std::string_view key,
+                       Fn&& reader) -> decltype(reader(args)) {
+    auto found = find_arg(args, command, key);
+    if (!found) return found.failure();
+    if (*found == nullptr)
+        return Failure{invalid_args_message(command, key, detail::missing_key_cause(command, key))};
+    auto r = reader(**found);
+    if (!r)
+        return Failure{invalid_args_message(command, key, detail::arg_cause(**found, r.error()))};
+    return r;
+}
+
+template <typename T, typename Fn>
+Result<std::optional<T>> read_optional_arg(const CommandArgs& args, std::string_view command,
+                                           std::string_view key, Fn&& reader) {
+    auto found = find_arg(args, command, key);
+    if (!found) return found.failure();
+    if (*found == nullptr || (*found)->is_null()) return std::optional<T>{};
+    Result<T> r = reader(**found);
+    if (!r) return Failure{invalid_args_message(command, key, r.error())};
+    return std::optional<T>(std::move(r.value()));
+}
+
+template <typename T>
+Result<T> required_arg(const CommandArgs& args, std::string_view command, std::string_view key) {
+    return read_required_arg(args, command, key,
+                             [](const nlohmann::json& v) { return json::from_value<T>(v); });
+}
+
+template <typename T>
+Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view command,
+                                      std::string_view key) {
+    return read_optional_arg<T>(args, command, key,
+                                [](const nlohmann::json& v) { return json::from_value<T>(v); });
+}
+
+}  // namespace tvq
