@@ -1,13 +1,35 @@
 #include "commands/app.h"
 
+#include <mutex>
+#include <optional>
+
+#include "commands/command_args.h"
 #include "commands/command_families.h"
+#include "records/json_engine.h"
 
 namespace tvq {
 namespace {
 
-CommandSpec immediate(std::string name,
-                      std::function<CommandAnswer(AppContext&, const CommandArgs&)> handler,
-                      CommandKind kind = CommandKind::Immediate) {
+struct AppInfo {
+    std::string version;
+    std::uint32_t build_number = 0;
+    std::string build_date;
+};
+
+const json::RecordDef<AppInfo>& record_def(json::Type<AppInfo>) {
+    static const json::RecordDef<AppInfo> def{
+        "AppInfo",
+        {
+            json::field("version", &AppInfo::version),
+            json::field("buildNumber", &AppInfo::build_number),
+            json::field("buildDate", &AppInfo::build_date),
+        }};
+    return def;
+}
+
+CommandSpec sync_command(std::string name,
+                         std::function<CommandAnswer(AppContext&, const CommandArgs&)> handler,
+                         CommandKind kind = CommandKind::Immediate) {
     CommandSpec spec;
     spec.name = std::move(name);
     spec.kind = kind;
@@ -15,19 +37,69 @@ CommandSpec immediate(std::string name,
     return spec;
 }
 
+const JsonText kNull = "null";
+
 }  // namespace
+
+void hand_over_open_files(AppContext& ctx, std::vector<std::string> paths) {
+    if (paths.empty()) return;
+    {
+        std::lock_guard lock(ctx.open_files().mutex);
+        auto& pending = ctx.open_files().pending;
+        if (pending) {
+            pending->insert(pending->end(), std::make_move_iterator(paths.begin()),
+                            std::make_move_iterator(paths.end()));
+            return;
+        }
+    }
+    (void)ctx.emit("open-files", json::to_compact(paths));  // a failure to send is ignored
+}
+
+std::vector<std::string> take_pending_open_files(OpenFilesState& state) {
+    std::lock_guard lock(state.mutex);
+    std::vector<std::string> taken = state.pending.value_or(std::vector<std::string>{});
+    state.pending.reset();
+    return taken;
+}
 
 void register_app_commands(std::vector<CommandSpec>& table) {
     // Ignores whatever payload the call carries.
-    table.push_back(immediate("ping", [](AppContext&, const CommandArgs&) -> CommandAnswer {
-        return JsonText(R"("pong")");
+    table.push_back(sync_command("ping", [](AppContext&, const CommandArgs&) -> CommandAnswer {
+        return json::to_compact(std::string("pong"));
     }));
-    table.push_back(immediate(
+
+    table.push_back(sync_command(
         "get_app_info",
         [](AppContext&, const CommandArgs&) -> CommandAnswer {
-            return JsonText(R"({"version":"26.0.7","buildNumber":559,"buildDate":"2026-12-17"})");
+            return json::to_compact(
+                AppInfo{std::string(kAppVersion), kAppBuildNumber, std::string(kAppBuildDate)});
         },
         CommandKind::DispatcherBody));
+
+    table.push_back(sync_command(
+        "set_menu_language", [](AppContext& ctx, const CommandArgs& args) -> CommandAnswer {
+            auto lang = required_arg<std::string>(args, "set_menu_language", "lang");
+            if (!lang) return lang.failure();
+            ctx.install_menu(*lang);  // a menu that cannot be rebuilt keeps the old one
+            std::lock_guard lock(ctx.app_lang().mutex);
+            ctx.app_lang().lang = *lang;
+            return kNull;
+        }));
+
+    table.push_back(sync_command(
+        "sync_menu_check", [](AppContext& ctx, const CommandArgs& args) -> CommandAnswer {
+            auto id = required_arg<std::string>(args, "sync_menu_check", "id");
+            if (!id) return id.failure();
+            auto checked = required_arg<bool>(args, "sync_menu_check", "checked");
+            if (!checked) return checked.failure();
+            ctx.set_menu_check(*id, *checked);
+            return kNull;
+        }));
+
+    table.push_back(sync_command(
+        "take_pending_open_files", [](AppContext& ctx, const CommandArgs&) -> CommandAnswer {
+            return json::to_compact(take_pending_open_files(ctx.open_files()));
+        }));
 }
 
 }  // namespace tvq

@@ -11,5 +11,7 @@ namespace tvq {
 
 // ping, get_app_info, the menu commands, take_pending_open_files (commands/app.cpp).
 void register_app_commands(std::vector<CommandSpec>& table);
+// check_for_updates (commands/update_check.cpp).
+void register_update_check_commands(std::vector<CommandSpec>& table);
 
 }  // namespace tvq

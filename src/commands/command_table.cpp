@@ -10,6 +10,7 @@ const std::vector<CommandSpec>& command_table() {
         auto* all = new std::vector<CommandSpec>;
         // One line per command family.
         register_app_commands(*all);
+        register_update_check_commands(*all);
         return all;
     }();
     return *table;
