@@ -27,16 +27,6 @@ const json::RecordDef<AppInfo>& record_def(json::Type<AppInfo>) {
     return def;
 }
 
-CommandSpec sync_command(std::string name,
-                         std::function<CommandAnswer(AppContext&, const CommandArgs&)> handler,
-                         CommandKind kind = CommandKind::Immediate) {
-    CommandSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.handler = std::move(handler);
-    return spec;
-}
-
 const JsonText kNull = "null";
 
 }  // namespace
@@ -68,13 +58,11 @@ void register_app_commands(std::vector<CommandSpec>& table) {
         return json::to_compact(std::string("pong"));
     }));
 
-    table.push_back(sync_command(
-        "get_app_info",
-        [](AppContext&, const CommandArgs&) -> CommandAnswer {
+    table.push_back(dispatcher_body_command(
+        "get_app_info", [](AppContext&, const CommandArgs&) -> CommandAnswer {
             return json::to_compact(
                 AppInfo{std::string(kAppVersion), kAppBuildNumber, std::string(kAppBuildDate)});
-        },
-        CommandKind::DispatcherBody));
+        }));
 
     table.push_back(sync_command(
         "set_menu_language", [](AppContext& ctx, const CommandArgs& args) -> CommandAnswer {

@@ -3,6 +3,40 @@
 #include "commands/command_families.h"
 
 namespace tvq {
+namespace {
+
+CommandSpec answered_by(std::string name, CommandKind kind, CommandHandler handler) {
+    CommandSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.handler = std::move(handler);
+    return spec;
+}
+
+}  // namespace
+
+CommandSpec sync_command(std::string name, CommandHandler handler) {
+    return answered_by(std::move(name), CommandKind::Immediate, std::move(handler));
+}
+
+CommandSpec dispatcher_body_command(std::string name, CommandHandler handler) {
+    return answered_by(std::move(name), CommandKind::DispatcherBody, std::move(handler));
+}
+
+CommandSpec task_command(std::string name, CommandHandler handler) {
+    return answered_by(std::move(name), CommandKind::Task, std::move(handler));
+}
+
+CommandSpec heavy_command(
+    std::string name, std::string lost_worker_text,
+    std::function<Result<HeavyWork>(AppContext&, const CommandArgs&)> prepare) {
+    CommandSpec spec;
+    spec.name = std::move(name);
+    spec.kind = CommandKind::Heavy;
+    spec.prepare = std::move(prepare);
+    spec.lost_worker_text = std::move(lost_worker_text);
+    return spec;
+}
 
 const std::vector<CommandSpec>& command_table() {
     // Never destroyed: tasks and workers still running while the process ends refer to it.

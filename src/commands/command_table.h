@@ -27,6 +27,8 @@ enum class CommandKind {
     Heavy,           // prepared on a task, then run on one detached worker thread
 };
 
+using CommandHandler = std::function<CommandAnswer(AppContext&, const CommandArgs&)>;
+
 // The work of a heavy command after its arguments were read; runs on its own thread and must
 // own everything it uses (decoded arguments by value, the context by reference).
 using HeavyWork = std::function<CommandAnswer()>;
@@ -35,7 +37,7 @@ struct CommandSpec {
     std::string name;
     CommandKind kind = CommandKind::Immediate;
     // Immediate, DispatcherBody and Task commands.
-    std::function<CommandAnswer(AppContext&, const CommandArgs&)> handler;
+    CommandHandler handler;
     // Heavy commands: runs on a task, reads the arguments (failing before any work), makes the
     // command's own preparations (clearing the cancel flag) and returns the work.
     std::function<Result<HeavyWork>(AppContext&, const CommandArgs&)> prepare;
@@ -43,6 +45,14 @@ struct CommandSpec {
     // command whose handler throws answers it too (or a generic text when empty).
     std::string lost_worker_text;
 };
+
+// Builders for the table's rows.
+CommandSpec sync_command(std::string name, CommandHandler handler);
+CommandSpec dispatcher_body_command(std::string name, CommandHandler handler);
+CommandSpec task_command(std::string name, CommandHandler handler);
+CommandSpec heavy_command(
+    std::string name, std::string lost_worker_text,
+    std::function<Result<HeavyWork>(AppContext&, const CommandArgs&)> prepare);
 
 // Every command the core serves; each command family adds its own.
 const std::vector<CommandSpec>& command_table();

@@ -188,13 +188,10 @@ CommandAnswer check_for_updates(const UpdateCheckOptions& options) {
 }
 
 void register_update_check_commands(std::vector<CommandSpec>& table) {
-    CommandSpec spec;
-    spec.name = "check_for_updates";
-    spec.kind = CommandKind::Task;
-    spec.handler = [](AppContext&, const CommandArgs&) {
+    // No arguments: whatever payload the call carries is ignored.
+    table.push_back(task_command("check_for_updates", [](AppContext&, const CommandArgs&) {
         return check_for_updates(UpdateCheckOptions{});
-    };
-    table.push_back(std::move(spec));
+    }));
 }
 
 }  // namespace tvq
