@@ -1,8 +1,32 @@
 #include "processing/image.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <type_traits>
 
 namespace tvq {
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeThreshold = size_t(8) << 20;
+}  // namespace
+
+void* allocate_samples(size_t bytes) {
+    if (bytes < kHugeThreshold) return ::operator new(bytes);
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);  // only advice: failure changes nothing
+    return p;
+}
+
+void free_samples(void* p, size_t bytes) noexcept {
+    if (bytes < kHugeThreshold) {
+        ::operator delete(p);
+    } else {
+        std::free(p);
+    }
+}
 
 int layout_channels(PixelLayout layout) {
     switch (layout) {

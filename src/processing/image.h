@@ -4,9 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace tvq {
+
+// Sample memory: large buffers are aligned to and advised for huge pages, so that touching a
+// 100-MB canvas costs a few dozen page faults instead of tens of thousands.
+void* allocate_samples(size_t bytes);
+void free_samples(void* p, size_t bytes) noexcept;
 
 // Leaves new elements uninitialised on resize, for buffers a step overwrites completely.
 template <typename T>
@@ -16,6 +22,11 @@ struct DefaultInitAllocator : std::allocator<T> {
         using other = DefaultInitAllocator<U>;
     };
     using std::allocator<T>::allocator;
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(allocate_samples(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { free_samples(p, n * sizeof(T)); }
     template <typename U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

@@ -1,0 +1,130 @@
+// Image input against the codec floor, on a 24-megapixel JPEG: the Lanczos3 resize to a
+// print size and the thumbnail command, each beside one full-size TurboJPEG decode of the
+// source.
+//
+//   bench_image_input [photo.jpg]   (default: a generated 6000 x 4000 photo-like JPEG;
+//                                    bench/make_photo_jpeg.sh makes a more photo-like one)
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "processing/image_decode.h"
+#include "processing/resize.h"
+#include "utils/atomic_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kWidth = 6000, kHeight = 4000;
+constexpr uint32_t kPrintWidth = 7087, kPrintHeight = 4724;  // 60 x 40 cm at 300 dpi
+constexpr int kRuns = 5;
+
+// Smooth gradients, texture and fine noise, so the codec works as on a photograph.
+tvq::RgbImage photo_like() {
+    tvq::RgbImage img = tvq::RgbImage::uninitialized(kWidth, kHeight);
+    uint32_t state = 7;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        uint8_t* p = img.row(y);
+        for (uint32_t x = 0; x < kWidth; ++x, p += 3) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28) - 8;
+            const int texture = int((x * x / 97 + y * 3 / 11) % 23);
+            p[0] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise + texture, 0, 255));
+            p[1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise - texture, 0, 255));
+            p[2] = uint8_t(std::clamp(96 + int((x + y) % 301) / 3 + noise, 0, 255));
+        }
+    }
+    return img;
+}
+
+std::vector<uint8_t> encode(const tvq::RgbImage& img) {
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, img.samples.data(), int(img.width), int(img.width * 3), int(img.height),
+                TJPF_RGB, &out, &size, TJSAMP_420, 92, 0);
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+double best_of(const std::function<void()>& run) {
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto t0 = Clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+void row(const char* name, double seconds, double floor, const char* goal) {
+    std::printf("  %-44s %9s ms   %6sx of the decode   (goal %s)\n", name,
+                fixed(seconds * 1000, 1).c_str(), fixed(seconds / floor, 3).c_str(), goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<uint8_t> jpeg;
+    fs::path path;
+    if (argc > 1) {
+        path = argv[1];
+        auto bytes = tvq::read_file(path);
+        if (!bytes) {
+            std::fprintf(stderr, "%s: %s\n", argv[1], bytes.error().c_str());
+            return 1;
+        }
+        jpeg.assign(bytes->begin(), bytes->end());
+    } else {
+        jpeg = encode(photo_like());
+        path = fs::temp_directory_path() / "tvq_bench_photo.jpg";
+        if (!tvq::write_file_atomic(path,
+                                    {reinterpret_cast<const char*>(jpeg.data()), jpeg.size()})) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    auto header = tvq::read_jpeg_header(jpeg);
+    if (!header) {
+        std::fprintf(stderr, "not a JPEG: %s\n", header.error().c_str());
+        return 1;
+    }
+    std::printf("source %u x %u JPEG (%s MB), best of %d runs\n", header->width, header->height,
+                fixed(double(jpeg.size()) / 1e6, 2).c_str(), kRuns);
+
+    // The floor: one full-size TurboJPEG decode into an RGB buffer.
+    std::vector<uint8_t> rgb(size_t(header->width) * header->height * 3);
+    const double decode = best_of([&] {
+        tjhandle tj = tjInitDecompress();
+        tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), rgb.data(),
+                      int(header->width), 0, int(header->height), TJPF_RGB, 0);
+        tjDestroy(tj);
+    });
+    std::printf("  %-44s %9s ms\n", "TurboJPEG full-size decode (floor)",
+                fixed(decode * 1000, 1).c_str());
+
+    auto source = tvq::decode_jpeg_turbo(jpeg);
+    if (!source) return 1;
+    const tvq::RgbImage src = tvq::to_rgb(std::move(source.value()));
+    const double resize = best_of([&] { (void)tvq::resize_exact(src, kPrintWidth, kPrintHeight); });
+    row("resize_exact to 7087 x 4724 (Lanczos3)", resize, decode, "<= 0.5x");
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "processing/image.h"
+
+namespace tvq {
+
+// The kernels of the one resampler. Lanczos3 and triangle are widened by the scale factor
+// where the image shrinks; area averaging weighs each source pixel by the part of the output
+// pixel it covers.
+enum class ResampleFilter { Lanczos3, Triangle, AreaAverage };
+
+// Separable convolution resampling to exactly `width` x `height` (both at least 1): 16-bit
+// fixed-point weights per output position, normalised to sum exactly to one (a one-colour
+// image keeps its colour, an axis of unchanged size keeps its samples), a 16-bit
+// intermediate between the horizontal and vertical passes, vectorised, output rows split
+// across the data-parallel pool (`max_threads` 0: as many as it has).
+RgbImage resample(const RgbImage& image, uint32_t width, uint32_t height, ResampleFilter filter,
+                  unsigned max_threads = 0);
+RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, ResampleFilter filter,
+                   unsigned max_threads = 0);
+
+// Lanczos3 to exactly width x height. A zero side gives a black image of
+// max(width, 1) x max(height, 1) without reading the source.
+RgbImage resize_exact(const RgbImage& image, uint32_t width, uint32_t height);
+
+// Reduces an image whose long edge exceeds `max_edge` so that it becomes exactly `max_edge`
+// (the other side round(side x max_edge / long edge), halves away from zero, at least 1),
+// with the triangle kernel, as RGB 8-bit. An image that already fits is returned unchanged,
+// in its own layout.
+DecodedImage downscale_to_long_edge(const DecodedImage& image, uint32_t max_edge);
+
+}  // namespace tvq

@@ -1,0 +1,205 @@
+#include "processing/resize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "support/test_images.h"
+
+namespace tvq {
+namespace {
+
+// A photo-like image with fine detail: gradients, hard edges and pseudo-random noise.
+RgbImage detailed_image(uint32_t w, uint32_t h) {
+    RgbImage img = testing::gradient_image(w, h);
+    uint32_t seed = 12345;
+    for (auto& s : img.samples) {
+        seed = seed * 1664525u + 1013904223u;
+        s = uint8_t(std::clamp(int(s) + int(seed >> 27) - 16, 0, 255));
+    }
+    return img;
+}
+
+// Double-precision separable convolution with the same kernels, as the definition says:
+// source centre (i + 0.5), output centre (o + 0.5) * scale, the kernel widened by the scale
+// when shrinking, weights inside the image normalised to one.
+std::vector<std::vector<std::pair<uint32_t, double>>> reference_weights(uint32_t in, uint32_t out,
+                                                                        bool lanczos) {
+    const double scale = double(in) / out, widen = std::max(1.0, scale);
+    const double radius = lanczos ? 3.0 : 1.0;
+    auto kernel = [&](double x) {
+        x = std::abs(x);
+        if (!lanczos) return std::max(0.0, 1.0 - x);
+        if (x >= 3.0) return 0.0;
+        if (x == 0.0) return 1.0;
+        const double a = std::numbers::pi * x;
+        return std::sin(a) / a * std::sin(a / 3.0) / (a / 3.0);
+    };
+    std::vector<std::vector<std::pair<uint32_t, double>>> all(out);
+    for (uint32_t o = 0; o < out; ++o) {
+        const double c = (o + 0.5) * scale;
+        double sum = 0;
+        for (int64_t i = 0; i < int64_t(in); ++i) {
+            const double t = (i + 0.5 - c) / widen;
+            if (std::abs(t) >= radius) continue;
+            all[o].push_back({uint32_t(i), kernel(t)});
+            sum += kernel(t);
+        }
+        for (auto& p : all[o]) p.second /= sum;
+    }
+    return all;
+}
+
+std::vector<double> reference_resize(const RgbImage& src, uint32_t w, uint32_t h, bool lanczos) {
+    const auto wx = reference_weights(src.width, w, lanczos);
+    const auto wy = reference_weights(src.height, h, lanczos);
+    std::vector<double> mid(size_t(src.height) * w * 3, 0.0), out(size_t(h) * w * 3, 0.0);
+    for (uint32_t y = 0; y < src.height; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            for (auto [i, wt] : wx[x]) {
+                for (int c = 0; c < 3; ++c)
+                    mid[(size_t(y) * w + x) * 3 + c] += wt * src.at(i, y)[c];
+            }
+        }
+    }
+    for (uint32_t y = 0; y < h; ++y) {
+        for (auto [j, wt] : wy[y]) {
+            for (size_t k = 0; k < size_t(w) * 3; ++k)
+                out[size_t(y) * w * 3 + k] += wt * mid[size_t(j) * w * 3 + k];
+        }
+    }
+    return out;
+}
+
+TEST(ResizeExact, ZeroSidesGiveABlackImageOfAtLeastOnePixel) {
+    const RgbImage src = detailed_image(20, 10);
+    for (auto [w, h, ew, eh] :
+         std::vector<std::array<uint32_t, 4>>{{0, 100, 1, 100}, {0, 0, 1, 1}, {30, 0, 30, 1}}) {
+        const RgbImage out = resize_exact(src, w, h);
+        EXPECT_EQ(out.width, ew);
+        EXPECT_EQ(out.height, eh);
+        EXPECT_TRUE(
+            std::all_of(out.samples.begin(), out.samples.end(), [](uint8_t v) { return v == 0; }));
+    }
+}
+
+TEST(ResizeExact, TheSameSizeGivesTheSameSamples) {
+    const RgbImage src = detailed_image(33, 17);
+    EXPECT_TRUE(resize_exact(src, 33, 17).samples == src.samples);
+    // One axis unchanged keeps that axis exact: a 33-wide column stays the same column.
+    const RgbImage column = detailed_image(1, 40);
+    const RgbImage wide = resize_exact(column, 5, 40);
+    for (uint32_t y = 0; y < 40; ++y) {
+        for (uint32_t x = 0; x < 5; ++x) {
+            EXPECT_TRUE(std::equal(column.at(0, y), column.at(0, y) + 3, wide.at(x, y)));
+        }
+    }
+}
+
+TEST(Resample, OneColourStaysThatColourWithEveryKernelAndSize) {
+    RgbImage src = RgbImage::uninitialized(1, 1);
+    src.samples = {201, 7, 99};
+    RgbImage flat = RgbImage::uninitialized(57, 23);
+    for (size_t i = 0; i < flat.samples.size(); ++i)
+        flat.samples[i] = uint8_t(i % 3 == 0 ? 250 : i % 3 == 1 ? 3 : 128);
+    for (auto filter :
+         {ResampleFilter::Lanczos3, ResampleFilter::Triangle, ResampleFilter::AreaAverage}) {
+        const RgbImage grown = resample(src, 40, 30, filter);
+        ASSERT_EQ(grown.samples.size(), 40u * 30 * 3);
+        for (size_t i = 0; i < grown.samples.size(); i += 3) {
+            ASSERT_EQ(grown.samples[i], 201);
+            ASSERT_EQ(grown.samples[i + 1], 7);
+            ASSERT_EQ(grown.samples[i + 2], 99);
+        }
+        for (auto [w, h] :
+             std::vector<std::pair<uint32_t, uint32_t>>{{7, 3}, {113, 50}, {57, 4}, {1, 1}}) {
+            const RgbImage out = resample(flat, w, h, filter);
+            for (size_t i = 0; i < out.samples.size(); i += 3) {
+                ASSERT_EQ(out.samples[i], 250) << w << "x" << h;
+                ASSERT_EQ(out.samples[i + 1], 3);
+                ASSERT_EQ(out.samples[i + 2], 128);
+            }
+        }
+    }
+}
+
+TEST(Resample, MatchesADoublePrecisionReferenceWithinOne) {
+    const RgbImage src = detailed_image(97, 61);
+    struct Case {
+        uint32_t w, h;
+        bool lanczos;
+    };
+    for (const Case& c :
+         {Case{150, 40, true}, Case{31, 77, true}, Case{97, 200, true}, Case{300, 190, true},
+          Case{12, 9, true}, Case{40, 25, false}, Case{96, 60, false}}) {
+        const RgbImage out = resample(
+            src, c.w, c.h, c.lanczos ? ResampleFilter::Lanczos3 : ResampleFilter::Triangle);
+        const auto ref = reference_resize(src, c.w, c.h, c.lanczos);
+        int worst = 0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            const int expected = int(std::lround(std::clamp(ref[i], 0.0, 255.0)));
+            worst = std::max(worst, std::abs(expected - int(out.samples[i])));
+        }
+        EXPECT_LE(worst, 1) << c.w << "x" << c.h;
+    }
+}
+
+TEST(Resample, BandsAcrossThreadsGiveTheSameImageAsOneThread) {
+    const RgbImage src = detailed_image(640, 480);
+    for (auto [w, h] : std::vector<std::pair<uint32_t, uint32_t>>{
+             {777, 555}, {201, 133}, {640, 900}, {1000, 480}}) {
+        const RgbImage one = resample(src, w, h, ResampleFilter::Lanczos3, 1);
+        const RgbImage many = resample(src, w, h, ResampleFilter::Lanczos3, 8);
+        EXPECT_TRUE(one.samples == many.samples) << w << "x" << h;
+    }
+    RgbaImage rgba = RgbaImage::uninitialized(300, 200);
+    for (size_t i = 0; i < rgba.samples.size(); ++i) rgba.samples[i] = uint8_t(i * 7);
+    EXPECT_TRUE(resample(rgba, 450, 130, ResampleFilter::Triangle, 1).samples ==
+                resample(rgba, 450, 130, ResampleFilter::Triangle, 6).samples);
+}
+
+TEST(Resample, AreaAverageTakesTheMeanOfTheCoveredPixels) {
+    RgbImage src = RgbImage::uninitialized(4, 2);
+    const uint8_t values[] = {0, 100, 20, 40, 200, 0, 60, 80};
+    for (size_t p = 0; p < 8; ++p) std::fill_n(src.samples.begin() + p * 3, 3, values[p]);
+    const RgbImage out = resample(src, 2, 1, ResampleFilter::AreaAverage);
+    EXPECT_EQ(out.samples[0], 75);  // (0 + 100 + 200 + 0) / 4
+    EXPECT_EQ(out.samples[3], 50);  // (20 + 40 + 60 + 80) / 4
+}
+
+DecodedImage decoded(uint32_t w, uint32_t h, PixelLayout layout) {
+    DecodedImage img;
+    img.width = w;
+    img.height = h;
+    img.layout = layout;
+    img.samples.assign(size_t(w) * h * img.bytes_per_pixel(), 77);
+    return img;
+}
+
+TEST(DownscaleToLongEdge, ReducesOnlyWhatExceedsTheEdge) {
+    struct Case {
+        uint32_t w, h, edge, ew, eh;
+    };
+    for (const Case& c : {Case{1998, 1000, 1000, 1000, 501}, Case{1000, 1999, 1000, 500, 1000},
+                          Case{1500, 1000, 1000, 1000, 667}, Case{1000, 667, 200, 200, 133},
+                          Case{10, 2000, 128, 1, 128}, Case{3, 1, 2, 2, 1}}) {
+        const DecodedImage out =
+            downscale_to_long_edge(decoded(c.w, c.h, PixelLayout::Rgba8), c.edge);
+        EXPECT_EQ(out.width, c.ew) << c.w << "x" << c.h;
+        EXPECT_EQ(out.height, c.eh) << c.w << "x" << c.h;
+        EXPECT_EQ(out.layout, PixelLayout::Rgb8);
+        EXPECT_EQ(out.samples[0], 77);
+    }
+    // Fitting images come back unchanged, in their own layout.
+    for (auto [w, h] : std::vector<std::pair<uint32_t, uint32_t>>{{800, 600}, {1000, 1000}}) {
+        const DecodedImage in = decoded(w, h, PixelLayout::Rgba16);
+        const DecodedImage out = downscale_to_long_edge(in, 1000);
+        EXPECT_EQ(out.layout, PixelLayout::Rgba16);
+        EXPECT_TRUE(out.samples == in.samples);
+    }
+}
+
+}  // namespace
+}  // namespace tvq
