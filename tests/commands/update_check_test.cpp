@@ -1,6 +1,10 @@
 #include "commands/update_check.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "commands/dispatcher.h"
 #include "support/fake_context.h"
@@ -200,6 +204,26 @@ TEST_F(UpdateCheckTest, HostileOrAbsentServersFailWithinTheirLimits) {
     EXPECT_EQ(refused.rfind("error:Network error: ", 0), 0u) << refused;
     std::string plain = answer_text(check_for_updates(options_for("http://127.0.0.1:9")));
     EXPECT_EQ(plain.rfind("error:Network error: ", 0), 0u) << plain;
+}
+
+TEST_F(UpdateCheckTest, AServerThatNeverShakesHandsTimesOut) {
+    // Listening but never accepting: the connection is made, the TLS handshake never happens.
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    auto start = std::chrono::steady_clock::now();
+    std::string got = answer_text(check_for_updates(
+        options_for("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), 2000ms)));
+    auto took = std::chrono::steady_clock::now() - start;
+    close(fd);
+    EXPECT_EQ(got.rfind("error:Network error: ", 0), 0u) << got;
+    EXPECT_GE(took, 900ms);  // the connect limit of 1 s ended it, not a refusal
+    EXPECT_LT(took, 5s);
 }
 
 TEST(UpdateCheckCommandTest, IsATaskThatAsksTheProductSite) {
