@@ -32,9 +32,11 @@ describe("invoke", () => {
       return cmd === "ping" ? { ok: true, value: "pong" } : { ok: false, error: "Command x not found" };
     });
     window.webkit = { messageHandlers: { tvq: { postMessage } } };
+    window.__tvqToken = "t0k";
     await expect(invoke("ping", { any: [1] })).resolves.toBe("pong");
     await expect(invoke("x")).rejects.toBe("Command x not found");
-    expect(postMessage).toHaveBeenCalledWith({ cmd: "ping", args: { any: [1] } });
+    expect(postMessage).toHaveBeenCalledWith({ cmd: "ping", args: { any: [1] }, token: "t0k" });
+    delete window.__tvqToken;
   });
 
   it("rejects with a text when the program's answer is malformed or the channel is missing", async () => {

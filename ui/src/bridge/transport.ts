@@ -17,6 +17,8 @@ declare global {
     webkit?: { messageHandlers?: Record<string, ReplyHandler | undefined> };
     // Called by the program for every event; the payload arrives as JSON text.
     __tvqReceive?: (event: string, payloadJson: string) => void;
+    // Set by the program in the page's top frame only; messages without it are refused.
+    __tvqToken?: string;
   }
 }
 
@@ -33,7 +35,7 @@ const programTransport: Transport = async (cmd, args) => {
   if (!handler) return { ok: false, error: "The program's bridge is not available" };
   let reply: unknown;
   try {
-    reply = await handler.postMessage({ cmd, args });
+    reply = await handler.postMessage({ cmd, args, token: window.__tvqToken });
   } catch (e) {
     return { ok: false, error: e instanceof Error ? e.message : String(e) };
   }

@@ -1,0 +1,60 @@
+# Writes a C++ source holding files as byte arrays. Run with cmake -P.
+#   MODE=assets: every file under DIR, Brotli-compressed with BROTLI, as the asset table
+#                (keys are "/" + the path inside DIR).
+#   MODE=blob:   the single file FILE, raw, as the byte array NAME.
+# OUT is the source to write; it is replaced only when its content changes.
+
+function(bytes_of path out_var)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  if(hex_length EQUAL 0)
+    set(${out_var} "0" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # Line breaks keep the generated file readable by editors and diff tools.
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+  set(${out_var} "${bytes}" PARENT_SCOPE)
+endfunction()
+
+set(text "// Generated at build time; do not edit.\n#include <cstddef>\n#include <cstdint>\n\n")
+
+if(MODE STREQUAL "assets")
+  file(GLOB_RECURSE files RELATIVE "${DIR}" "${DIR}/*")
+  list(SORT files)
+  if(NOT files)
+    message(FATAL_ERROR "no page files under ${DIR}")
+  endif()
+  string(APPEND text "#include \"host/assets.h\"\n\nnamespace tvq::host {\nnamespace {\n")
+  set(index 0)
+  set(entries "")
+  foreach(rel ${files})
+    set(compressed "${OUT}.${index}.br")
+    execute_process(COMMAND "${BROTLI}" --quality=11 --force --output=${compressed} "${DIR}/${rel}"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "brotli failed on ${rel}")
+    endif()
+    bytes_of("${compressed}" bytes)
+    file(SIZE "${compressed}" size)
+    file(REMOVE "${compressed}")
+    string(APPEND text "const std::uint8_t kAsset${index}[] = {\n${bytes}\n};\n")
+    string(LENGTH "/${rel}" key_length)
+    string(APPEND entries "    {\"/${rel}\", ${key_length}, kAsset${index}, ${size}},\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  string(APPEND text "const AssetEntry kTable[] = {\n${entries}};\n}  // namespace\n\n")
+  string(APPEND text "std::span<const AssetEntry> embedded_assets() { return kTable; }\n\n")
+  string(APPEND text "}  // namespace tvq::host\n")
+elseif(MODE STREQUAL "blob")
+  bytes_of("${FILE}" bytes)
+  file(SIZE "${FILE}" size)
+  string(APPEND text "namespace tvq::host {\nextern const std::uint8_t ${NAME}[${size}] = {\n${bytes}\n};\n")
+  string(APPEND text "extern const std::size_t ${NAME}_size = ${size};\n}  // namespace tvq::host\n")
+else()
+  message(FATAL_ERROR "MODE must be assets or blob")
+endif()
+
+file(WRITE "${OUT}.tmp" "${text}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
