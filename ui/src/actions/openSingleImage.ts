@@ -1,0 +1,20 @@
+import { platform } from '../core/platform';
+import { IMAGE_FILTER } from '../geometry/files';
+import { useImageStore } from '../stores/imageStore';
+import type { Action } from './action';
+
+/** The header's open button: one file, straight into the current image. */
+export const openSingleImage: Action = {
+  name: 'openSingleImage',
+  async run() {
+    let answer: string | string[] | null;
+    try {
+      answer = await platform().openDialog({ multiple: false, filters: [IMAGE_FILTER] });
+    } catch (error) {
+      console.error('Open dialog failed:', error);
+      return;
+    }
+    const path = Array.isArray(answer) ? answer[0] : answer;
+    if (path) await useImageStore.getState().loadImage(path);
+  },
+};

@@ -1,0 +1,7 @@
+import { useShellStore } from '../shell/shellStore';
+import type { Action } from './action';
+
+export const toggleSidebar: Action = {
+  name: 'toggleSidebar',
+  run: () => useShellStore.getState().toggleSidebar(),
+};

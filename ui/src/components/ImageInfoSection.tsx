@@ -1,0 +1,29 @@
+// The active image's technical data.
+
+import { useTranslation } from 'react-i18next';
+import { formatFileSize } from '../format/fileSize';
+import { useImageStore } from '../stores/imageStore';
+
+export function ImageInfoSection() {
+  const { t } = useTranslation();
+  const info = useImageStore((s) => s.info);
+  if (!info) return null;
+  const rows: [string, string][] = [
+    [t('imageInfo.format'), info.format],
+    [t('imageInfo.resolution'), `${info.width} × ${info.height} px`],
+    [t('imageInfo.dpi'), info.dpiX > 0 ? `${Math.round(info.dpiX)} × ${Math.round(info.dpiY)}` : 'n/a'],
+    [t('imageInfo.colorSpace'), info.colorSpace],
+    [t('imageInfo.bitDepth'), `${info.bitDepth}-bit`],
+    [t('imageInfo.fileSize'), formatFileSize(info.fileSizeBytes)],
+  ];
+  return (
+    <dl style={{ display: 'grid', gridTemplateColumns: 'auto 1fr', rowGap: 4, columnGap: 12 }}>
+      {rows.map(([label, value]) => (
+        <div key={label} style={{ display: 'contents' }}>
+          <dt style={{ color: 'var(--tvq-text-muted)' }}>{label}</dt>
+          <dd style={{ textAlign: 'right', fontFamily: 'ui-monospace, monospace', fontSize: 11 }}>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}

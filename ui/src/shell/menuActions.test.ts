@@ -1,0 +1,216 @@
+// @vitest-environment jsdom
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { MENU_ACTIONS, runMenuAction } from '../actions/registry';
+import { settle } from '../testing/fakeCore';
+import { resetStores, showImage } from '../testing/stores';
+import { useCanvasStore } from '../stores/canvasStore';
+import { useCollageStore } from '../stores/collageStore';
+import { useFilmstripStore } from '../stores/filmstripStore';
+import { useHistoryStore } from '../stores/historyStore';
+import { publishAppMode, publishExport } from './globals';
+import { shortcutAction } from './shortcuts';
+import { useShellStore } from './shellStore';
+
+const GRID_IDS = [
+  'grid_1',
+  'grid_2',
+  'grid_5',
+  'grid_10',
+  'grid_20',
+  'grid_50',
+  'grid_in_3',
+  'grid_in_6',
+  'grid_in_13',
+  'grid_in_25',
+  'grid_in_51',
+];
+
+describe('menu actions', () => {
+  beforeEach(() => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+  });
+
+  it('serve every id of the native menu that reaches the page', () => {
+    expect(Object.keys(MENU_ACTIONS).sort()).toEqual(
+      [
+        'about',
+        'settings',
+        'open_image',
+        'remove_image',
+        'clear_all',
+        'export',
+        'toggle_sidebar',
+        'undo',
+        'redo',
+        'mode_single',
+        'mode_multipanel',
+        'mode_collage',
+        'view_source',
+        'view_print',
+        'view_assembly',
+        'fullscreen',
+        'toggle_grid',
+        'snap_grid',
+        'snap_edges',
+        ...GRID_IDS,
+      ].sort(),
+    );
+  });
+
+  it('ignore unknown ids and payloads that are no text', () => {
+    resetStores();
+    expect(() => runMenuAction('help_guide')).not.toThrow();
+    expect(() => runMenuAction('constructor')).not.toThrow();
+    expect(() => runMenuAction(42)).not.toThrow();
+  });
+
+  it.each([
+    ['grid_in_13', 12.7],
+    ['grid_in_3', 3.175],
+    ['grid_20', 20],
+  ])('%s sets a grid of %f mm and checks only that size', async (id, mm) => {
+    const fake = resetStores({ sync_menu_check: null, save_settings: null });
+    runMenuAction(id);
+    await settle();
+    expect(useCollageStore.getState().gridSizeMm).toBe(mm);
+    const checks = fake.callsOf('sync_menu_check');
+    expect(checks.map((c) => c.id)).toEqual(GRID_IDS);
+    expect(checks.filter((c) => c.checked).map((c) => c.id)).toEqual([id]);
+  });
+
+  it('the grid toggles invert the collage settings', () => {
+    resetStores({ save_settings: null });
+    runMenuAction('toggle_grid');
+    runMenuAction('snap_grid');
+    runMenuAction('snap_edges');
+    expect(useCollageStore.getState()).toMatchObject({ gridEnabled: true, snapToGrid: false, snapToEdges: false });
+  });
+
+  it('open the dialogs and toggle the sidebar', () => {
+    resetStores();
+    runMenuAction('about');
+    runMenuAction('settings');
+    runMenuAction('toggle_sidebar');
+    expect(useShellStore.getState()).toMatchObject({ aboutOpen: true, settingsOpen: true, sidebarVisible: false });
+  });
+
+  it('export calls the published export, when there is one', () => {
+    resetStores();
+    publishExport(undefined);
+    expect(() => runMenuAction('export')).not.toThrow();
+    const run = vi.fn();
+    publishExport(run);
+    runMenuAction('export');
+    expect(run).toHaveBeenCalledTimes(1);
+    publishExport(undefined);
+  });
+
+  it('the view ids switch the collage views in collage mode', () => {
+    resetStores({ prepare_collage_preview: { previewDataUrl: 'x' } }, 'collage');
+    runMenuAction('view_print');
+    expect(useCollageStore.getState().collageViewMode).toBe('preview');
+    runMenuAction('view_source');
+    expect(useCollageStore.getState().collageViewMode).toBe('editor');
+    expect(useCanvasStore.getState().viewMode).toBe('source');
+    runMenuAction('view_assembly');
+    expect(useCanvasStore.getState().viewMode).toBe('assembly');
+  });
+
+  it('the view ids switch the canvas views otherwise', () => {
+    resetStores({ prepare_canvas: { previewDataUrl: 'p' } });
+    showImage();
+    runMenuAction('view_print');
+    expect(useCanvasStore.getState().viewMode).toBe('print');
+  });
+
+  it('remove_image removes the selection, else the active image', () => {
+    resetStores();
+    const removeImage = vi.fn();
+    const clearSelection = vi.fn();
+    useFilmstripStore.setState({ removeImage, clearSelection, selectedIds: new Set(['a', 'b']), activeImageId: 'c' });
+    runMenuAction('remove_image');
+    expect(removeImage.mock.calls).toEqual([['a'], ['b']]);
+    expect(clearSelection).toHaveBeenCalled();
+    removeImage.mockClear();
+    useFilmstripStore.setState({ selectedIds: new Set() });
+    runMenuAction('remove_image');
+    expect(removeImage.mock.calls).toEqual([['c']]);
+  });
+
+  it('open_image hands a single answer to the image list as a list; cancel does nothing', async () => {
+    const fake = resetStores();
+    const addImages = vi.fn(async () => {});
+    useFilmstripStore.setState({ addImages });
+    fake.dialogAnswers.push('/photos/a.jpg', null);
+    runMenuAction('open_image');
+    await settle();
+    runMenuAction('open_image');
+    await settle();
+    expect(addImages.mock.calls).toEqual([[['/photos/a.jpg']]]);
+    expect(fake.dialogCalls[0]).toEqual({
+      multiple: true,
+      filters: [{ name: 'Images', extensions: ['jpg', 'jpeg', 'png', 'tiff', 'tif', 'webp', 'heic', 'heif'] }],
+    });
+  });
+
+  it('undo and redo go to the history', () => {
+    resetStores();
+    const undo = vi.fn();
+    const redo = vi.fn();
+    useHistoryStore.setState({ undo, redo });
+    runMenuAction('undo');
+    runMenuAction('redo');
+    expect(undo).toHaveBeenCalledTimes(1);
+    expect(redo).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('shortcuts', () => {
+  const press = (key: string, mods: Partial<{ ctrlKey: boolean; metaKey: boolean; shiftKey: boolean }> = {}) =>
+    shortcutAction({ key, ctrlKey: false, metaKey: false, shiftKey: false, ...mods })?.name;
+
+  it.each([
+    ['1', { ctrlKey: true }, 'mode-single'],
+    ['2', { metaKey: true }, 'mode-multipanel'],
+    ['3', { ctrlKey: true }, 'mode-collage'],
+    ['b', { ctrlKey: true }, 'toggleSidebar'],
+    ['o', { ctrlKey: true }, 'openImages'],
+    ['e', { ctrlKey: true }, 'exportCurrent'],
+    ['z', { ctrlKey: true }, 'undo'],
+    ['Z', { ctrlKey: true, shiftKey: true }, 'redo'],
+    ['z', { metaKey: true, shiftKey: true }, 'redo'],
+    ['8', { ctrlKey: true }, 'viewSource'],
+    ['9', { ctrlKey: true }, 'viewPrint'],
+    ['0', { ctrlKey: true }, 'viewAssembly'],
+    ['F', { ctrlKey: true, shiftKey: true }, 'toggleFullscreen'],
+    ['E', { ctrlKey: true }, 'exportCurrent'],
+  ])('Mod+%s %j runs %s', (key, mods, name) => {
+    expect(press(key, mods)).toBe(name);
+  });
+
+  it.each([
+    ['z', {}],
+    ['f', { ctrlKey: true }],
+    ['b', { shiftKey: true }],
+    ['x', { ctrlKey: true }],
+    ['constructor', { ctrlKey: true }],
+  ])('%s %j is not a shortcut of the page', (key, mods) => {
+    expect(press(key, mods)).toBeUndefined();
+  });
+
+  it('Mod+Shift+F turns fullscreen to the opposite', async () => {
+    const fake = resetStores();
+    fake.fullscreen = false;
+    await shortcutAction({ key: 'F', ctrlKey: true, metaKey: false, shiftKey: true })!.run();
+    expect(fake.fullscreen).toBe(true);
+    await shortcutAction({ key: 'F', ctrlKey: true, metaKey: false, shiftKey: true })!.run();
+    expect(fake.fullscreen).toBe(false);
+  });
+
+  it('Mod+1 switches the mode through the shell', () => {
+    resetStores({ save_settings: null });
+    publishAppMode('collage', vi.fn());
+    shortcutAction({ key: '1', ctrlKey: true, metaKey: false, shiftKey: false })!.run();
+    expect(useShellStore.getState().appMode).toBe('single');
+  });
+});

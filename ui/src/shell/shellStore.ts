@@ -1,0 +1,27 @@
+// The shell's own state: working mode, sidebar and the two dialogs. Lives only in memory, so
+// every start begins in "single" with the sidebar shown.
+
+import { create } from 'zustand';
+import type { AppMode } from '../core/types';
+
+export interface ShellState {
+  appMode: AppMode;
+  sidebarVisible: boolean;
+  aboutOpen: boolean;
+  settingsOpen: boolean;
+  setMode(mode: AppMode): void;
+  toggleSidebar(): void;
+  setAboutOpen(open: boolean): void;
+  setSettingsOpen(open: boolean): void;
+}
+
+export const useShellStore = create<ShellState>()((set) => ({
+  appMode: 'single',
+  sidebarVisible: true,
+  aboutOpen: false,
+  settingsOpen: false,
+  setMode: (appMode) => set({ appMode }),
+  toggleSidebar: () => set((s) => ({ sidebarVisible: !s.sidebarVisible })),
+  setAboutOpen: (aboutOpen) => set({ aboutOpen }),
+  setSettingsOpen: (settingsOpen) => set({ settingsOpen }),
+}));

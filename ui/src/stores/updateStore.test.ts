@@ -1,0 +1,91 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { UpdateInfo } from '../core/types';
+import { resetStores } from '../testing/stores';
+import {
+  CHECK_INTERVAL_MS,
+  checkIsDue,
+  DISMISSED_VERSION_KEY,
+  isSafeDownloadUrl,
+  LAST_CHECKED_KEY,
+  useUpdateStore,
+} from './updateStore';
+
+const NOW = 1_750_000_000_000;
+const update = (latestVersion: string): UpdateInfo => ({ updateAvailable: true, latestVersion, latestBuild: 0, downloadUrl: '' });
+
+describe('checkIsDue', () => {
+  it.each([
+    ['never checked', null, true],
+    ['checked 23 hours ago', String(NOW - 23 * 3_600_000), false],
+    ['checked exactly a day ago', String(NOW - CHECK_INTERVAL_MS), true],
+    ['a time in the future', String(NOW + 60_000), true],
+    ['an unreadable time', 'yesterday', true],
+  ])('%s: %s', (_name, stored, due) => {
+    expect(checkIsDue(NOW, stored)).toBe(due);
+  });
+});
+
+describe('useUpdateStore', () => {
+  beforeEach(() => {
+    localStorage.clear();
+    vi.spyOn(Date, 'now').mockReturnValue(NOW);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it('does not ask the core within a day of the last check', async () => {
+    const fake = resetStores({ check_for_updates: update('27.0.0') });
+    localStorage.setItem(LAST_CHECKED_KEY, String(NOW - 23 * 3_600_000));
+    await useUpdateStore.getState().checkForUpdates();
+    expect(fake.callsOf('check_for_updates')).toEqual([]);
+    expect(useUpdateStore.getState().updateInfo).toBeNull();
+  });
+
+  it('asks again when the stored time lies in the future', async () => {
+    const fake = resetStores({ check_for_updates: update('27.0.0') });
+    localStorage.setItem(LAST_CHECKED_KEY, String(NOW + 5 * CHECK_INTERVAL_MS));
+    await useUpdateStore.getState().checkForUpdates();
+    expect(fake.callsOf('check_for_updates')).toHaveLength(1);
+    expect(localStorage.getItem(LAST_CHECKED_KEY)).toBe(String(NOW));
+  });
+
+  it('a dismissed version stays hidden after a restart; a newer one is announced', async () => {
+    resetStores({ check_for_updates: update('27.0.0') });
+    await useUpdateStore.getState().checkForUpdates();
+    useUpdateStore.getState().dismiss();
+    expect(localStorage.getItem(DISMISSED_VERSION_KEY)).toBe('27.0.0');
+
+    resetStores({ check_for_updates: update('27.0.0') });
+    await useUpdateStore.getState().checkForUpdates(true);
+    expect(useUpdateStore.getState().dismissed).toBe(true);
+
+    resetStores({ check_for_updates: update('27.1.0') });
+    await useUpdateStore.getState().checkForUpdates(true);
+    expect(useUpdateStore.getState()).toMatchObject({ dismissed: false, updateInfo: { latestVersion: '27.1.0' } });
+  });
+
+  it('a failed check stores no time, so the next start asks again', async () => {
+    resetStores({
+      check_for_updates: () => {
+        throw 'offline';
+      },
+    });
+    await useUpdateStore.getState().checkForUpdates();
+    expect(localStorage.getItem(LAST_CHECKED_KEY)).toBeNull();
+    expect(useUpdateStore.getState().updateInfo).toBeNull();
+  });
+});
+
+describe('isSafeDownloadUrl', () => {
+  it.each([
+    ['https://tolvance.app/download', true],
+    ['http://tolvance.app/download', false],
+    ['file:///etc/passwd', false],
+    ['javascript:alert(1)', false],
+    ['', false],
+    [null, false],
+    ['not a url', false],
+  ])('%j: %s', (url, safe) => {
+    expect(isSafeDownloadUrl(url)).toBe(safe);
+  });
+});
