@@ -14,4 +14,14 @@ void register_app_commands(std::vector<CommandSpec>& table);
 // check_for_updates (commands/update_check.cpp).
 void register_update_check_commands(std::vector<CommandSpec>& table);
 
+// load_settings, save_settings, add_recent_file, get_recent_files (commands/settings.cpp).
+void register_settings_commands(std::vector<CommandSpec>& table);
+
+// list_presets, save_preset, delete_preset (commands/presets.cpp).
+void register_preset_commands(std::vector<CommandSpec>& table);
+
+// list_, save_, delete_calibration_profile(s), set_calibration_profile_orientation
+// (commands/calibration_profiles.cpp).
+void register_calibration_profile_commands(std::vector<CommandSpec>& table);
+
 }  // namespace tvq

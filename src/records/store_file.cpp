@@ -27,12 +27,13 @@ std::string with_cause(std::string_view prefix, std::string_view cause) {
 }  // namespace
 
 Result<std::optional<std::string>> read_store_text(const fs::path& path,
-                                                   std::string_view read_failed) {
+                                                   std::string_view read_failed,
+                                                   StoreBytes bytes_rule) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::optional<std::string>{};
     auto bytes = read_file(path);
     if (!bytes) return Failure{with_cause(read_failed, bytes.error())};
-    if (!is_valid_utf8(*bytes)) {
+    if (bytes_rule == StoreBytes::Utf8 && !is_valid_utf8(*bytes)) {
         return Failure{with_cause(read_failed, "stream did not contain valid UTF-8")};
     }
     return std::optional<std::string>(std::move(bytes).value());

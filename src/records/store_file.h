@@ -44,10 +44,16 @@ struct StoreTexts {
     std::string_view write_failed = "Write failed";
 };
 
+// Whether a store refuses bytes that are not UTF-8 as unreadable, or hands them to its parser
+// (which then refuses them as not parsing).
+enum class StoreBytes { Utf8, Any };
+
 // The file's text; none when its metadata cannot be read (above all, a missing file);
-// "{read_failed}: {cause}" when it cannot be read or holds bytes that are not UTF-8.
+// "{read_failed}: {cause}" when it cannot be read or (StoreBytes::Utf8) holds bytes that are
+// not UTF-8.
 Result<std::optional<std::string>> read_store_text(const std::filesystem::path& path,
-                                                   std::string_view read_failed = "Read failed");
+                                                   std::string_view read_failed = "Read failed",
+                                                   StoreBytes bytes = StoreBytes::Utf8);
 
 // Renames an unusable store file aside: "name.bad", or "name.2.bad", "name.3.bad", ... when
 // taken, so an earlier kept copy is never replaced. Answers the new path.
@@ -70,6 +76,7 @@ struct StoreFormat {
     Result<T> (*parse)(std::string_view text);     // a failure means "does not parse"
     Result<std::string> (*write)(const T& value);  // the file's pretty text
     T (*fallback)();                               // a missing or unparsable file's value
+    StoreBytes bytes = StoreBytes::Utf8;
 };
 
 // A store held in one JSON file.
@@ -83,7 +90,7 @@ class JsonStoreFile {
 
     // The stored value: fallback() for a missing or unparsable file.
     Result<T> load() const {
-        auto text = read_store_text(path_, texts_.read_failed);
+        auto text = read_store_text(path_, texts_.read_failed, format_.bytes);
         if (!text) return text.failure();
         if (!text->has_value()) return format_.fallback();
         auto parsed = format_.parse(**text);

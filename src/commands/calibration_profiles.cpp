@@ -1,0 +1,57 @@
+#include "commands/command_args.h"
+#include "commands/command_families.h"
+#include "records/calibration_profile.h"
+
+namespace tvq {
+namespace {
+
+CommandAnswer list_command(AppContext& ctx, const CommandArgs&) {
+    auto profiles = load_calibration_profiles(ctx);
+    if (!profiles) return profiles.failure();
+    return json::to_compact(*profiles);
+}
+
+CommandAnswer save_command(AppContext& ctx, const CommandArgs& args) {
+    auto profile = read_required_arg(args, "save_calibration_profile", "profile",
+                                     calibration_profile_from_value);
+    if (!profile) return profile.failure();
+    auto stored = save_calibration_profile(ctx, std::move(profile).value());
+    if (!stored) return stored.failure();
+    return serialize_calibration_profile(*stored);
+}
+
+CommandAnswer delete_command(AppContext& ctx, const CommandArgs& args) {
+    auto id = required_arg<std::string>(args, "delete_calibration_profile", "id");
+    if (!id) return id.failure();
+    if (auto deleted = delete_calibration_profile(ctx, *id); !deleted) return deleted.failure();
+    return JsonText("null");
+}
+
+CommandAnswer set_orientation_command(AppContext& ctx, const CommandArgs& args) {
+    constexpr std::string_view kName = "set_calibration_profile_orientation";
+    auto id = required_arg<std::string>(args, kName, "id");
+    if (!id) return id.failure();
+    auto orientation = optional_arg<PrintOrientation>(args, kName, "orientation");
+    if (!orientation) return orientation.failure();
+    auto changed = set_calibration_profile_orientation(ctx, *id, *orientation);
+    if (!changed) return changed.failure();
+    return serialize_calibration_profile(*changed);
+}
+
+}  // namespace
+
+void register_calibration_profile_commands(std::vector<CommandSpec>& table) {
+    table.push_back(
+        {"list_calibration_profiles", CommandKind::DispatcherBody, list_command, {}, {}});
+    table.push_back(
+        {"save_calibration_profile", CommandKind::DispatcherBody, save_command, {}, {}});
+    table.push_back(
+        {"delete_calibration_profile", CommandKind::DispatcherBody, delete_command, {}, {}});
+    table.push_back({"set_calibration_profile_orientation",
+                     CommandKind::DispatcherBody,
+                     set_orientation_command,
+                     {},
+                     {}});
+}
+
+}  // namespace tvq

@@ -1,0 +1,36 @@
+#include "commands/command_args.h"
+#include "commands/command_families.h"
+#include "records/preset.h"
+
+namespace tvq {
+namespace {
+
+CommandAnswer list_presets_command(AppContext& ctx, const CommandArgs&) {
+    auto presets = read_presets(ctx);
+    if (!presets) return presets.failure();
+    return json::to_compact(*presets);
+}
+
+CommandAnswer save_preset_command(AppContext& ctx, const CommandArgs& args) {
+    auto preset = read_required_arg(args, "save_preset", "preset", preset_from_value);
+    if (!preset) return preset.failure();
+    if (auto saved = save_preset(ctx, *preset); !saved) return saved.failure();
+    return JsonText("null");
+}
+
+CommandAnswer delete_preset_command(AppContext& ctx, const CommandArgs& args) {
+    auto id = required_arg<std::string>(args, "delete_preset", "presetId");
+    if (!id) return id.failure();
+    if (auto deleted = delete_preset(ctx, *id); !deleted) return deleted.failure();
+    return JsonText("null");
+}
+
+}  // namespace
+
+void register_preset_commands(std::vector<CommandSpec>& table) {
+    table.push_back({"list_presets", CommandKind::Immediate, list_presets_command, {}, {}});
+    table.push_back({"save_preset", CommandKind::DispatcherBody, save_preset_command, {}, {}});
+    table.push_back({"delete_preset", CommandKind::Immediate, delete_preset_command, {}, {}});
+}
+
+}  // namespace tvq
