@@ -41,17 +41,11 @@ CommandAnswer set_orientation_command(AppContext& ctx, const CommandArgs& args) 
 }  // namespace
 
 void register_calibration_profile_commands(std::vector<CommandSpec>& table) {
+    table.push_back(dispatcher_body_command("list_calibration_profiles", list_command));
+    table.push_back(dispatcher_body_command("save_calibration_profile", save_command));
+    table.push_back(dispatcher_body_command("delete_calibration_profile", delete_command));
     table.push_back(
-        {"list_calibration_profiles", CommandKind::DispatcherBody, list_command, {}, {}});
-    table.push_back(
-        {"save_calibration_profile", CommandKind::DispatcherBody, save_command, {}, {}});
-    table.push_back(
-        {"delete_calibration_profile", CommandKind::DispatcherBody, delete_command, {}, {}});
-    table.push_back({"set_calibration_profile_orientation",
-                     CommandKind::DispatcherBody,
-                     set_orientation_command,
-                     {},
-                     {}});
+        dispatcher_body_command("set_calibration_profile_orientation", set_orientation_command));
 }
 
 }  // namespace tvq

@@ -35,11 +35,10 @@ CommandAnswer get_recent_files_command(AppContext& ctx, const CommandArgs&) {
 }  // namespace
 
 void register_settings_commands(std::vector<CommandSpec>& table) {
-    table.push_back({"load_settings", CommandKind::Immediate, load_settings_command, {}, {}});
-    table.push_back({"save_settings", CommandKind::Immediate, save_settings_command, {}, {}});
-    table.push_back({"add_recent_file", CommandKind::Immediate, add_recent_file_command, {}, {}});
-    table.push_back(
-        {"get_recent_files", CommandKind::DispatcherBody, get_recent_files_command, {}, {}});
+    table.push_back(sync_command("load_settings", load_settings_command));
+    table.push_back(sync_command("save_settings", save_settings_command));
+    table.push_back(sync_command("add_recent_file", add_recent_file_command));
+    table.push_back(dispatcher_body_command("get_recent_files", get_recent_files_command));
 }
 
 }  // namespace tvq
