@@ -17,10 +17,10 @@ import {
   wireFileDrops,
 } from './startup';
 
-let addImages: ReturnType<typeof vi.fn>;
+let addImages: ReturnType<typeof vi.fn<(paths: string[]) => Promise<void>>>;
 
 function withImageList() {
-  addImages = vi.fn(async () => {});
+  addImages = vi.fn(async (_paths: string[]) => {});
   useFilmstripStore.setState({ addImages });
 }
 

@@ -10,7 +10,7 @@ import { useImageStore } from './imageStore';
 const list = () => useFilmstripStore.getState();
 const core = () =>
   resetStores({
-    load_image: ({ path }) => imageInfo({ path: path as string, fileName: String(path).split('/').pop() }),
+    load_image: ({ path }: Record<string, unknown>) => imageInfo({ path: path as string, fileName: String(path).split('/').pop() }),
     generate_thumbnail: { thumbnailDataUrl: 't', sourcePreviewDataUrl: 's' },
     generate_filmstrip_thumbnail: { thumbnailDataUrl: 'ft' },
     generate_source_preview: { sourcePreviewDataUrl: 'sp' },
@@ -81,7 +81,7 @@ describe('addImages', () => {
 
   it('drops an entry whose image cannot be read', async () => {
     const fake = core();
-    fake.on('load_image', ({ path }) => {
+    fake.on('load_image', ({ path }: Record<string, unknown>) => {
       if (path === '/p/bad.jpg') throw 'corrupt';
       return imageInfo({ path: path as string });
     });

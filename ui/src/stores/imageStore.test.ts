@@ -16,7 +16,7 @@ describe('loadImage', () => {
 
   it('loads the record, then the previews, and records the file as recent', async () => {
     const fake = resetStores({
-      load_image: ({ path }) => imageInfo({ path: path as string }),
+      load_image: ({ path }: Record<string, unknown>) => imageInfo({ path: path as string }),
       generate_thumbnail: thumbs('a'),
       add_recent_file: ['/photos/a.jpg'],
     });
@@ -58,7 +58,7 @@ describe('loadImage', () => {
   });
 
   it('ignores the first image thumbnail after switching to a second one', async () => {
-    const fake = resetStores({ load_image: ({ path }) => imageInfo({ path: path as string }), add_recent_file: [] });
+    const fake = resetStores({ load_image: ({ path }: Record<string, unknown>) => imageInfo({ path: path as string }), add_recent_file: [] });
     const answers = fake.hold<ThumbnailResult>('generate_thumbnail');
     const first = image().loadImage('/photos/a.jpg');
     await settle();
