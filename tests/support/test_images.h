@@ -3,6 +3,7 @@
 #include <turbojpeg.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "processing/image.h"
