@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
+
+#include "utils/numbers.h"
 
 namespace tvq {
 namespace {
@@ -18,10 +19,7 @@ uint64_t micros_between(Clock::time_point from, Clock::time_point to) {
 }
 
 void append_millis(std::string& out, uint64_t micros) {
-    char buf[64];
-    auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, double(micros) / 1000.0, std::chars_format::fixed, 1);
-    if (ec == std::errc()) out.append(buf, end);
+    out += float_fixed_text(double(micros) / 1000.0, 1);
     out += "ms";
 }
 

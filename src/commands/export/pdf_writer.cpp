@@ -1,11 +1,11 @@
 #include "commands/export/pdf_writer.h"
 
-#include <charconv>
 #include <cmath>
 #include <new>
 
 #include "utils/atomic_file.h"
 #include "utils/jpeg_codec.h"
+#include "utils/numbers.h"
 
 namespace tvq {
 namespace {
@@ -14,28 +14,21 @@ constexpr int kPdfJpegQuality = 95;
 
 // Numbers in PDF syntax never depend on the locale.
 void append_fixed2(std::string& out, double v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    if (ec == std::errc()) out.append(buf, end);
-}
-
-void append_uint(std::string& out, uint64_t v) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    (void)ec;
-    out.append(buf, end);
+    out += float_fixed_text(v, 2);
 }
 
 void append_offset(std::string& out, uint64_t v) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    (void)ec;
-    const size_t digits = size_t(end - buf);
-    if (digits < 10) out.append(10 - digits, '0');
-    out.append(buf, end);
+    const std::string digits = uint_text(v);
+    if (digits.size() < 10) out.append(10 - digits.size(), '0');
+    out += digits;
 }
 
 }  // namespace
+
+PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise) {
+    return pdf_page_size(canvas.width_mm, canvas.height_mm, canvas.frame_depth_mm,
+                         canvas.back_margin_mm, crosswise);
+}
 
 PdfPageSize pdf_page_size(double width_mm, double height_mm, double frame_depth_mm,
                           double back_margin_mm, bool crosswise) {
@@ -104,6 +97,11 @@ Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
     append_uint(pdf, xref);
     pdf += "\n%%EOF\n";
     return pdf;
+}
+
+Status write_pdf(const std::filesystem::path& path, const RgbImage& image,
+                 const CanvasConfig& canvas, bool crosswise) {
+    return write_pdf(path, image, pdf_page_size(canvas, crosswise));
 }
 
 Status write_pdf(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page) {

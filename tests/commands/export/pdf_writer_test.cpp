@@ -39,8 +39,16 @@ TEST(PdfPageSize, IsTheWholePrintInPoints) {
         const size_t at = page.find("/MediaBox");
         return page.substr(at, page.find(']', at) + 1 - at);
     };
+    CanvasConfig canvas;
+    canvas.width_mm = 600;
+    canvas.height_mm = 400;
+    canvas.frame_depth_mm = 25;
+    canvas.back_margin_mm = 25;
+    canvas.overlap_mm = 7;  // no part of the page
+    canvas.output_dpi = 300;
+    EXPECT_EQ(fixed(pdf_page_size(canvas, false)), "/MediaBox [0 0 1984.25 1417.32]");
+    EXPECT_EQ(fixed(pdf_page_size(canvas, true)), "/MediaBox [0 0 1417.32 1984.25]");
     EXPECT_EQ(fixed(kPage), "/MediaBox [0 0 1984.25 1417.32]");
-    EXPECT_EQ(fixed(pdf_page_size(600, 400, 25, 25, true)), "/MediaBox [0 0 1417.32 1984.25]");
     EXPECT_EQ(fixed(pdf_page_size(254, 127, 0, 0, false)), "/MediaBox [0 0 720.00 360.00]");
 }
 
