@@ -9,6 +9,7 @@
 #include "records/app_data.h"
 #include "records/store_file.h"
 #include "utils/atomic_file.h"
+#include "utils/paths.h"
 
 namespace tvq {
 namespace {
@@ -33,14 +34,9 @@ Preset builtin(std::string id, std::string name, std::string description, double
     return p;
 }
 
-// An id names a file in the presets folder, so it must be one plain file-name component.
-bool is_plain_file_name(std::string_view id) {
-    return !id.empty() && id != "." && id != ".." && id.find('/') == std::string_view::npos &&
-           id.find('\0') == std::string_view::npos;
-}
-
 Failure invalid_id() {
-    return Failure{"Invalid preset id: it must be a single file name, without \"/\""};
+    return Failure{
+        "Invalid preset id: it must be a single file name (not empty, \".\" or \"..\", no \"/\")"};
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ Result<std::vector<Preset>> read_presets(const AppContext& ctx) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path& path = it->path();
-        if (path.extension() != ".json") continue;
+        if (path_extension(path.filename().string()) != "json") continue;
         auto text = read_store_text(path);
         if (!text || !text->has_value()) continue;
         auto preset = preset_from_text(**text);
@@ -124,7 +120,7 @@ Result<std::vector<Preset>> read_presets(const AppContext& ctx) {
 
 Status save_preset(const AppContext& ctx, const Preset& preset) {
     if (preset.is_built_in) return Failure{"Cannot overwrite built-in presets"};
-    if (!is_plain_file_name(preset.id)) return invalid_id();
+    if (!is_safe_file_name(preset.id)) return invalid_id();
     auto dir = presets_dir(ctx);
     if (!dir) return dir.failure();
     json::Writer w(json::Style::Pretty);
@@ -138,7 +134,7 @@ Status save_preset(const AppContext& ctx, const Preset& preset) {
 
 Status delete_preset(const AppContext& ctx, const std::string& preset_id) {
     if (preset_id.starts_with("builtin-")) return Failure{"Cannot delete built-in presets"};
-    if (!is_plain_file_name(preset_id)) return invalid_id();
+    if (!is_safe_file_name(preset_id)) return invalid_id();
     auto dir = presets_dir(ctx);
     if (!dir) return dir.failure();
     const fs::path path = *dir / (preset_id + ".json");

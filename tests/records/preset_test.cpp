@@ -172,7 +172,9 @@ TEST_F(Presets, BuiltInsAreNeitherOverwrittenNorDeleted) {
 }
 
 TEST_F(Presets, IdsThatAreNoPlainFileNameAreRefused) {
-    const char* error = "error:Invalid preset id: it must be a single file name, without \"/\"";
+    const char* error =
+        "error:Invalid preset id: it must be a single file name (not empty, \".\" or \"..\", no "
+        "\"/\")";
     fs::create_directories(ctx.root() / "data" / "com.tolvance.desktop");
     std::ofstream(ctx.root() / "data" / "com.tolvance.desktop" / "outside.json") << "keep";
     for (const char* id : {"", ".", "..", "../outside", "a/b", "nul\\u0000byte"}) {
