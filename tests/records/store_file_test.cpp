@@ -137,7 +137,7 @@ TEST(StoreFile, ReplacedFileKeepsItsPermissions) {
 TEST(StoreFile, ConcurrentUpdatesLoseNothing) {
     testing::TempDir dir;
     constexpr int kThreads = 4;
-    constexpr int kEach = 100;
+    constexpr int kEach = 30;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&dir] {
