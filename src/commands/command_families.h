@@ -24,4 +24,7 @@ void register_preset_commands(std::vector<CommandSpec>& table);
 // (commands/calibration_profiles.cpp).
 void register_calibration_profile_commands(std::vector<CommandSpec>& table);
 
+// check_quality (commands/quality_check.cpp).
+void register_quality_commands(std::vector<CommandSpec>& table);
+
 }  // namespace tvq

@@ -44,6 +44,7 @@ const std::vector<CommandSpec>& command_table() {
         auto* all = new std::vector<CommandSpec>;
         // One line per command family.
         register_app_commands(*all);
+        register_quality_commands(*all);
         register_update_check_commands(*all);
         register_settings_commands(*all);
         register_preset_commands(*all);

@@ -1,0 +1,101 @@
+#include "commands/quality_check.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "commands/command_args.h"
+#include "commands/command_families.h"
+#include "records/canvas_config.h"
+#include "records/json_engine.h"
+#include "utils/numbers.h"
+
+namespace tvq {
+namespace {
+
+constexpr std::string_view kCommand = "check_quality";
+
+std::string_view rating_text(QualityRating rating) {
+    switch (rating) {
+        case QualityRating::Green:
+            return "green";
+        case QualityRating::Yellow:
+            return "yellow";
+        case QualityRating::Red:
+            return "red";
+    }
+    return "red";
+}
+
+CommandAnswer check_quality(AppContext&, const CommandArgs& args) {
+    auto width = required_arg<uint32_t>(args, kCommand, "imageWidth");
+    if (!width) return width.failure();
+    auto height = required_arg<uint32_t>(args, kCommand, "imageHeight");
+    if (!height) return height.failure();
+    auto config = read_required_arg(args, kCommand, "config", canvas_config_from_value);
+    if (!config) return config.failure();
+    const CanvasConfig& c = config.value();
+    return serialize_quality_report(assess_print_quality(width.value(), height.value(), c.width_mm,
+                                                         c.height_mm, c.overlap_mm, c.output_dpi));
+}
+
+}  // namespace
+
+QualityReport assess_print_quality(uint32_t image_width, uint32_t image_height, double width_mm,
+                                   double height_mm, double overlap_mm, uint32_t output_dpi) {
+    QualityReport r;
+    const double print_w_in = (width_mm + 2 * overlap_mm) / 25.4;
+    const double print_h_in = (height_mm + 2 * overlap_mm) / 25.4;
+    const double iw = image_width, ih = image_height;
+    // fmin and fmax pass over a quotient that is not a number.
+    r.effective_dpi = std::fmin(iw / print_w_in, ih / print_h_in);
+    r.actual_export_dpi =
+        std::max(std::min(saturate_cast<uint32_t>(r.effective_dpi), output_dpi), 72u);
+    r.target_width_px = round_saturate<uint32_t>(print_w_in * r.actual_export_dpi);
+    r.target_height_px = round_saturate<uint32_t>(print_h_in * r.actual_export_dpi);
+    r.scale_factor = std::fmax(r.target_width_px / iw, r.target_height_px / ih);
+    r.max_width_at_150dpi_mm = std::fmax(iw / 150.0 * 25.4 - 2 * overlap_mm, 0.0);
+    r.max_height_at_150dpi_mm = std::fmax(ih / 150.0 * 25.4 - 2 * overlap_mm, 0.0);
+    if (r.effective_dpi >= 150) {
+        r.rating = QualityRating::Green;
+    } else if (r.effective_dpi >= 100) {
+        r.rating = QualityRating::Yellow;
+    } else {
+        r.rating = QualityRating::Red;
+    }
+    if (r.scale_factor > 1 && std::isfinite(r.scale_factor)) {
+        r.warnings.push_back("Bild wird um " +
+                             int_text(round_saturate<int64_t>((r.scale_factor - 1) * 100)) +
+                             "% vergrößert. Qualitätsverlust möglich.");
+    }
+    if (!(r.effective_dpi >= 100)) {
+        r.warnings.push_back("Auflösung zu niedrig: Pixel werden sichtbar sein.");
+    }
+    return r;
+}
+
+std::string serialize_quality_report(const QualityReport& r) {
+    json::Writer w;
+    w.begin_object();
+    w.member("effectiveDpi", r.effective_dpi);
+    w.member("actualExportDpi", r.actual_export_dpi);
+    w.key("rating");
+    w.string_value(rating_text(r.rating));
+    w.member("targetWidthPx", r.target_width_px);
+    w.member("targetHeightPx", r.target_height_px);
+    w.member("scaleFactor", r.scale_factor);
+    w.member("maxWidthAt150dpiMm", r.max_width_at_150dpi_mm);
+    w.member("maxHeightAt150dpiMm", r.max_height_at_150dpi_mm);
+    w.member("warnings", r.warnings);
+    w.end_object();
+    return w.take();
+}
+
+void register_quality_commands(std::vector<CommandSpec>& table) {
+    CommandSpec spec;
+    spec.name = std::string(kCommand);
+    spec.kind = CommandKind::DispatcherBody;
+    spec.handler = check_quality;
+    table.push_back(std::move(spec));
+}
+
+}  // namespace tvq
