@@ -27,4 +27,19 @@ expect 1 'Command ping  not found' -- 'ping ' '{}'
 expect 2 '' -- ping '{not json'
 expect 2 '' --
 
+# The stores live under the data home from the environment.
+expect 0 '["/x/a.jpg"]' -- add_recent_file '{"filePath":"/x/a.jpg"}'
+if [ ! -f "$home/data/com.tolvance.desktop/settings.json" ]; then
+    echo "FAIL: settings.json not written under XDG_DATA_HOME"
+    fail=1
+fi
+expect 0 '["/x/a.jpg"]' -- get_recent_files
+XDG_DATA_HOME="" expect 0 '[]' -- get_recent_files  # falls back to HOME/.local/share
+XDG_DATA_HOME="" expect 0 '["/y/b.png"]' -- add_recent_file '{"filePath":"/y/b.png"}'
+if [ ! -f "$home/.local/share/com.tolvance.desktop/settings.json" ]; then
+    echo "FAIL: settings.json not written under HOME/.local/share"
+    fail=1
+fi
+expect 1 'invalid args `filePath` for command `add_recent_file`: command add_recent_file missing required key filePath' -- add_recent_file '{}'
+
 exit $fail
