@@ -26,5 +26,8 @@ void register_calibration_profile_commands(std::vector<CommandSpec>& table);
 
 // check_quality (commands/quality_check.cpp).
 void register_quality_commands(std::vector<CommandSpec>& table);
+// load_image, generate_thumbnail, generate_source_preview, generate_filmstrip_thumbnail
+// (commands/image_load/image_load_commands.cpp).
+void register_image_load_commands(std::vector<CommandSpec>& table);
 
 }  // namespace tvq

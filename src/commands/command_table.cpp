@@ -49,6 +49,7 @@ const std::vector<CommandSpec>& command_table() {
         register_settings_commands(*all);
         register_preset_commands(*all);
         register_calibration_profile_commands(*all);
+        register_image_load_commands(*all);
         return all;
     }();
     return *table;

@@ -1,0 +1,129 @@
+#include "commands/image_load/heic.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "commands/image_load/image_load_error.h"
+#include "utils/atomic_file.h"
+#include "utils/numbers.h"
+#include "utils/paths.h"
+#include "utils/subprocess.h"
+#include "utils/utf8.h"
+
+namespace tvq {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kMissingConverter =
+    "HEIC support requires 'libheif-examples'. Install with: sudo apt install libheif-examples "
+    "(Ubuntu/Debian) or sudo pacman -S libheif (Arch)";
+
+Failure read_failure(std::string_view text) {
+    return image_load_failure(ImageLoadError::ReadImage, text);
+}
+
+std::string hex64(uint64_t v) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) s[size_t(i)] = kDigits[v & 15];
+    return s;
+}
+
+// FNV-1a: a stable name part per source path (not a security measure: the folder is private).
+uint64_t path_hash(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+bool not_older(const struct stat& target, const struct stat& source) {
+    if (target.st_mtim.tv_sec != source.st_mtim.tv_sec) {
+        return target.st_mtim.tv_sec > source.st_mtim.tv_sec;
+    }
+    return target.st_mtim.tv_nsec >= source.st_mtim.tv_nsec;
+}
+
+std::string random_tag() {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    return hex64(rng());
+}
+
+}  // namespace
+
+Result<fs::path> heic_conversion_dir() {
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    const fs::path dir = tmp / ("tolvance_heic-" + uint_text(uint64_t(getuid())));
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return read_failure("Failed to create temp dir: " + os_error_text(errno));
+    }
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) {
+        return read_failure("Failed to create temp dir: " + os_error_text(errno));
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        return read_failure("Failed to create temp dir: " + path_text(dir) +
+                            " is not a private folder of this user");
+    }
+    return dir;
+}
+
+Result<std::string> convert_heic(std::string_view source) {
+    auto dir = heic_conversion_dir();
+    if (!dir) return dir.failure();
+
+    const auto stem = path_file_stem(source);
+    std::string name = stem && is_valid_utf8(*stem) ? std::string(*stem) : "heic_converted";
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(std::string(source)), ec);
+    name += "-" + hex64(path_hash(ec ? std::string(source) : absolute.string()));
+    const fs::path target = *dir / (name + ".jpg");
+
+    struct stat target_st {
+    }, source_st{};
+    if (::stat(target.c_str(), &target_st) == 0 &&
+        ::stat(std::string(source).c_str(), &source_st) == 0 && not_older(target_st, source_st)) {
+        return path_text(target);
+    }
+
+    // heif-convert picks the output format from the extension and numbers the images of a
+    // file holding several ("-1", "-2", ...): the first is the one we keep.
+    const std::string temp_base = name + ".part-" + random_tag();
+    const fs::path temp = *dir / (temp_base + ".jpg");
+    auto ran = run_process({"heif-convert", "-q", "95", "--", std::string(source), temp.string()});
+    auto remove_leftovers = [&] {
+        for (const auto& entry : fs::directory_iterator(*dir, ec)) {
+            if (entry.path().filename().string().rfind(temp_base, 0) == 0) {
+                fs::remove(entry.path(), ec);
+            }
+        }
+    };
+    if (!ran) return read_failure(kMissingConverter);
+    if (!ran->exited || ran->exit_code != 0) {
+        remove_leftovers();
+        return read_failure("heif-convert failed: " + utf8_lossy(ran->err));
+    }
+    fs::path written = temp;
+    if (!fs::exists(written, ec)) written = *dir / (temp_base + "-1.jpg");
+    if (!fs::is_regular_file(written, ec) || ::rename(written.c_str(), target.c_str()) != 0) {
+        remove_leftovers();
+        const std::string err = utf8_lossy(ran->err);
+        return read_failure("heif-convert failed: " + (err.empty() ? "it wrote no image" : err));
+    }
+    remove_leftovers();
+    return path_text(target);
+}
+
+Result<std::string> resolve_readable_path(std::string_view path) {
+    const auto ext = path_extension_lower(path);
+    if (ext && (*ext == "heic" || *ext == "heif")) return convert_heic(path);
+    return std::string(path);
+}
+
+}  // namespace tvq

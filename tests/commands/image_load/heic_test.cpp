@@ -1,0 +1,175 @@
+#include "commands/image_load/heic.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "commands/image_load/image_info.h"
+#include "support/fake_context.h"
+#include "support/image_files.h"
+#include "support/test_images.h"
+
+namespace tvq {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts a fake heif-convert first on PATH and the temporary folder in a private place. The
+// fake copies a prepared JPEG to its target (its fifth argument, after "-q 95 --") and logs
+// each call; `behaviour` can make it fail instead.
+class HeicTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        old_tmp_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        fs::create_directories(dir_ / "bin");
+        fs::create_directories(dir_ / "tmp");
+        jpeg_ = testing::encode_jpeg(testing::gradient_image(40, 30));
+        ASSERT_TRUE(testing::write_bytes(dir_ / "converted.jpg", jpeg_));
+        write_converter("ok");
+        setenv("PATH", ((dir_ / "bin").string() + ":" + old_path_).c_str(), 1);
+        setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", old_path_.c_str(), 1);
+        if (old_tmp_.empty()) {
+            unsetenv("TMPDIR");
+        } else {
+            setenv("TMPDIR", old_tmp_.c_str(), 1);
+        }
+    }
+
+    void write_converter(const std::string& behaviour) {
+        const auto script = dir_ / "bin" / "heif-convert";
+        std::ofstream out(script, std::ios::trunc);
+        out << "#!/bin/sh\n"
+            << "echo \"$*\" >> '" << (dir_ / "calls.log").string() << "'\n";
+        if (behaviour == "fail") {
+            out << "echo 'bad file' >&2\necho 'line two' >&2\nexit 1\n";
+        } else if (behaviour == "silent") {
+            out << "exit 0\n";
+        } else if (behaviour == "multi") {
+            out << "cp '" << (dir_ / "converted.jpg").string() << "' \"${5%.jpg}-1.jpg\"\n"
+                << "cp '" << (dir_ / "converted.jpg").string() << "' \"${5%.jpg}-2.jpg\"\n";
+        } else {
+            out << "[ \"$1 $2 $3\" = '-q 95 --' ] || exit 3\n"
+                << "cp '" << (dir_ / "converted.jpg").string() << "' \"$5\"\n";
+        }
+        out.close();
+        fs::permissions(script, fs::perms::owner_all);
+    }
+
+    int calls() const {
+        std::ifstream in(dir_ / "calls.log");
+        int n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    }
+
+    fs::path source(const std::string& name) {
+        const auto p = dir_ / name;
+        fs::create_directories(p.parent_path());
+        EXPECT_TRUE(testing::write_bytes(p, std::string("heic bytes of ") + name));
+        return p;
+    }
+
+    testing::TempDir root_;
+    fs::path dir_ = root_.path();
+    std::string old_path_, old_tmp_;
+    std::vector<uint8_t> jpeg_;
+};
+
+TEST_F(HeicTest, ConvertsOnceAndReusesWhileTheCopyIsNotOlder) {
+    const auto src = source("IMG_0001.HEIC");
+    auto first = convert_heic(src.string());
+    ASSERT_TRUE(first.ok()) << first.error();
+    const fs::path target(*first);
+    EXPECT_EQ(target.parent_path().filename(), "tolvance_heic-" + std::to_string(getuid()));
+    EXPECT_EQ(target.filename().string().rfind("IMG_0001-", 0), 0u);
+    EXPECT_EQ(target.extension(), ".jpg");
+    EXPECT_EQ(testing::read_bytes(target), jpeg_);
+    EXPECT_EQ(calls(), 1);
+    // Only the copy is left in the folder (no temporary files).
+    EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+              1);
+
+    EXPECT_EQ(convert_heic(src.string()).value(), *first);
+    EXPECT_EQ(calls(), 1);
+
+    // A source changed after its copy is converted again.
+    const auto later = fs::last_write_time(target) + std::chrono::seconds(5);
+    fs::last_write_time(src, later);
+    EXPECT_EQ(convert_heic(src.string()).value(), *first);
+    EXPECT_EQ(calls(), 2);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(target.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(HeicTest, SourcesWithOneStemInTwoFoldersGetTheirOwnCopies) {
+    const auto a = convert_heic(source("a/photo.heic").string());
+    const auto b = convert_heic(source("b/photo.heif").string());
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_NE(*a, *b);
+    EXPECT_EQ(calls(), 2);
+}
+
+TEST_F(HeicTest, ImageInformationReadsTheCopyButNamesTheSource) {
+    const auto src = source("IMG_0002.heic");
+    auto info = read_image_info(src.string());
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->format, "HEIC");
+    EXPECT_EQ(info->width, 40u);
+    EXPECT_EQ(info->height, 30u);
+    EXPECT_EQ(info->file_size_bytes, fs::file_size(src));
+    EXPECT_EQ(info->file_name, "IMG_0002.heic");
+    EXPECT_EQ(info->path, src.string());
+    // A hidden name has no extension and is not converted.
+    EXPECT_EQ(resolve_readable_path((dir_ / ".heic").string()).value(), (dir_ / ".heic").string());
+    EXPECT_EQ(resolve_readable_path("/x/photo.jpg").value(), "/x/photo.jpg");
+    EXPECT_EQ(calls(), 1);
+}
+
+TEST_F(HeicTest, ConverterFailuresAreReported) {
+    const auto src = source("broken.heic");
+    write_converter("fail");
+    EXPECT_EQ(convert_heic(src.string()).error(),
+              "Failed to read image: heif-convert failed: bad file\nline two\n");
+    write_converter("silent");
+    EXPECT_EQ(convert_heic(src.string()).error(),
+              "Failed to read image: heif-convert failed: it wrote no image");
+    // A file holding several images: the first one is kept, the others removed.
+    write_converter("multi");
+    auto multi = convert_heic(src.string());
+    ASSERT_TRUE(multi.ok()) << multi.error();
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*multi).parent_path()),
+                            fs::directory_iterator()),
+              1);
+
+    setenv("PATH", (dir_ / "empty").c_str(), 1);
+    EXPECT_EQ(
+        convert_heic(source("other.heic").string()).error(),
+        "Failed to read image: HEIC support requires 'libheif-examples'. Install with: sudo apt "
+        "install libheif-examples (Ubuntu/Debian) or sudo pacman -S libheif (Arch)");
+}
+
+TEST_F(HeicTest, RefusesAConversionFolderOthersCanEnter) {
+    const auto folder = dir_ / "tmp" / ("tolvance_heic-" + std::to_string(getuid()));
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    const auto failed = convert_heic(source("x.heic").string());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().rfind("Failed to read image: Failed to create temp dir: ", 0), 0u)
+        << failed.error();
+    EXPECT_EQ(calls(), 0);
+    fs::remove(folder);
+    fs::create_directory_symlink(dir_, folder);
+    EXPECT_FALSE(convert_heic(source("x.heic").string()).ok());
+}
+
+}  // namespace
+}  // namespace tvq
