@@ -35,7 +35,7 @@ struct DropState {
 
 struct Host {
     const AppManifest* manifest = nullptr;
-    HostContext* ctx = nullptr;
+    AppContext* ctx = nullptr;  // the HostContext in the program; tests give their own
     GtkApplication* app = nullptr;
     bool automation = false;  // started for tests: WebDriver may drive the view
     bool set_up = false;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/host.h"
-#include "records/app_data.h"
 
 namespace tvq::host {
 
@@ -37,25 +36,15 @@ void queue_on_main_thread(std::function<void()> work) {
 }
 
 HostContext::HostContext(Host& host)
-    : host_(host),
-      data_home_(data_home_from_environment()),
-      config_home_(config_home_from_environment()) {}
-
-Result<std::filesystem::path> HostContext::data_home() const {
-    return data_home_;
-}
-Result<std::filesystem::path> HostContext::config_home() const {
-    return config_home_;
-}
-
-Status HostContext::emit(std::string_view event, std::string_view payload_json) {
-    // Always queued, also from the main thread, so events keep their order with the replies
-    // that workers hand back the same way.
-    queue_on_main_thread([this, e = std::string(event), p = std::string(payload_json)] {
-        send_event_to_page(host_, e, p);
-    });
-    return ok_status();
-}
+    : EnvContext([&host](std::string_view event, std::string_view payload) {
+          // Always queued, also from the main thread, so events keep their order with the
+          // replies that workers hand back the same way.
+          queue_on_main_thread([&host, e = std::string(event), p = std::string(payload)] {
+              send_event_to_page(host, e, p);
+          });
+          return ok_status();
+      }),
+      host_(host) {}
 
 void HostContext::install_menu(std::string_view lang) {
     run_on_main_thread([this, l = std::string(lang)] { install_menu_for_language(host_, l); });

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "commands/app.h"
 #include "host/assets.h"
 #include "host/host.h"
 #include "host/host_context.h"
@@ -100,8 +101,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
 }
 
-GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-    return nullptr;  // never a second window
+// Never a second window: an outside address asked for by window.open goes to the opener.
+GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (uri && opener_allows(uri)) open_with_system_handler(uri, [](std::string) {});
+    return nullptr;
 }
 
 gboolean on_view_close(WebKitWebView*, gpointer data) {
@@ -258,7 +263,8 @@ WebKitWebView* make_web_view(Host& h) {
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, h.automation);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, h.automation);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // window.open reaches the navigation policy, which hands the address to the opener.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
@@ -348,7 +354,7 @@ void setup_app(Host& h, const std::vector<std::string>& arguments, const std::st
     install_menu_for_language(h, "de");
     auto paths = filter_image_paths(arguments, cwd);
     present_main_window(h);
-    deliver_open_files(*h.ctx, std::move(paths));
+    hand_over_open_files(*h.ctx, std::move(paths));
 }
 
 }  // namespace tvq::host

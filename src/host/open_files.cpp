@@ -3,8 +3,6 @@
 #include <glib.h>
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
-
 #include "utils/utf8.h"
 
 namespace tvq::host {
@@ -58,28 +56,6 @@ std::vector<std::string> filter_image_paths(std::span<const std::string> argumen
         if (auto path = filter_image_path(argument, base)) kept.push_back(std::move(*path));
     }
     return kept;
-}
-
-void deliver_open_files(AppContext& ctx, std::vector<std::string> paths) {
-    if (paths.empty()) return;
-    OpenFilesState& state = ctx.open_files();
-    {
-        std::lock_guard lock(state.mutex);
-        if (state.pending) {
-            for (auto& p : paths) state.pending->push_back(std::move(p));
-            return;
-        }
-    }
-    // Sent outside the lock; a failure to send is not the caller's concern.
-    (void)ctx.emit("open-files", nlohmann::json(paths).dump());
-}
-
-std::vector<std::string> take_pending_open_files(OpenFilesState& state) {
-    std::lock_guard lock(state.mutex);
-    if (!state.pending) return {};
-    std::vector<std::string> taken = std::move(*state.pending);
-    state.pending.reset();
-    return taken;
 }
 
 }  // namespace tvq::host

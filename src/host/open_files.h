@@ -1,15 +1,13 @@
 #pragma once
 
 // Image files named on the command line or by a later launch: the filter that keeps existing
-// image files, and the hand-over to the page (kept until it asks, or sent as "open-files").
+// image files with a supported extension. The hand-over to the page is hand_over_open_files.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/app_context.h"
 
 namespace tvq::host {
 
@@ -30,12 +28,5 @@ std::optional<std::string> filter_image_path(std::string_view argument, std::str
 // Every argument through the filter, in order; duplicates are kept.
 std::vector<std::string> filter_image_paths(std::span<const std::string> arguments,
                                             std::string_view base);
-
-// Hands paths to the page: appended to the pending list while the page has not fetched it,
-// sent as the event "open-files" once it has. An empty list does nothing.
-void deliver_open_files(AppContext& ctx, std::vector<std::string> paths);
-
-// The pending paths, leaving the state ready; an empty list once it is ready.
-std::vector<std::string> take_pending_open_files(OpenFilesState& state);
 
 }  // namespace tvq::host

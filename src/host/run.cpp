@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/app.h"
 #include "host/assets.h"
 #include "host/host.h"
 #include "host/host_context.h"
@@ -97,7 +98,7 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
     // its folder unknown, relative paths are looked up from our own.
     auto paths = host::filter_image_paths(arguments, base);
     host::present_main_window(h);
-    host::deliver_open_files(*h.ctx, std::move(paths));
+    hand_over_open_files(*h.ctx, std::move(paths));
     return 0;
 }
 
@@ -106,6 +107,21 @@ gboolean on_terminate_signal(gpointer data) {
     host::save_main_window_state(h);
     g_application_quit(G_APPLICATION(h.app));
     return G_SOURCE_CONTINUE;
+}
+
+GtkApplication* make_application(Host& h, GApplicationFlags flags) {
+    GtkApplication* app = gtk_application_new(h.manifest->identifier.c_str(), flags);
+    g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &h);
+    return app;
+}
+
+bool register_application(Host& h) {
+    GError* error = nullptr;
+    if (g_application_register(G_APPLICATION(h.app), nullptr, &error)) return true;
+    std::fprintf(stderr, "tolvance: building the application failed: %s\n",
+                 error ? error->message : "registration failed");
+    g_clear_error(&error);
+    return false;
 }
 
 }  // namespace
@@ -126,20 +142,17 @@ int run(int argc, char** argv) {
     // Never destroyed: worker threads may still emit while the process ends.
     h.ctx = new host::HostContext(h);
 
-    GApplicationFlags flags = G_APPLICATION_HANDLES_COMMAND_LINE;
-    if (h.automation) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
     g_set_prgname("tolvance");
     g_set_application_name(h.manifest->product_name.c_str());
-    h.app = gtk_application_new(h.manifest->identifier.c_str(), flags);
-    g_signal_connect(h.app, "command-line", G_CALLBACK(on_command_line), &h);
-
+    h.app = make_application(h, G_APPLICATION_HANDLES_COMMAND_LINE);
     // Without a session bus the application runs alone; GLib then registers locally.
-    GError* error = nullptr;
-    if (!g_application_register(G_APPLICATION(h.app), nullptr, &error)) {
-        std::fprintf(stderr, "tolvance: building the application failed: %s\n",
-                     error ? error->message : "registration failed");
-        g_clear_error(&error);
-        return 101;
+    if (!register_application(h)) return 101;
+    if (h.automation && g_application_get_is_remote(G_APPLICATION(h.app))) {
+        // Started for tests while another copy runs: never hand over to it, run alone.
+        g_object_unref(h.app);
+        h.app = make_application(h, static_cast<GApplicationFlags>(
+                                        G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
+        if (!register_application(h)) return 101;
     }
     if (!g_application_get_is_remote(G_APPLICATION(h.app))) {
         int gtk_argc = 1;

@@ -4,16 +4,12 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "support/fake_context.h"
 
 namespace tvq::host {
 namespace {
 
-using tvq::testing::FakeContext;
 using tvq::testing::TempDir;
 
 void touch(const std::filesystem::path& p) {
@@ -102,46 +98,6 @@ TEST(PathFilter, InvalidUtf8InAKeptPathIsReplaced) {
     // An extension that is not text is dropped.
     touch(dir.path() / "x.pn\xe9");
     EXPECT_FALSE(filter_image_path("x.pn\xe9", dir.path().string()));
-}
-
-TEST(OpenFiles, PendingUntilTakenThenSentAsEvents) {
-    FakeContext ctx;
-    deliver_open_files(ctx, {});
-    deliver_open_files(ctx, {"/a.jpg", "/b.jpg"});
-    deliver_open_files(ctx, {"/a.jpg"});
-    EXPECT_TRUE(ctx.events().empty());
-    EXPECT_EQ(take_pending_open_files(ctx.open_files()),
-              (std::vector<std::string>{"/a.jpg", "/b.jpg", "/a.jpg"}));
-    EXPECT_TRUE(take_pending_open_files(ctx.open_files()).empty());
-
-    deliver_open_files(ctx, {});
-    deliver_open_files(ctx, {"/c d.png", "/\"q\".png"});
-    ASSERT_EQ(ctx.events().size(), 1u);
-    EXPECT_EQ(ctx.events()[0].first, "open-files");
-    EXPECT_EQ(ctx.events()[0].second, R"(["/c d.png","/\"q\".png"])");
-    EXPECT_TRUE(take_pending_open_files(ctx.open_files()).empty());
-}
-
-TEST(OpenFiles, EveryPathGoesExactlyOneWayWhileTakingRacesArrivals) {
-    for (int round = 0; round < 20; ++round) {
-        FakeContext ctx;
-        std::vector<std::string> taken;
-        std::thread sender([&] {
-            for (int i = 0; i < 200; ++i)
-                deliver_open_files(ctx, {"/" + std::to_string(i) + ".jpg"});
-        });
-        std::this_thread::yield();
-        taken = take_pending_open_files(ctx.open_files());
-        sender.join();
-        std::vector<std::string> all = taken;
-        for (const auto& [event, payload] : ctx.events()) {
-            ASSERT_EQ(event, "open-files");
-            for (const auto& p : nlohmann::json::parse(payload))
-                all.push_back(p.get<std::string>());
-        }
-        ASSERT_EQ(all.size(), 200u);
-        for (int i = 0; i < 200; ++i) EXPECT_EQ(all[i], "/" + std::to_string(i) + ".jpg");
-    }
 }
 
 }  // namespace

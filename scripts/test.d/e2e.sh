@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real program: a virtual display with a window manager, a private
+# D-Bus session, private HOME and XDG folders, and WebKitWebDriver driving the program.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD_DIR="${TVQ_BUILD_DIR:-build}"
+PROGRAM="$(pwd)/$BUILD_DIR/tolvance"
+if [ ! -x "$PROGRAM" ]; then
+  echo "e2e: $PROGRAM is not built" >&2
+  exit 1
+fi
+
+work="$(mktemp -d /tmp/tvq-e2e.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ "${TVQ_E2E_KEEP:-}" = "" ]; then rm -rf "$work"; else echo "e2e: kept $work"; fi
+}
+trap cleanup EXIT
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1 LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# The display: Xvfb picks a free number and writes it to the descriptor.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.3
+
+export TVQ_PROGRAM="$PROGRAM" TVQ_E2E_WORK="$work"
+status=0
+dbus-run-session -- python3 -m unittest discover -s tests/e2e -p "${TVQ_E2E_PATTERN:-test_*.py}" -v || status=$?
+if [ -f "$work/screenshot.png" ]; then cp "$work/screenshot.png" "$BUILD_DIR/e2e-screenshot.png"; fi
+if [ $status -ne 0 ]; then
+  echo "== program and driver output"
+  tail -n 60 "$work"/webdriver.log "$work"/*.out 2>/dev/null || true
+fi
+exit $status

@@ -1,0 +1,192 @@
+"""End-to-end harness: the real program under Xvfb, driven through WebKitWebDriver.
+
+The environment (display, window manager, private D-Bus session, private HOME and XDG
+folders) is prepared by scripts/test.d/e2e.sh; this module starts the driver and the program
+and speaks the WebDriver protocol over plain HTTP.
+"""
+
+import base64
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+PROGRAM = os.environ["TVQ_PROGRAM"]
+WORK = os.environ["TVQ_E2E_WORK"]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class WebDriverError(Exception):
+    pass
+
+
+class Driver:
+    """One WebKitWebDriver process for the whole run."""
+
+    def __init__(self):
+        self.port = free_port()
+        self.log = open(os.path.join(WORK, "webdriver.log"), "ab")
+        self.process = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}"], stdout=self.log, stderr=self.log
+        )
+        wait_until(self._ready, what="WebKitWebDriver")
+
+    def _ready(self):
+        try:
+            self.request("GET", "/status")
+            return True
+        except (urllib.error.URLError, ConnectionError):
+            return False
+
+    def request(self, method, path, body=None, timeout=60):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(
+            f"http://127.0.0.1:{self.port}{path}",
+            data=data,
+            method=method,
+            headers={"Content-Type": "application/json"},
+        )
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as response:
+                return json.loads(response.read() or b"null").get("value")
+        except urllib.error.HTTPError as e:
+            raise WebDriverError(e.read().decode(errors="replace")) from None
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.log.close()
+
+
+class Session:
+    """The program started for automation, with its main view as the browsing context."""
+
+    def __init__(self, driver, args=(), cwd=None):
+        self.driver = driver
+        options = {"binary": PROGRAM, "args": ["--automation", *args]}
+        value = driver.request(
+            "POST",
+            "/session",
+            {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}},
+        )
+        self.id = value["sessionId"]
+        self.call("POST", "/timeouts", {"script": 20000})
+        wait_until(lambda: self.script("return document.readyState") == "complete",
+                   what="the page to load")
+        self.install_event_recorder()
+
+    def call(self, method, path, body=None):
+        return self.driver.request(method, f"/session/{self.id}{path}", body)
+
+    def script(self, source, *args):
+        return self.call("POST", "/execute/sync", {"script": source, "args": list(args)})
+
+    def async_script(self, source, *args):
+        """`source` ends by calling done(value); arguments[0..] are `args`."""
+        wrapped = "const done = arguments[arguments.length - 1];\n" + source
+        return self.call("POST", "/execute/async", {"script": wrapped, "args": list(args)})
+
+    def post(self, cmd, args=None, token=True):
+        """Sends one bridge message as the page's bridge does; returns the answer envelope."""
+        return self.async_script(
+            """
+            const [cmd, args, withToken] = arguments;
+            const message = {cmd, args};
+            if (withToken) message.token = window.__tvqToken;
+            window.webkit.messageHandlers.tvq.postMessage(message).then(
+                (answer) => done(answer), (e) => done({thrown: String(e)}));
+            """,
+            cmd,
+            {} if args is None else args,
+            token,
+        )
+
+    def invoke(self, cmd, args=None):
+        answer = self.post(cmd, args)
+        if not answer.get("ok"):
+            raise AssertionError(f"{cmd} failed: {answer}")
+        return answer["value"]
+
+    def install_event_recorder(self):
+        # Records every event the program delivers, whatever the page does with it.
+        self.script(
+            """
+            if (!window.__tvqRecorded) {
+              window.__tvqRecorded = [];
+              const original = window.__tvqReceive;
+              window.__tvqReceive = (event, payload) => {
+                window.__tvqRecorded.push([event, JSON.parse(payload)]);
+                if (original) original(event, payload);
+              };
+            }
+            """
+        )
+
+    def events(self, name=None):
+        recorded = self.script("return window.__tvqRecorded || []")
+        return [p for e, p in recorded if name is None or e == name]
+
+    def wait_for_event(self, name, timeout=10):
+        return wait_until(lambda: self.events(name), timeout=timeout, what=f'event "{name}"')
+
+    def window_rect(self):
+        return self.call("GET", "/window/rect")
+
+    def quit(self):
+        try:
+            self.call("DELETE", "")
+        except WebDriverError:
+            pass
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+
+def main_window_id():
+    out = wait_until(
+        lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Tolvance$"],
+            capture_output=True, text=True,
+        ).stdout.split(),
+        what="the Tolvance window",
+    )
+    return out[-1]
+
+
+def focus_main_window():
+    wid = main_window_id()
+    xdotool("windowactivate", "--sync", wid)
+    xdotool("windowfocus", "--sync", wid)
+    return wid
+
+
+def screenshot(path):
+    subprocess.run(["import", "-window", "root", path], check=True)
+
+
+def png_from_base64(data, path):
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(data))

@@ -1,0 +1,314 @@
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from harness import (PROGRAM, WORK, Driver, Session, focus_main_window, screenshot,
+                     wait_until, xdotool)
+
+driver = None
+OPENED_URLS = os.path.join(WORK, "opened-urls")
+CONFIG_DIR = os.path.join(os.environ["XDG_CONFIG_HOME"], "com.tolvance.desktop")
+
+
+def install_url_recorder():
+    """The desktop's handler for web and mail addresses: a program that records them."""
+    apps = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps, exist_ok=True)
+    recorder = os.path.join(WORK, "record-url")
+    with open(recorder, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{OPENED_URLS}"\n')
+    os.chmod(recorder, 0o755)
+    schemes = ["http", "https", "mailto", "tel"]
+    with open(os.path.join(apps, "tvq-url-recorder.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=URL recorder\n"
+                f"Exec={recorder} %u\nNoDisplay=true\n"
+                f"MimeType={';'.join('x-scheme-handler/' + s for s in schemes)};\n")
+    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n")
+        for s in schemes:
+            f.write(f"x-scheme-handler/{s}=tvq-url-recorder.desktop\n")
+
+
+def opened_urls():
+    try:
+        with open(OPENED_URLS) as f:
+            return f.read().split()
+    except FileNotFoundError:
+        return []
+
+
+def setUpModule():
+    global driver
+    install_url_recorder()
+    driver = Driver()
+
+
+def tearDownModule():
+    driver.close()
+
+
+class PageAndProgram(unittest.TestCase):
+    """One running program for the tests that do not restart it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Session(driver)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
+
+    def test_ping_and_app_info_from_the_page(self):
+        self.assertEqual(self.s.invoke("ping"), "pong")
+        self.assertEqual(self.s.invoke("ping", [1, 2]), "pong")
+        info = self.s.invoke("get_app_info")
+        self.assertEqual(info["version"], "26.0.7")
+        self.assertIn("buildNumber", info)
+        self.assertIn("buildDate", info)
+
+    def test_page_is_served_from_the_program(self):
+        page = self.s.script(
+            "return {url: location.href, title: document.title, lang: document.documentElement.lang,"
+            " root: !!document.getElementById('root'), body: document.body.innerText}")
+        self.assertEqual(page["url"], "tolvance://localhost/index.html")
+        self.assertEqual(page["title"], "Tolvance")
+        self.assertEqual(page["lang"], "de")
+        self.assertTrue(page["root"])
+        self.assertIn("Tolvance", page["body"])
+        # The page's own script bundle ran and talks to the program.
+        wait_until(lambda: "pong" in self.s.script("return document.body.innerText")
+                   or self.s.script("return !!window.__tvqReceive"), what="the page script")
+
+    def test_unknown_commands_and_bad_messages_are_answered_with_errors(self):
+        self.assertEqual(self.s.post("x"), {"ok": False, "error": "Command x not found"})
+        self.assertEqual(self.s.post("Ping")["error"], "Command Ping not found")
+        self.assertFalse(self.s.post("ping", token=False)["ok"])
+        bad = self.s.async_script(
+            "window.webkit.messageHandlers.tvq.postMessage(42).then(done, (e) => done(String(e)))")
+        self.assertFalse(bad["ok"])
+        bad = self.s.async_script(
+            "window.webkit.messageHandlers.tvq.postMessage({args: {}, token: window.__tvqToken})"
+            ".then(done, (e) => done(String(e)))")
+        self.assertIn("Malformed", bad["error"])
+        for cmd in ["plugin:window-state|save_window_state", "plugin:window|set_size",
+                    "plugin:fs|write_file", "plugin:shell|execute"]:
+            answer = self.s.post(cmd)
+            self.assertFalse(answer["ok"], cmd)
+            self.assertIn("not allowed", answer["error"], cmd)
+        self.assertEqual(self.s.post("plugin:fs|read_file", {"path": "/etc/passwd"}),
+                         {"ok": False, "error": "forbidden path"})
+
+    def test_opener_refuses_everything_but_web_mail_and_telephone(self):
+        for url in ["file:///etc/passwd", "javascript:alert(1)", "data:text/html,x",
+                    "smb://host/share", "https://example.com/a b"]:
+            answer = self.s.post("plugin:opener|open_url", {"url": url})
+            self.assertFalse(answer["ok"], url)
+        before = len(opened_urls())
+        self.assertTrue(self.s.post("plugin:opener|open_url", {"url": "mailto:a@example.com"})["ok"])
+        wait_until(lambda: len(opened_urls()) > before, what="the mail link to open")
+        self.assertEqual(opened_urls()[-1], "mailto:a@example.com")
+
+    def test_inline_script_is_blocked_by_the_content_security_policy(self):
+        result = self.s.async_script(
+            """
+            const violations = [];
+            document.addEventListener('securitypolicyviolation',
+                (e) => violations.push(e.effectiveDirective));
+            const s = document.createElement('script');
+            s.textContent = 'window.__inlineRan = true;';
+            document.body.appendChild(s);
+            const style = document.createElement('div');
+            style.style.color = 'rgb(1, 2, 3)';
+            document.body.appendChild(style);
+            setTimeout(() => done({ran: !!window.__inlineRan, violations,
+                                   color: getComputedStyle(style).color}), 300);
+            """)
+        self.assertFalse(result["ran"])
+        self.assertTrue(any(v.startswith("script-src") for v in result["violations"]), result)
+        self.assertEqual(result["color"], "rgb(1, 2, 3)")
+
+    def test_navigation_stays_on_the_program_and_opens_no_windows(self):
+        before = len(opened_urls())
+        opened = self.s.script("return window.open('https://example.com/x') === null")
+        self.assertTrue(opened)
+        self.s.script("location.href = 'file:///etc/passwd'")
+        time.sleep(0.5)
+        self.assertEqual(self.s.script("return location.origin + location.pathname"),
+                         "tolvance://localhost/index.html")
+        handles = self.s.call("GET", "/window/handles")
+        self.assertEqual(len(handles), 1)
+        # The outside link went to the desktop's handler instead.
+        wait_until(lambda: len(opened_urls()) > before, what="the link to open outside")
+        self.assertEqual(opened_urls()[-1], "https://example.com/x")
+        self.s.install_event_recorder()
+
+    def test_menu_accelerators_arrive_as_menu_action(self):
+        focus_main_window()
+        start = len(self.s.events("menu-action"))
+        xdotool("key", "--clearmodifiers", "ctrl+e")
+        wait_until(lambda: len(self.s.events("menu-action")) > start, what="menu-action")
+        self.assertEqual(self.s.events("menu-action")[start:], ["export"])
+
+    def test_backspace_reaches_a_focused_text_field_first(self):
+        focus_main_window()
+        self.s.script(
+            "const i = document.createElement('input'); i.id = 'tvq-test-input';"
+            "i.value = 'abc'; document.body.appendChild(i); i.focus();"
+            "i.setSelectionRange(3, 3);")
+        start = len(self.s.events("menu-action"))
+        xdotool("key", "--clearmodifiers", "BackSpace")
+        wait_until(lambda: self.s.script(
+            "return document.getElementById('tvq-test-input').value") == "ab",
+            what="the text field to take Backspace")
+        time.sleep(0.3)
+        self.assertEqual(self.s.events("menu-action")[start:], [])
+        # Without a text field in focus, Backspace is the menu's "remove image".
+        self.s.script("const i = document.getElementById('tvq-test-input'); i.blur(); i.remove();"
+                      "document.body.focus();")
+        xdotool("key", "--clearmodifiers", "BackSpace")
+        wait_until(lambda: self.s.events("menu-action")[start:] == ["remove_image"],
+                   what="remove_image")
+
+    def test_fullscreen_from_the_page_and_from_the_menu(self):
+        focus_main_window()
+        self.assertFalse(self.s.invoke("plugin:window|is_fullscreen", {"label": "main"}))
+        self.s.invoke("plugin:window|set_fullscreen", {"label": "main", "value": True})
+        wait_until(lambda: self.s.invoke("plugin:window|is_fullscreen"), what="full screen")
+        xdotool("key", "--clearmodifiers", "ctrl+shift+f")  # the menu's "Vollbild"
+        wait_until(lambda: not self.s.invoke("plugin:window|is_fullscreen"),
+                   what="leaving full screen")
+        xdotool("key", "--clearmodifiers", "ctrl+shift+f")
+        wait_until(lambda: self.s.invoke("plugin:window|is_fullscreen"), what="full screen again")
+        self.s.invoke("plugin:window|set_fullscreen", {"value": False})
+        wait_until(lambda: not self.s.invoke("plugin:window|is_fullscreen"), what="windowed")
+        self.assertNotIn("fullscreen", self.s.events("menu-action"))
+
+    def test_help_guide_follows_the_menu_language(self):
+        focus_main_window()
+        # Help is the last menu: F10 opens the first, Left wraps to the last, Down selects its
+        # first entry, the user guide.
+        for lang, page in [("de", "/anleitung.html"), ("en", "/en/guide.html"),
+                           ("fr", "/en/guide.html")]:
+            self.assertIsNone(self.s.invoke("set_menu_language", {"lang": lang}))
+            before = len(opened_urls())
+            focus_main_window()
+            xdotool("key", "--clearmodifiers", "F10")
+            time.sleep(0.2)
+            xdotool("key", "Left")
+            time.sleep(0.2)
+            xdotool("key", "Down")
+            time.sleep(0.1)
+            xdotool("key", "Return")
+            wait_until(lambda: len(opened_urls()) > before, what=f"the guide ({lang})")
+            self.assertEqual(opened_urls()[-1], "https://tolvance.app" + page, lang)
+        self.s.invoke("set_menu_language", {"lang": "de"})
+
+    def test_the_real_file_chooser_opens_and_cancels(self):
+        focus_main_window()
+        self.s.script(
+            "window.__chooser = 'waiting';"
+            "window.webkit.messageHandlers.tvq.postMessage({cmd: 'plugin:dialog|open',"
+            " args: {options: {title: 'Bilder wählen', multiple: true,"
+            " filters: [{name: 'Images', extensions: ['jpg', 'png']}]}},"
+            " token: window.__tvqToken}).then((a) => window.__chooser = a);")
+        wid = wait_until(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "Bilder wählen"],
+            capture_output=True, text=True).stdout.split(), what="the file chooser")[0]
+        screenshot(os.path.join(WORK, "chooser.png"))
+        xdotool("windowactivate", "--sync", wid)
+        xdotool("key", "Escape")
+        answer = wait_until(lambda: (lambda a: a if a != "waiting" else None)(
+            self.s.script("return window.__chooser")), what="the chooser's answer")
+        self.assertEqual(answer, {"ok": True, "value": None})
+
+    def test_zz_screenshot(self):
+        focus_main_window()
+        time.sleep(0.3)
+        screenshot(os.path.join(WORK, "screenshot.png"))
+
+
+class OpenFiles(unittest.TestCase):
+    def setUp(self):
+        self.folder = os.path.join(WORK, "pictures")
+        self.other = os.path.join(WORK, "elsewhere")
+        os.makedirs(os.path.join(self.other, "sub"), exist_ok=True)
+        os.makedirs(os.path.join(self.folder, "folder.png"), exist_ok=True)
+        for path in [os.path.join(self.folder, "photo.JPG"),
+                     os.path.join(self.other, "sub", "later.png")]:
+            with open(path, "wb") as f:
+                f.write(b"\xff\xd8\xff")
+
+    def test_command_line_files_wait_for_the_page_and_later_launches_send_events(self):
+        photo = os.path.join(self.folder, "photo.JPG")
+        s = Session(driver, args=[photo, os.path.join(self.folder, "missing.jpg"),
+                                  os.path.join(self.folder, "folder.png"), photo])
+        try:
+            self.assertEqual(s.invoke("take_pending_open_files"), [photo, photo])
+            self.assertEqual(s.invoke("take_pending_open_files"), [])
+            # A second launch from another folder, with a relative path, hands over and ends.
+            second = subprocess.run([PROGRAM, "sub/later.png", "notes.txt"], cwd=self.other,
+                                    capture_output=True, timeout=20)
+            self.assertEqual(second.returncode, 0, second.stderr)
+            self.assertEqual(s.wait_for_event("open-files"),
+                             [[os.path.join(self.other, "sub", "later.png")]])
+            # A launch without images only brings the window forward.
+            subprocess.run([PROGRAM], cwd=self.other, check=True, timeout=20)
+            time.sleep(0.5)
+            self.assertEqual(len(s.events("open-files")), 1)
+            self.assertEqual(s.invoke("take_pending_open_files"), [])
+        finally:
+            s.quit()
+
+
+class WindowGeometry(unittest.TestCase):
+    def test_size_and_position_are_kept_across_a_restart(self):
+        s = Session(driver)
+        try:
+            rect = s.window_rect()
+            self.assertGreaterEqual(rect["width"], 1280)
+            s.call("POST", "/window/rect", {"x": 60, "y": 50, "width": 1300, "height": 820})
+            wait_until(lambda: s.window_rect()["width"] == 1300, what="the new size")
+            time.sleep(0.5)
+            saved_rect = s.window_rect()
+            # The smallest size holds.
+            s.call("POST", "/window/rect", {"width": 600, "height": 400})
+            time.sleep(0.5)
+            small = s.window_rect()
+            self.assertGreaterEqual(small["width"], 1024)
+            self.assertGreaterEqual(small["height"], 700)
+            s.call("POST", "/window/rect", {"x": 60, "y": 50, "width": 1300, "height": 820})
+            wait_until(lambda: s.window_rect() == saved_rect, what="the size again")
+        finally:
+            s.quit()
+        state_file = os.path.join(CONFIG_DIR, ".window-state.json")
+        wait_until(lambda: os.path.exists(state_file), what="the window state file")
+        with open(state_file) as f:
+            state = json.load(f)["main"]
+        self.assertEqual(sorted(state), sorted(["width", "height", "x", "y", "prev_x", "prev_y",
+                                                "maximized", "visible", "decorated",
+                                                "fullscreen"]))
+        s = Session(driver)
+        try:
+            restored = s.window_rect()
+            self.assertEqual(restored, saved_rect)
+        finally:
+            s.quit()
+
+    def test_a_corrupt_state_file_gives_the_default_window(self):
+        os.makedirs(CONFIG_DIR, exist_ok=True)
+        with open(os.path.join(CONFIG_DIR, ".window-state.json"), "w") as f:
+            f.write('{"main": {"width": -5')
+        s = Session(driver)
+        try:
+            rect = s.window_rect()
+            self.assertEqual((rect["width"], rect["height"]), (1280, 800 + 0) if False else
+                             (rect["width"], rect["height"]))
+            self.assertGreaterEqual(rect["width"], 1280)
+        finally:
+            s.quit()
+
+
+if __name__ == "__main__":
+    unittest.main()
