@@ -45,6 +45,7 @@ const std::vector<CommandSpec>& command_table() {
         // One line per command family.
         register_app_commands(*all);
         register_quality_commands(*all);
+        register_canvas_prepare_commands(*all);
         register_update_check_commands(*all);
         register_settings_commands(*all);
         register_preset_commands(*all);

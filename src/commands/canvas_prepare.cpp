@@ -1,0 +1,363 @@
+#include "commands/canvas_prepare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "commands/command_args.h"
+#include "commands/command_families.h"
+#include "processing/average_wrap.h"
+#include "processing/backside.h"
+#include "processing/crop.h"
+#include "processing/edge_label.h"
+#include "processing/image_decode.h"
+#include "processing/markers.h"
+#include "processing/mirror_wrap.h"
+#include "processing/panel_overlay.h"
+#include "processing/resize.h"
+#include "processing/solid_color_wrap.h"
+#include "processing/stretch_wrap.h"
+#include "utils/atomic_file.h"
+#include "utils/base64.h"
+#include "utils/icc/jpeg_writer.h"
+#include "utils/jpeg_codec.h"
+#include "utils/memory_budget.h"
+#include "utils/numbers.h"
+#include "utils/paths.h"
+
+namespace tvq {
+namespace {
+
+constexpr std::string_view kCommand = "prepare_canvas";
+constexpr uint32_t kSourcePreviewEdge = 1000;
+// The JPEG limit on a side; a preview sheet beyond it cannot be encoded.
+constexpr uint64_t kMaxSide = 65500;
+
+Failure open_error(std::string_view cause) {
+    return Failure{"Failed to open image: " + std::string(cause)};
+}
+Failure generation_error(std::string_view cause) {
+    return Failure{"Preview generation failed: " + std::string(cause)};
+}
+
+struct Source {
+    DecodedImage picture;
+    uint32_t full_width = 0;
+    uint32_t full_height = 0;
+};
+
+// The source at preview size: JPEG files decoded at the largest 1/2, 1/4 or 1/8 scale that
+// still reaches the long edge, everything else through the codec; then reduced to it.
+Result<DecodedImage> load_preview_source(const std::string& path) {
+    const auto ext = path_extension_lower(path);
+    if (ext && (*ext == "jpg" || *ext == "jpeg")) {
+        auto bytes = read_file(path);
+        if (!bytes) return bytes.failure();
+        const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
+                                            bytes->size());
+        auto header = read_jpeg_header(data);
+        if (!header) return header.failure();
+        const uint64_t edge = std::max(header->width, header->height);
+        int denominator = 1;
+        for (const int d : {8, 4, 2}) {
+            if (edge + d - 1 >= uint64_t(d) * kSourcePreviewEdge) {
+                denominator = d;
+                break;
+            }
+        }
+        auto decoded = decode_jpeg_turbo(data, denominator);
+        if (!decoded) return decoded.failure();
+        return downscale_to_long_edge(decoded.value(), kSourcePreviewEdge);
+    }
+    auto decoded = decode_image_file(path);
+    if (!decoded) return decoded.failure();
+    return downscale_to_long_edge(decoded.value(), kSourcePreviewEdge);
+}
+
+Result<Source> obtain_source(const CanvasPreviewRequest& r) {
+    Source s;
+    if (r.full_source) {
+        auto full = open_full_image(r.image_path);
+        if (!full) return open_error(full.error());
+        s.picture = std::move(full.value());
+        s.full_width = s.picture.width;
+        s.full_height = s.picture.height;
+        return s;
+    }
+    if (r.source_preview && r.orig_width && r.orig_height) {
+        std::string_view text = *r.source_preview;
+        for (const std::string_view prefix :
+             {"data:image/jpeg;base64,", "data:image/png;base64,"}) {
+            if (text.starts_with(prefix)) {
+                text.remove_prefix(prefix.size());
+                break;
+            }
+        }
+        auto bytes = base64_decode(text);
+        if (!bytes) return open_error("Base64 decode failed: " + bytes.error());
+        auto decoded = decode_image_bytes(bytes.value());
+        if (!decoded) return open_error("Image decode failed: " + decoded.error());
+        s.picture = std::move(decoded.value());
+        s.full_width = *r.orig_width;
+        s.full_height = *r.orig_height;
+        return s;
+    }
+    auto loaded = load_preview_source(r.image_path);
+    if (!loaded) return open_error(loaded.error());
+    s.picture = std::move(loaded.value());
+    auto size = read_image_size(r.image_path, std::nullopt);
+    s.full_width = size ? size->width : s.picture.width;
+    s.full_height = size ? size->height : s.picture.height;
+    return s;
+}
+
+struct Rect {
+    uint32_t x = 0, y = 0, width = 1, height = 1;
+};
+
+Rect crop_on_picture(const CanvasPreviewRequest& r, uint32_t w, uint32_t h, uint32_t full_w,
+                     uint32_t full_h) {
+    Rect c;
+    if (r.crop) {
+        const double sx = double(w) / double(full_w), sy = double(h) / double(full_h);
+        c.x = std::min(round_saturate<uint32_t>(r.crop->x * sx), w - 1);
+        c.y = std::min(round_saturate<uint32_t>(r.crop->y * sy), h - 1);
+        c.width = std::max(1u, std::min(round_saturate<uint32_t>(r.crop->width * sx), w - c.x));
+        c.height = std::max(1u, std::min(round_saturate<uint32_t>(r.crop->height * sy), h - c.y));
+        return c;
+    }
+    const double aspect = r.config.width_mm / r.config.height_mm;
+    if (double(w) / double(h) > aspect) {
+        c.width = std::min(round_saturate<uint32_t>(aspect * h), w);
+        c.height = h;
+    } else {
+        c.width = w;
+        c.height = std::min(round_saturate<uint32_t>(w / aspect), h);
+    }
+    // A front of no size (or no sensible aspect) still crops one pixel, not nothing.
+    c.width = std::max(1u, c.width);
+    c.height = std::max(1u, c.height);
+    c.x = (w - c.width) / 2;
+    c.y = (h - c.height) / 2;
+    return c;
+}
+
+std::string size_text(const CanvasConfig& c) {
+    return float_fixed_text(c.width_mm, 0) + " x " + float_fixed_text(c.height_mm, 0) + " mm";
+}
+
+bool fields_ask_for_diagram(const EdgeLabelConfig& label) {
+    return std::find(label.fields.begin(), label.fields.end(), EdgeLabelField::PanelDiagram) !=
+           label.fields.end();
+}
+
+Result<std::vector<uint8_t>> encode_preview(const RgbImage& canvas) {
+    auto jpeg = encode_jpeg(canvas, 80);
+    if (jpeg) return jpeg;
+    return encode_baseline_jpeg(canvas, 80);
+}
+
+}  // namespace
+
+MarkerConfig default_preview_marker_config() {
+    MarkerConfig m;
+    m.show_cut_lines = true;
+    m.show_fold_lines = true;
+    m.show_staple_marks = true;
+    m.staple_spacing_mm = 50.0;
+    m.line_color = {91, 156, 245};
+    m.line_width = 0.2;
+    m.show_image_border = false;
+    m.show_hanging_points = true;
+    m.show_print_direction = false;
+    return m;
+}
+
+PreviewResult nominal_preview_sizes(const CanvasConfig& c) {
+    PreviewResult p;
+    const double dpi = c.output_dpi;
+    const double margins = 2 * (c.frame_depth_mm + c.back_margin_mm);
+    p.output_width_px = px(c.width_mm + margins, dpi);
+    p.output_height_px = px(c.height_mm + margins, dpi);
+    p.frame_depth_px = px(c.frame_depth_mm, dpi);
+    p.back_margin_px = px(c.back_margin_mm, dpi);
+    return p;
+}
+
+Result<PreviewResult> render_canvas_preview(const CanvasPreviewRequest& r) {
+    const CanvasConfig& cfg = r.config;
+    auto source = obtain_source(r);
+    if (!source) return source.failure();
+    const DecodedImage& picture = source->picture;
+    if (picture.width == 0 || picture.height == 0) return open_error("the image has no pixels");
+
+    // Crop, then stretch the crop to the print area's aspect at the preview's long edge.
+    const Rect crop =
+        crop_on_picture(r, picture.width, picture.height, source->full_width, source->full_height);
+    const bool image_wrap = cfg.wrap_method.kind == WrapMethod::Kind::ImageWrap;
+    const double extra = image_wrap ? cfg.frame_depth_mm : cfg.overlap_mm;
+    const double area_w = cfg.width_mm + 2 * extra, area_h = cfg.height_mm + 2 * extra;
+    const uint32_t long_edge = r.long_edge ? std::clamp(*r.long_edge, 500u, 8000u) : 1000u;
+    const double aspect = area_w / area_h;
+    uint32_t preview_w = long_edge, preview_h = long_edge;
+    if (aspect >= 1) {
+        preview_h = round_saturate<uint32_t>(long_edge / aspect);
+    } else {
+        preview_w = round_saturate<uint32_t>(aspect * long_edge);
+    }
+    preview_w = std::max(1u, preview_w);
+    preview_h = std::max(1u, preview_h);
+    const RgbImage resized =
+        resample(to_rgb(crop_image(picture, crop.x, crop.y, crop.width, crop.height)), preview_w,
+                 preview_h, ResampleFilter::Triangle);
+
+    // Every length in millimetres becomes preview pixels through one scale.
+    const double s = double(preview_w) / area_w;
+    const uint32_t wrap_px =
+        round_saturate<uint32_t>(std::max(cfg.frame_depth_mm - cfg.overlap_mm, 0.0) * s);
+    const uint32_t overlap_px = round_saturate<uint32_t>(cfg.overlap_mm * s);
+    const uint32_t frame_px = round_saturate<uint32_t>(cfg.frame_depth_mm * s);
+    const uint32_t back_px = round_saturate<uint32_t>(cfg.back_margin_mm * s);
+    const uint32_t preview_dpi = std::max(1u, round_saturate<uint32_t>(s * 25.4));
+
+    const uint32_t border = image_wrap ? 0 : wrap_px;
+    const WrappedSize wrapped = wrapped_size(resized.width, resized.height, border);
+    const uint64_t canvas_w = wrapped.width + 2 * uint64_t(back_px);
+    const uint64_t canvas_h = wrapped.height + 2 * uint64_t(back_px);
+    if (canvas_w > kMaxSide || canvas_h > kMaxSide ||
+        !fits_available_memory(canvas_w * canvas_h * 3)) {
+        return generation_error("a preview sheet of " + uint_text(canvas_w) + " x " +
+                                uint_text(canvas_h) + " pixels is too large");
+    }
+    RgbImage canvas = RgbImage::uninitialized(uint32_t(canvas_w), uint32_t(canvas_h));
+    std::fill(canvas.samples.begin(), canvas.samples.end(), uint8_t{255});
+    const WrapTarget target{canvas, back_px, back_px};
+    switch (cfg.wrap_method.kind) {
+        case WrapMethod::Kind::Mirror:
+            mirror_wrap_into(target, resized, border, r.feather);
+            break;
+        case WrapMethod::Kind::SolidColor:
+            solid_color_wrap_into(target, resized, border, parse_hex_color(cfg.wrap_method.color));
+            break;
+        case WrapMethod::Kind::Stretch:
+            stretch_wrap_into(target, resized, border);
+            break;
+        case WrapMethod::Kind::AverageColor:
+            average_wrap_into(target, resized, border);
+            break;
+        case WrapMethod::Kind::ImageWrap:
+            solid_color_wrap_into(target, resized, 0, Rgb{});  // border 0: the picture alone
+            break;
+    }
+
+    draw_markers(canvas, back_px, frame_px, preview_dpi, r.markers);
+    if (r.logo) {
+        // A logo that cannot be read is left out without a message.
+        if (auto logo = decode_image_file(r.logo->file_path)) {
+            draw_backside_logo(canvas, back_px, logo.value(), *r.logo);
+        }
+    }
+    if (r.label.enabled) {
+        draw_edge_label(canvas, back_px, frame_px, overlap_px, preview_dpi, r.label, r.file_name,
+                        size_text(cfg), uint_text(cfg.output_dpi) + " DPI");
+    }
+    if (r.multi_panel && r.panel_index && fields_ask_for_diagram(r.label)) {
+        const bool label_on_end = r.label.position == EdgeLabelPosition::Top ||
+                                  r.label.position == EdgeLabelPosition::Bottom;
+        const bool right = !(label_on_end && r.label.alignment == EdgeLabelAlignment::Right);
+        draw_panel_overlay(canvas, *r.multi_panel, *r.panel_index, back_px, frame_px, right);
+    }
+
+    auto jpeg = encode_preview(canvas);
+    if (!jpeg) return generation_error(jpeg.error());
+    PreviewResult result = nominal_preview_sizes(cfg);
+    result.preview_data_url = "data:image/jpeg;base64," + base64_encode(jpeg.value());
+    return result;
+}
+
+std::string serialize_preview_result(const PreviewResult& p) {
+    json::Writer w;
+    w.begin_object();
+    w.member("previewDataUrl", p.preview_data_url);
+    w.member("outputWidthPx", p.output_width_px);
+    w.member("outputHeightPx", p.output_height_px);
+    w.member("frameDepthPx", p.frame_depth_px);
+    w.member("backMarginPx", p.back_margin_px);
+    w.end_object();
+    return w.take();
+}
+
+namespace {
+
+Result<HeavyWork> prepare_canvas(AppContext&, const CommandArgs& args) {
+    CanvasPreviewRequest r;
+    auto path = required_arg<std::string>(args, kCommand, "imagePath");
+    if (!path) return path.failure();
+    r.image_path = std::move(path.value());
+    auto config = read_required_arg(args, kCommand, "config", canvas_config_from_value);
+    if (!config) return config.failure();
+    r.config = std::move(config.value());
+    // The crop is optional: a missing key or null reads as none.
+    auto crop_value = find_arg(args, kCommand, "crop");
+    if (!crop_value) return crop_value.failure();
+    if (*crop_value != nullptr && !(*crop_value)->is_null()) {
+        auto crop = crop_rect_from_value(**crop_value);
+        if (!crop) return Failure{invalid_args_message(kCommand, "crop", crop.error())};
+        r.crop = crop.value();
+    }
+    auto feather = optional_arg<uint32_t>(args, kCommand, "feather");
+    if (!feather) return feather.failure();
+    r.feather = feather->value_or(3);
+    auto markers =
+        read_optional_arg<MarkerConfig>(args, kCommand, "markerConfig", marker_config_from_value);
+    if (!markers) return markers.failure();
+    r.markers = markers->value_or(default_preview_marker_config());
+    auto label = read_optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig",
+                                                    edge_label_config_from_value);
+    if (!label) return label.failure();
+    r.label = label->value_or(default_edge_label_config());
+    auto file_name = optional_arg<std::string>(args, kCommand, "fileName");
+    if (!file_name) return file_name.failure();
+    r.file_name = file_name->value_or("");
+    auto logo =
+        read_optional_arg<LogoProfile>(args, kCommand, "logoProfile", logo_profile_from_value);
+    if (!logo) return logo.failure();
+    r.logo = std::move(logo.value());
+    auto preview = optional_arg<std::string>(args, kCommand, "sourcePreview");
+    if (!preview) return preview.failure();
+    r.source_preview = std::move(preview.value());
+    auto orig_w = optional_arg<uint32_t>(args, kCommand, "origWidth");
+    if (!orig_w) return orig_w.failure();
+    r.orig_width = orig_w.value();
+    auto orig_h = optional_arg<uint32_t>(args, kCommand, "origHeight");
+    if (!orig_h) return orig_h.failure();
+    r.orig_height = orig_h.value();
+    auto panels = read_optional_arg<MultiPanelConfig>(args, kCommand, "multiPanelConfig",
+                                                      multi_panel_config_from_value);
+    if (!panels) return panels.failure();
+    r.multi_panel = std::move(panels.value());
+    auto index = optional_arg<uint32_t>(args, kCommand, "currentPanelIndex");
+    if (!index) return index.failure();
+    r.panel_index = index.value();
+    auto edge = optional_arg<uint32_t>(args, kCommand, "previewLongEdge");
+    if (!edge) return edge.failure();
+    r.long_edge = edge.value();
+    auto full = optional_arg<bool>(args, kCommand, "fullSource");
+    if (!full) return full.failure();
+    r.full_source = full->value_or(false);
+
+    return HeavyWork([request = std::move(r)]() -> CommandAnswer {
+        auto result = render_canvas_preview(request);
+        if (!result) return result.failure();
+        return serialize_preview_result(result.value());
+    });
+}
+
+}  // namespace
+
+void register_canvas_prepare_commands(std::vector<CommandSpec>& table) {
+    table.push_back(
+        heavy_command(std::string(kCommand), "Prepare thread panicked", prepare_canvas));
+}
+
+}  // namespace tvq

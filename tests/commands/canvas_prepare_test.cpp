@@ -1,0 +1,281 @@
+#include "commands/canvas_prepare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "commands/dispatcher.h"
+#include "support/answers.h"
+#include "support/fake_context.h"
+#include "support/image_fixtures.h"
+#include "support/test_images.h"
+#include "utils/atomic_file.h"
+#include "utils/base64.h"
+#include "utils/icc/jpeg_writer.h"
+
+namespace tvq {
+namespace {
+
+using testing::filled;
+using testing::generated;
+
+constexpr std::string_view kJpegPrefix = "data:image/jpeg;base64,";
+
+CanvasConfig worked_example_canvas() {
+    CanvasConfig c;
+    c.width_mm = 600;
+    c.height_mm = 400;
+    c.frame_depth_mm = 25;
+    c.overlap_mm = 3;
+    c.back_margin_mm = 25;
+    c.wrap_method = WrapMethod::mirror();
+    c.output_dpi = 300;
+    return c;
+}
+
+std::string jpeg_bytes(const RgbImage& img) {
+    auto jpeg = encode_jpeg(img, 95);
+    return std::string(jpeg->begin(), jpeg->end());
+}
+
+// A JPEG source on disk, its left half red and its right half blue.
+std::string write_source(const testing::TempDir& dir, uint32_t w, uint32_t h,
+                         const char* name = "photo.jpg") {
+    const auto path = dir / name;
+    const RgbImage img = generated(w, h, [w](uint32_t x, uint32_t) {
+        return x < w / 2 ? Rgb{220, 30, 30} : Rgb{30, 30, 220};
+    });
+    EXPECT_TRUE(write_file_atomic(path, jpeg_bytes(img)).ok());
+    return path.string();
+}
+
+testing::DecodedJpeg preview_picture(const PreviewResult& r) {
+    EXPECT_TRUE(std::string_view(r.preview_data_url).starts_with(kJpegPrefix));
+    auto bytes = base64_decode(std::string_view(r.preview_data_url).substr(kJpegPrefix.size()));
+    EXPECT_TRUE(bytes.ok());
+    return testing::decode_with_turbojpeg(bytes.value());
+}
+
+Rgb picture_pixel(const testing::DecodedJpeg& p, int x, int y) {
+    const uint8_t* s = p.rgb.data() + (size_t(y) * p.width + x) * 3;
+    return Rgb{s[0], s[1], s[2]};
+}
+
+CanvasPreviewRequest request(const std::string& path, CanvasConfig config) {
+    CanvasPreviewRequest r;
+    r.image_path = path;
+    r.config = config;
+    r.markers = default_preview_marker_config();
+    r.label = default_edge_label_config();
+    return r;
+}
+
+TEST(CanvasPreview, WorkedExampleSizes) {
+    testing::TempDir dir;
+    const auto result =
+        render_canvas_preview(request(write_source(dir, 1200, 800), worked_example_canvas()));
+    ASSERT_TRUE(result.ok()) << result.error();
+    // Preview 1000 x 670, wrap 36, back 41: sheet 1154 x 824; nominal sizes at 300 dpi.
+    const auto picture = preview_picture(result.value());
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 1154);
+    EXPECT_EQ(picture.height, 824);
+    EXPECT_EQ(result->output_width_px, 8268u);
+    EXPECT_EQ(result->output_height_px, 5906u);
+    EXPECT_EQ(result->frame_depth_px, 295u);
+    EXPECT_EQ(result->back_margin_px, 295u);
+    EXPECT_EQ(
+        serialize_preview_result(result.value()),
+        R"({"previewDataUrl":")" + result->preview_data_url +
+            R"(","outputWidthPx":8268,"outputHeightPx":5906,"frameDepthPx":295,"backMarginPx":295})");
+    // White back margin, the picture inside it.
+    EXPECT_EQ(picture_pixel(picture, 20, 400).r > 240, true);
+}
+
+TEST(CanvasPreview, LongEdgeIsLimitedAndSizesStayNominal) {
+    testing::TempDir dir;
+    const std::string path = write_source(dir, 1200, 800);
+    const struct {
+        uint32_t asked;
+        int width, height;
+    } cases[] = {
+        // L = 500: 500 x 335, wrap 18, back 21.  L = 2500: 2500 x 1675, wrap 91, back 103.
+        {300, 500 + 36 + 42, 335 + 36 + 42},
+        {2500, 2500 + 182 + 206, 1675 + 182 + 206},
+    };
+    for (const auto& c : cases) {
+        CanvasPreviewRequest r = request(path, worked_example_canvas());
+        r.long_edge = c.asked;
+        r.crop = CropRect{10, 10, 300, 200};
+        const auto result = render_canvas_preview(r);
+        ASSERT_TRUE(result.ok()) << result.error();
+        const auto picture = preview_picture(result.value());
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_EQ(result->output_width_px, 8268u);
+        EXPECT_EQ(result->back_margin_px, 295u);
+    }
+}
+
+TEST(CanvasPreview, PortraitAreaAndImageWrap) {
+    testing::TempDir dir;
+    const std::string path = write_source(dir, 800, 1200);
+    CanvasConfig portrait = worked_example_canvas();
+    portrait.width_mm = 400;
+    portrait.height_mm = 600;
+    portrait.wrap_method = WrapMethod::image_wrap();
+    // Image wrap: the area includes the whole frame (450 x 650 mm): 692 x 1000, no wrap step;
+    // s = 692 / 450, back round(25 s) = 38.
+    const auto result = render_canvas_preview(request(path, portrait));
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto picture = preview_picture(result.value());
+    EXPECT_EQ(picture.width, 692 + 2 * 38);
+    EXPECT_EQ(picture.height, 1000 + 2 * 38);
+    // The nominal sizes are those of every wrap method.
+    EXPECT_EQ(result->output_width_px, 5906u);
+    EXPECT_EQ(result->output_height_px, 8268u);
+}
+
+TEST(CanvasPreview, CropIsScaledFromTheFullSourceToTheLoadedPicture) {
+    // A 4000 x 3000 JPEG loads at 1/4 scale (1000 x 750); the crop of the right half in full
+    // pixels must show only blue.
+    testing::TempDir dir;
+    const std::string path = write_source(dir, 4000, 3000);
+    CanvasPreviewRequest r = request(path, worked_example_canvas());
+    r.crop = CropRect{2200, 0, 1600, 3000};
+    r.markers = MarkerConfig{};
+    const auto result = render_canvas_preview(r);
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto picture = preview_picture(result.value());
+    const Rgb centre = picture_pixel(picture, picture.width / 2, picture.height / 2);
+    EXPECT_GT(centre.b, 180);
+    EXPECT_LT(centre.r, 80);
+    // A crop reaching beyond the picture, or of zero width, still renders.
+    r.crop = CropRect{3999, 2999, 0, 100000};
+    EXPECT_TRUE(render_canvas_preview(r).ok());
+}
+
+TEST(CanvasPreview, SourcePreviewDataUrlIsUsedWhenTheFullSizeIsGiven) {
+    testing::TempDir dir;
+    const RgbImage green = filled(200, 150, Rgb{20, 200, 20});
+    CanvasPreviewRequest r = request((dir / "missing.jpg").string(), worked_example_canvas());
+    r.markers = MarkerConfig{};
+    r.source_preview =
+        std::string(kJpegPrefix) +
+        base64_encode(std::span(reinterpret_cast<const uint8_t*>(jpeg_bytes(green).data()),
+                                jpeg_bytes(green).size()));
+    r.orig_width = 2000;
+    r.orig_height = 1500;
+    const auto result = render_canvas_preview(r);
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto picture = preview_picture(result.value());
+    EXPECT_GT(picture_pixel(picture, picture.width / 2, picture.height / 2).g, 180);
+
+    // Without origHeight the path is read instead (and here it does not exist).
+    r.orig_height.reset();
+    const auto from_path = render_canvas_preview(r);
+    ASSERT_FALSE(from_path.ok());
+    EXPECT_TRUE(from_path.error().starts_with("Failed to open image: ")) << from_path.error();
+
+    r.orig_height = 1500;
+    r.source_preview = "data:image/png;base64,not base64!";
+    const auto bad = render_canvas_preview(r);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.error().starts_with("Failed to open image: Base64 decode failed: "))
+        << bad.error();
+    r.source_preview = base64_encode(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>("hello"), 5));  // no prefix: decoded whole
+    const auto not_image = render_canvas_preview(r);
+    ASSERT_FALSE(not_image.ok());
+    EXPECT_TRUE(not_image.error().starts_with("Failed to open image: Image decode failed: "));
+}
+
+TEST(CanvasPreview, MissingLogoIsLeftOutAndThePanelDiagramNeedsItsField) {
+    testing::TempDir dir;
+    const std::string path = write_source(dir, 1200, 800);
+    CanvasPreviewRequest r = request(path, worked_example_canvas());
+    const auto plain = render_canvas_preview(r);
+    ASSERT_TRUE(plain.ok());
+    r.logo = LogoProfile{};
+    r.logo->file_path = (dir / "deleted.png").string();
+    const auto with_missing_logo = render_canvas_preview(r);
+    ASSERT_TRUE(with_missing_logo.ok()) << with_missing_logo.error();
+    EXPECT_EQ(with_missing_logo->preview_data_url, plain->preview_data_url);
+
+    MultiPanelConfig panels;
+    panels.panels = {{0, 300, 400}, {1, 300, 400}};
+    r.multi_panel = panels;
+    r.panel_index = 0;
+    EXPECT_EQ(render_canvas_preview(r)->preview_data_url, plain->preview_data_url);
+    r.label.fields.push_back(EdgeLabelField::PanelDiagram);  // label still disabled
+    EXPECT_NE(render_canvas_preview(r)->preview_data_url, plain->preview_data_url);
+}
+
+TEST(CanvasPreview, DegenerateGeometryIsRefusedOrRenderedWithoutFault) {
+    testing::TempDir dir;
+    const std::string path = write_source(dir, 300, 200);
+    CanvasConfig huge_margin = worked_example_canvas();
+    huge_margin.back_margin_mm = 1e9;
+    const auto refused = render_canvas_preview(request(path, huge_margin));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().starts_with("Preview generation failed: ")) << refused.error();
+    for (auto change : std::vector<void (*)(CanvasConfig&)>{
+             [](CanvasConfig& c) { c.width_mm = 0; },
+             [](CanvasConfig& c) { c.height_mm = -400; },
+             [](CanvasConfig& c) { c.frame_depth_mm = 5000; },
+             [](CanvasConfig& c) { c.back_margin_mm = 0; },
+             [](CanvasConfig& c) { c.output_dpi = 0; },
+             [](CanvasConfig& c) { c.wrap_method = WrapMethod::solid_color("#zz"); },
+         }) {
+        CanvasConfig c = worked_example_canvas();
+        change(c);
+        CanvasPreviewRequest r = request(path, c);
+        r.feather = 4000000000u;
+        r.label.enabled = true;
+        r.label.custom_text = std::string(5000, 'x');
+        r.label.fields = {EdgeLabelField::CustomText};
+        const auto result = render_canvas_preview(r);
+        if (!result.ok()) {
+            EXPECT_TRUE(result.error().starts_with("Preview generation failed: "));
+        }
+    }
+}
+
+std::string call(AppContext& ctx, const std::string& args) {
+    testing::Answers answers;
+    EXPECT_TRUE(dispatch(ctx, "prepare_canvas", CommandArgs::parse(args), answers.sink(0)));
+    return answers.await(0);
+}
+
+TEST(PrepareCanvasCommand, RendersOnAWorkerAndRefusesBadArguments) {
+    testing::TempDir dir;
+    testing::FakeContext ctx;
+    const std::string path = write_source(dir, 600, 400);
+    const std::string config =
+        R"({"widthMm":600,"heightMm":400,"frameDepthMm":25,"overlapMm":3,"backMarginMm":25,)"
+        R"("wrapMethod":{"type":"averageColor"},"outputDpi":300})";
+    const std::string ok = call(
+        ctx, R"({"imagePath":")" + path + R"(","config":)" + config +
+                 R"(,"crop":null,"feather":null,"fileName":"photo.jpg","previewLongEdge":500})");
+    EXPECT_TRUE(ok.starts_with(R"(ok:{"previewDataUrl":"data:image/jpeg;base64,)"))
+        << ok.substr(0, 200);
+    EXPECT_TRUE(ok.ends_with(
+        R"(,"outputWidthPx":8268,"outputHeightPx":5906,"frameDepthPx":295,"backMarginPx":295})"));
+    EXPECT_EQ(call(ctx, R"({"config":)" + config + "}"),
+              "error:invalid args `imagePath` for command `prepare_canvas`: command prepare_canvas "
+              "missing required key imagePath");
+    EXPECT_EQ(call(ctx, R"({"imagePath":"x.jpg","config":)" + config +
+                            R"(,"crop":{"x":-5,"y":0,"width":1,"height":1}})"),
+              "error:invalid args `crop` for command `prepare_canvas`: invalid value: integer "
+              "`-5`, expected u32");
+    EXPECT_EQ(call(ctx, R"({"imagePath":"x.jpg","config":)" + config + R"(,"fullSource":1})"),
+              "error:invalid args `fullSource` for command `prepare_canvas`: invalid type: integer "
+              "`1`, expected a boolean");
+    const std::string missing = call(
+        ctx, R"({"imagePath":")" + (dir / "nope.jpg").string() + R"(","config":)" + config + "}");
+    EXPECT_TRUE(missing.starts_with("error:Failed to open image: ")) << missing;
+}
+
+}  // namespace
+}  // namespace tvq
