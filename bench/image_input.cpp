@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/image_load/previews.h"
 #include "processing/image_decode.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
@@ -126,5 +127,7 @@ int main(int argc, char** argv) {
     const tvq::RgbImage src = tvq::to_rgb(std::move(source.value()));
     const double resize = best_of([&] { (void)tvq::resize_exact(src, kPrintWidth, kPrintHeight); });
     row("resize_exact to 7087 x 4724 (Lanczos3)", resize, decode, "<= 0.5x");
+    const double thumbnail = best_of([&] { (void)tvq::make_thumbnail_and_preview(path.string()); });
+    row("generate_thumbnail (1000 px preview + 200 px)", thumbnail, decode, "<= 1.0x");
     return 0;
 }
