@@ -237,15 +237,16 @@ class OpenFiles(unittest.TestCase):
         os.makedirs(os.path.join(self.folder, "folder.png"), exist_ok=True)
         for path in [os.path.join(self.folder, "photo.JPG"),
                      os.path.join(self.other, "sub", "later.png")]:
-            with open(path, "wb") as f:
-                f.write(b"\xff\xd8\xff")
+            subprocess.run(["convert", "-size", "64x48", "xc:#c04020", path], check=True)
 
     def test_command_line_files_wait_for_the_page_and_later_launches_send_events(self):
         photo = os.path.join(self.folder, "photo.JPG")
         s = Session(driver, args=[photo, os.path.join(self.folder, "missing.jpg"),
                                   os.path.join(self.folder, "folder.png"), photo])
         try:
-            self.assertEqual(s.invoke("take_pending_open_files"), [photo, photo])
+            # The page fetches the files named at launch as it starts and opens them.
+            wait_until(lambda: "photo.JPG" in s.script("return document.body.innerText"),
+                       timeout=15, what="the page to open photo.JPG")
             self.assertEqual(s.invoke("take_pending_open_files"), [])
             # A second launch from another folder, with a relative path, hands over and ends.
             second = subprocess.run([PROGRAM, "sub/later.png", "notes.txt"], cwd=self.other,
