@@ -1,0 +1,157 @@
+// The canvas preview against its codec floor, on a 24-megapixel JPEG: prepare_canvas's
+// render (600 x 400 mm, 40 mm frame, mirror wrap, markers and edge label) beside the scaled
+// TurboJPEG decode of the source plus the JPEG encode of a preview of the same size, the two
+// steps no preview can skip.
+//
+//   bench_canvas_prepare [photo.jpg] [--write preview.jpg]
+//   (default source: a generated 6000 x 4000 photo-like JPEG)
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/canvas_prepare.h"
+#include "utils/atomic_file.h"
+#include "utils/base64.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+constexpr int kRuns = 7;
+
+std::vector<uint8_t> photo_like_jpeg(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    uint32_t state = 7;
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28) - 8;
+            const int texture = int((x * x / 97 + y * 3 / 11) % 23);
+            uint8_t* p = rgb.data() + (size_t(y) * w + x) * 3;
+            p[0] = uint8_t(std::clamp(int(x * 255 / w) + noise + texture, 0, 255));
+            p[1] = uint8_t(std::clamp(int(y * 255 / h) + noise - texture, 0, 255));
+            p[2] = uint8_t(std::clamp(96 + int((x + y) % 301) / 3 + noise, 0, 255));
+        }
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, rgb.data(), int(w), int(w * 3), int(h), TJPF_RGB, &out, &size, TJSAMP_420, 92,
+                0);
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+template <typename F>
+double best_ms(F&& f) {
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+std::string ms_text(double v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string source;
+    std::string write_to;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--write" && i + 1 < argc) {
+            write_to = argv[++i];
+        } else {
+            source = a;
+        }
+    }
+    const fs::path generated = fs::temp_directory_path() / "tvq_bench_canvas_prepare.jpg";
+    if (source.empty()) {
+        const auto bytes = photo_like_jpeg(6000, 4000);
+        if (!tvq::write_file_atomic(generated, std::string(bytes.begin(), bytes.end())).ok()) {
+            std::fprintf(stderr, "cannot write %s\n", generated.c_str());
+            return 1;
+        }
+        source = generated.string();
+    }
+    auto file = tvq::read_file(source);
+    if (!file) {
+        std::fprintf(stderr, "%s\n", file.error().c_str());
+        return 1;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(file->data());
+
+    tvq::CanvasPreviewRequest request;
+    request.image_path = source;
+    request.config = {600, 400, 40, 3, 25, tvq::WrapMethod::mirror(), 300};
+    request.markers = tvq::default_preview_marker_config();
+    request.markers.show_image_border = true;
+    request.label = tvq::default_edge_label_config();
+    request.label.enabled = true;
+    request.file_name = fs::path(source).filename().string();
+
+    auto preview = tvq::render_canvas_preview(request);
+    if (!preview) {
+        std::fprintf(stderr, "%s\n", preview.error().c_str());
+        return 1;
+    }
+    const std::string_view url = preview->preview_data_url;
+    const auto jpeg = tvq::base64_decode(url.substr(url.find(',') + 1));
+    tjhandle dec = tjInitDecompress();
+    int pw = 0, ph = 0, sub = 0, cs = 0;
+    tjDecompressHeader3(dec, jpeg->data(), jpeg->size(), &pw, &ph, &sub, &cs);
+    if (!write_to.empty()) {
+        (void)tvq::write_file_atomic(write_to, std::string(jpeg->begin(), jpeg->end()));
+    }
+
+    // The floor: the same scaled decode the preview uses (1/4 of 6000 x 4000) and one encode
+    // of a picture of the preview's size at quality 80.
+    int sw = 0, sh = 0;
+    tjDecompressHeader3(dec, data, file->size(), &sw, &sh, &sub, &cs);
+    const int long_edge = std::max(sw, sh);
+    const int denominator = long_edge + 7 >= 8000   ? 8
+                            : long_edge + 3 >= 4000 ? 4
+                            : long_edge + 1 >= 2000 ? 2
+                                                    : 1;
+    const int dw = (sw + denominator - 1) / denominator, dh = (sh + denominator - 1) / denominator;
+    std::vector<uint8_t> decoded(size_t(dw) * dh * 3);
+    std::vector<uint8_t> sheet(size_t(pw) * ph * 3, 200);
+    tjhandle enc = tjInitCompress();
+    const double floor_ms = best_ms([&] {
+        tjDecompress2(dec, data, file->size(), decoded.data(), dw, dw * 3, dh, TJPF_RGB, 0);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        tjCompress2(enc, sheet.data(), pw, pw * 3, ph, TJPF_RGB, &out, &size, TJSAMP_420, 80, 0);
+        tjFree(out);
+    });
+    tjDestroy(enc);
+    tjDestroy(dec);
+    const double ours_ms = best_ms([&] { (void)tvq::render_canvas_preview(request); });
+
+    std::printf("source %d x %d, preview %d x %d, best of %d runs\n", sw, sh, pw, ph, kRuns);
+    std::printf("  floor (scaled decode 1/%d + preview encode): %s ms\n", denominator,
+                ms_text(floor_ms).c_str());
+    std::printf("  prepare_canvas render:                       %s ms\n", ms_text(ours_ms).c_str());
+    char ratio[32];
+    auto r =
+        std::to_chars(ratio, ratio + sizeof ratio, ours_ms / floor_ms, std::chars_format::fixed, 2);
+    std::printf("  ratio %.*s (goal: at most 1.5)\n", int(r.ptr - ratio), ratio);
+    return 0;
+}
