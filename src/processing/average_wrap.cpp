@@ -69,4 +69,9 @@ RgbImage average_wrap(const RgbImage& image, uint32_t border) {
     return out;
 }
 
+DecodedImage average_wrap(const DecodedImage& image, uint32_t border) {
+    if (border == 0) return image;
+    return to_decoded(average_wrap(to_rgb(image), border));
+}
+
 }  // namespace tvq

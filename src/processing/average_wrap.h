@@ -12,4 +12,8 @@ namespace tvq {
 RgbImage average_wrap(const RgbImage& image, uint32_t border);
 void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border);
 
+// The same on a decoded image, converted to RGB 8-bit first; with border 0 an unchanged copy
+// in the image's own layout.
+DecodedImage average_wrap(const DecodedImage& image, uint32_t border);
+
 }  // namespace tvq

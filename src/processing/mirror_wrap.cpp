@@ -80,4 +80,9 @@ RgbImage mirror_wrap(const RgbImage& image, uint32_t border, uint32_t feather) {
     return out;
 }
 
+DecodedImage mirror_wrap(const DecodedImage& image, uint32_t border, uint32_t feather) {
+    if (border == 0) return image;
+    return to_decoded(mirror_wrap(to_rgb(image), border, feather));
+}
+
 }  // namespace tvq

@@ -81,4 +81,9 @@ RgbImage solid_color_wrap(const RgbImage& image, uint32_t border, Rgb color) {
     return out;
 }
 
+DecodedImage solid_color_wrap(const DecodedImage& image, uint32_t border, Rgb color) {
+    if (border == 0) return image;
+    return to_decoded(solid_color_wrap(to_rgb(image), border, color));
+}
+
 }  // namespace tvq

@@ -18,4 +18,8 @@ RgbImage solid_color_wrap(const RgbImage& image, uint32_t border, Rgb color);
 void solid_color_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border,
                            Rgb color);
 
+// The same on a decoded image, converted to RGB 8-bit first; with border 0 an unchanged copy
+// in the image's own layout.
+DecodedImage solid_color_wrap(const DecodedImage& image, uint32_t border, Rgb color);
+
 }  // namespace tvq

@@ -37,4 +37,9 @@ RgbImage stretch_wrap(const RgbImage& image, uint32_t border) {
     return out;
 }
 
+DecodedImage stretch_wrap(const DecodedImage& image, uint32_t border) {
+    if (border == 0) return image;
+    return to_decoded(stretch_wrap(to_rgb(image), border));
+}
+
 }  // namespace tvq

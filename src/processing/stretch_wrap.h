@@ -12,4 +12,8 @@ namespace tvq {
 RgbImage stretch_wrap(const RgbImage& image, uint32_t border);
 void stretch_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border);
 
+// The same on a decoded image, converted to RGB 8-bit first; with border 0 an unchanged copy
+// in the image's own layout.
+DecodedImage stretch_wrap(const DecodedImage& image, uint32_t border);
+
 }  // namespace tvq

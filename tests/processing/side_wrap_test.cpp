@@ -237,3 +237,34 @@ TEST(WrapInto, ComposesTheBorderStraightIntoALargerCanvas) {
 
 }  // namespace
 }  // namespace tvq
+
+namespace tvq {
+namespace {
+
+TEST(SideWrap, DecodedInputIsConvertedUnlessTheBorderIsZero) {
+    DecodedImage wide;
+    wide.width = 3;
+    wide.height = 2;
+    wide.layout = PixelLayout::Rgb16;
+    wide.samples.resize(3 * 2 * 3 * 2);
+    auto* s = reinterpret_cast<uint16_t*>(wide.samples.data());
+    for (size_t i = 0; i < 18; ++i) s[i] = 65535;
+    for (const DecodedImage& same :
+         {mirror_wrap(wide, 0, 3), stretch_wrap(wide, 0), average_wrap(wide, 0),
+          solid_color_wrap(wide, 0, Rgb{1, 2, 3})}) {
+        EXPECT_EQ(same.layout, PixelLayout::Rgb16);
+        EXPECT_EQ(same.samples, wide.samples);
+    }
+    for (const DecodedImage& out :
+         {mirror_wrap(wide, 1, 3), stretch_wrap(wide, 1), average_wrap(wide, 1),
+          solid_color_wrap(wide, 1, Rgb{255, 255, 255})}) {
+        EXPECT_EQ(out.layout, PixelLayout::Rgb8);
+        EXPECT_EQ(out.width, 5u);
+        EXPECT_EQ(out.height, 4u);
+        EXPECT_TRUE(std::all_of(out.samples.begin(), out.samples.end(),
+                                [](uint8_t v) { return v == 255; }));
+    }
+}
+
+}  // namespace
+}  // namespace tvq
