@@ -6,6 +6,7 @@
 
 #include "commands/command_args.h"
 #include "commands/command_families.h"
+#include "commands/image_load/previews.h"
 #include "processing/average_wrap.h"
 #include "processing/backside.h"
 #include "processing/crop.h"
@@ -17,19 +18,16 @@
 #include "processing/resize.h"
 #include "processing/solid_color_wrap.h"
 #include "processing/stretch_wrap.h"
-#include "utils/atomic_file.h"
 #include "utils/base64.h"
 #include "utils/icc/jpeg_writer.h"
 #include "utils/jpeg_codec.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
-#include "utils/paths.h"
 
 namespace tvq {
 namespace {
 
 constexpr std::string_view kCommand = "prepare_canvas";
-constexpr uint32_t kSourcePreviewEdge = 1000;
 // The JPEG limit on a side; a preview sheet beyond it cannot be encoded.
 constexpr uint64_t kMaxSide = 65500;
 
@@ -45,34 +43,6 @@ struct Source {
     uint32_t full_width = 0;
     uint32_t full_height = 0;
 };
-
-// The source at preview size: JPEG files decoded at the largest 1/2, 1/4 or 1/8 scale that
-// still reaches the long edge, everything else through the codec; then reduced to it.
-Result<DecodedImage> load_preview_source(const std::string& path) {
-    const auto ext = path_extension_lower(path);
-    if (ext && (*ext == "jpg" || *ext == "jpeg")) {
-        auto bytes = read_file(path);
-        if (!bytes) return bytes.failure();
-        const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
-                                            bytes->size());
-        auto header = read_jpeg_header(data);
-        if (!header) return header.failure();
-        const uint64_t edge = std::max(header->width, header->height);
-        int denominator = 1;
-        for (const int d : {8, 4, 2}) {
-            if (edge + d - 1 >= uint64_t(d) * kSourcePreviewEdge) {
-                denominator = d;
-                break;
-            }
-        }
-        auto decoded = decode_jpeg_turbo(data, denominator);
-        if (!decoded) return decoded.failure();
-        return downscale_to_long_edge(decoded.value(), kSourcePreviewEdge);
-    }
-    auto decoded = decode_image_file(path);
-    if (!decoded) return decoded.failure();
-    return downscale_to_long_edge(decoded.value(), kSourcePreviewEdge);
-}
 
 Result<Source> obtain_source(const CanvasPreviewRequest& r) {
     Source s;
@@ -102,7 +72,7 @@ Result<Source> obtain_source(const CanvasPreviewRequest& r) {
         s.full_height = *r.orig_height;
         return s;
     }
-    auto loaded = load_preview_source(r.image_path);
+    auto loaded = load_preview_image(r.image_path);
     if (!loaded) return open_error(loaded.error());
     s.picture = std::move(loaded.value());
     auto size = read_image_size(r.image_path, std::nullopt);
