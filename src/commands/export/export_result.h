@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "records/json_engine.h"
+
+namespace tvq {
+
+// One written print file, as every export answers it.
+struct ExportResult {
+    std::string output_path;  // as passed in
+    uint32_t width_px = 0;    // the final canvas, after the quarter turn
+    uint32_t height_px = 0;
+    uint64_t file_size_bytes = 0;  // 0 when the size cannot be read
+    std::string format;            // "JPEG", "TIFF", "PDF"
+    bool operator==(const ExportResult&) const = default;
+};
+
+// Compact form: {"outputPath","widthPx","heightPx","fileSizeBytes","format"} in this order.
+const json::RecordDef<ExportResult>& record_def(json::Type<ExportResult>);
+
+// Why an export failed. The message is the kind's text with the cause in place of {}.
+struct ExportError {
+    enum class Kind {
+        OpenImage,    // "Failed to open image: {}"
+        InvalidCrop,  // "Crop area is invalid"
+        Wrap,         // "Wrap failed: {}"
+        Write,        // "Failed to write file: {}"
+        Cancelled,    // "Export cancelled"
+        TooLarge,     // "Canvas too large: {}" (beyond what JPEG and PDF can hold)
+        OutOfMemory,  // "Not enough memory: {}"
+    };
+    Kind kind = Kind::OpenImage;
+    std::string cause;
+
+    std::string message() const;
+    bool operator==(const ExportError&) const = default;
+};
+
+inline ExportError export_error(ExportError::Kind kind, std::string cause = {}) {
+    return ExportError{kind, std::move(cause)};
+}
+
+// The outcome of an export step: its value, or why the export stops.
+template <typename T>
+using ExportOr = std::variant<T, ExportError>;
+
+template <typename T>
+const ExportError* export_failure(const ExportOr<T>& outcome) {
+    return std::get_if<ExportError>(&outcome);
+}
+
+}  // namespace tvq

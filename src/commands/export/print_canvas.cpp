@@ -1,0 +1,148 @@
+#include "commands/export/print_canvas.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "commands/export/pdf_writer.h"
+#include "commands/export/tiff_writer.h"
+#include "processing/average_wrap.h"
+#include "processing/mirror_wrap.h"
+#include "processing/solid_color_wrap.h"
+#include "processing/stretch_wrap.h"
+#include "utils/atomic_file.h"
+#include "utils/icc/jpeg_writer.h"
+
+namespace tvq {
+namespace {
+
+constexpr uint8_t kWhite[3] = {255, 255, 255};
+
+// White everywhere outside the wrapped picture, whose rectangle the wrap writes itself.
+void fill_margins(RgbImage& canvas, uint32_t inner_x, uint32_t inner_y, uint32_t inner_w,
+                  uint32_t inner_h) {
+    for (uint32_t y = 0; y < canvas.height; ++y) {
+        uint8_t* row = canvas.row(y);
+        if (y < inner_y || y >= inner_y + inner_h) {
+            std::memset(row, 255, canvas.stride());
+            continue;
+        }
+        wrap_detail::fill_pixels(row, inner_x, kWhite);
+        const uint32_t right = inner_x + inner_w;
+        wrap_detail::fill_pixels(row + size_t(right) * 3, canvas.width - right, kWhite);
+    }
+}
+
+// Releases the canvas as soon as it is encoded.
+Status write_jpeg_file(const std::filesystem::path& path, RgbImage& canvas,
+                       const PrintFileOptions& options) {
+    auto encoded = encode_jpeg(canvas, options.export_config.jpeg_quality);
+    if (!encoded) return encoded.failure();
+    canvas = RgbImage{};
+    std::vector<uint8_t> bytes = std::move(encoded).value();
+    set_jfif_density(bytes, options.dpi);
+    if (options.icc) bytes = embed_icc_profile(bytes, *options.icc);
+    return write_file_atomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
+                              const ExportGeometry& g, uint32_t feather) {
+    RgbImage canvas = RgbImage::uninitialized(g.canvas_width, g.canvas_height);
+    const uint32_t inner = g.back_px;
+    fill_margins(canvas, inner, inner, picture.width + 2 * g.border, picture.height + 2 * g.border);
+    const WrapTarget target{canvas, inner, inner};
+    switch (wrap.kind) {
+        case WrapMethod::Kind::Mirror:
+            mirror_wrap_into(target, picture, g.wrap_px, feather);
+            break;
+        case WrapMethod::Kind::SolidColor:
+            solid_color_wrap_into(target, picture, g.wrap_px, parse_hex_color(wrap.color));
+            break;
+        case WrapMethod::Kind::Stretch:
+            stretch_wrap_into(target, picture, g.wrap_px);
+            break;
+        case WrapMethod::Kind::AverageColor:
+            average_wrap_into(target, picture, g.wrap_px);
+            break;
+        case WrapMethod::Kind::ImageWrap:
+            // The picture already covers the sides: a wrap of no border is a plain paste.
+            stretch_wrap_into(target, picture, 0);
+            break;
+    }
+    return canvas;
+}
+
+RgbImage quarter_turn_clockwise(const RgbImage& image) {
+    const uint32_t w = image.width, h = image.height;
+    RgbImage out = RgbImage::uninitialized(h, w);
+    constexpr uint32_t kTile = 64;
+    // Output rows are input columns: work in tiles so both sides stay in the cache.
+    tbb::parallel_for(tbb::blocked_range<uint32_t>(0, w, kTile),
+                      [&](const tbb::blocked_range<uint32_t>& rows) {
+                          for (uint32_t y0 = 0; y0 < h; y0 += kTile) {
+                              const uint32_t y1 = std::min(h, y0 + kTile);
+                              for (uint32_t x = rows.begin(); x < rows.end(); ++x) {
+                                  uint8_t* dst = out.row(x);
+                                  for (uint32_t y = y0; y < y1; ++y) {
+                                      const uint8_t* s = image.at(x, y);
+                                      uint8_t* d = dst + size_t(h - 1 - y) * 3;
+                                      d[0] = s[0];
+                                      d[1] = s[1];
+                                      d[2] = s[2];
+                                  }
+                              }
+                          }
+                      });
+    return out;
+}
+
+std::string_view export_file_extension(ExportFormat format) {
+    switch (format) {
+        case ExportFormat::Tiff:
+            return "tiff";
+        case ExportFormat::Jpeg:
+            return "jpg";
+        case ExportFormat::Pdf:
+            return "pdf";
+    }
+    return "jpg";
+}
+
+ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage canvas,
+                                        const PrintFileOptions& options) {
+    const std::filesystem::path path(output_path);
+    ExportResult result;
+    result.output_path = output_path;
+    result.width_px = canvas.width;
+    result.height_px = canvas.height;
+    result.format = std::string(export_format_label(options.export_config.format));
+    Status written = ok_status();
+    switch (options.export_config.format) {
+        case ExportFormat::Pdf:
+            written = write_pdf(path, canvas, options.canvas, options.crosswise);
+            break;
+        case ExportFormat::Jpeg:
+            written = write_jpeg_file(path, canvas, options);
+            break;
+        case ExportFormat::Tiff:
+            written = write_tiff(path, canvas, options.dpi, options.icc,
+                                 options.export_config.tiff_compression);
+            break;
+    }
+    if (!written) return export_error(ExportError::Kind::Write, written.error());
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    result.file_size_bytes = ec ? 0 : uint64_t(size);
+    return result;
+}
+
+}  // namespace tvq

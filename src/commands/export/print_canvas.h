@@ -1,0 +1,50 @@
+#pragma once
+
+// The steps every print export shares once the picture is scaled: the white sheet with the
+// wrapped picture, the quarter turn for crosswise printing, and the print file.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "commands/export/export_geometry.h"
+#include "commands/export/export_result.h"
+#include "processing/image.h"
+#include "records/canvas_config.h"
+#include "records/export_config.h"
+
+namespace tvq {
+
+// The sheet of geometry.canvas_width x canvas_height: white, with `picture` (of
+// target_width x target_height) wrapped by `wrap` straight into it at (back_px, back_px).
+RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
+                              const ExportGeometry& geometry, uint32_t feather);
+
+// A quarter turn clockwise: the pixel at column x, row y of an image h rows high moves to
+// column h - 1 - y, row x.
+RgbImage quarter_turn_clockwise(const RgbImage& image);
+
+// "tiff", "jpg", "pdf".
+std::string_view export_file_extension(ExportFormat format);
+
+// What a print file records besides its pixels.
+struct PrintFileOptions {
+    ExportConfig export_config;
+    uint32_t dpi = 0;
+    // The source's colour profile, embedded in JPEG and TIFF files; PDF files carry none.
+    std::optional<std::span<const uint8_t>> icc;
+    // The PDF page: the canvas at its nominal size, crosswise swapping the face's sides.
+    CanvasConfig canvas;
+    bool crosswise = false;
+};
+
+// Writes the canvas (consumed, so that its memory goes as soon as the file is encoded) to
+// `output_path` in the configured format; the file appears only when complete. Answers the
+// result with the size the file system reports (0 when it cannot be read); any writer's
+// failure is "Failed to write file: {}".
+ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage canvas,
+                                        const PrintFileOptions& options);
+
+}  // namespace tvq

@@ -1,0 +1,120 @@
+#include "commands/export/print_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "processing/mirror_wrap.h"
+#include "processing/solid_color_wrap.h"
+#include "support/fake_context.h"
+#include "support/test_images.h"
+
+namespace tvq {
+namespace {
+
+ExportGeometry sheet(uint32_t w, uint32_t h, uint32_t wrap, uint32_t border, uint32_t back) {
+    ExportGeometry g;
+    g.target_width = w;
+    g.target_height = h;
+    g.wrap_px = wrap;
+    g.border = border;
+    g.back_px = back;
+    g.canvas_width = w + 2 * (border + back);
+    g.canvas_height = h + 2 * (border + back);
+    return g;
+}
+
+// Whether every pixel outside the rectangle is white and inside equals `inner`.
+void expect_sheet(const RgbImage& canvas, const RgbImage& inner, uint32_t at) {
+    for (uint32_t y = 0; y < canvas.height; ++y) {
+        for (uint32_t x = 0; x < canvas.width; ++x) {
+            const uint8_t* p = canvas.at(x, y);
+            const bool in = x >= at && y >= at && x < at + inner.width && y < at + inner.height;
+            const uint8_t* want = in ? inner.at(x - at, y - at) : nullptr;
+            const uint8_t white[3] = {255, 255, 255};
+            ASSERT_EQ(std::memcmp(p, want ? want : white, 3), 0) << x << "," << y;
+        }
+    }
+}
+
+TEST(PrintCanvasTest, TheWrappedPictureSitsOnWhiteInsideTheBackMargin) {
+    const RgbImage picture = testing::gradient_image(23, 17);
+    const ExportGeometry g = sheet(23, 17, 5, 5, 4);
+    const RgbImage canvas = compose_print_canvas(picture, WrapMethod::mirror(), g, 2);
+    ASSERT_EQ(canvas.width, 23u + 18);
+    ASSERT_EQ(canvas.height, 17u + 18);
+    expect_sheet(canvas, mirror_wrap(picture, 5, 2), 4);
+
+    const RgbImage solid = compose_print_canvas(picture, WrapMethod::solid_color("#ff8000"), g, 2);
+    expect_sheet(solid, solid_color_wrap(picture, 5, Rgb{255, 128, 0}), 4);
+}
+
+TEST(PrintCanvasTest, ImageWrapPastesThePictureAsIs) {
+    const RgbImage picture = testing::gradient_image(9, 6);
+    const RgbImage canvas =
+        compose_print_canvas(picture, WrapMethod::image_wrap(), sheet(9, 6, 3, 0, 2), 3);
+    ASSERT_EQ(canvas.width, 13u);
+    expect_sheet(canvas, picture, 2);
+}
+
+TEST(PrintCanvasTest, QuarterTurnClockwise) {
+    // Sizes around the tile edge as well as a single row and column.
+    for (auto [w, h] : {std::pair{3u, 2u}, {1u, 5u}, {7u, 1u}, {130u, 67u}}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        const RgbImage in = testing::gradient_image(w, h);
+        const RgbImage out = quarter_turn_clockwise(in);
+        ASSERT_EQ(out.width, h);
+        ASSERT_EQ(out.height, w);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                ASSERT_EQ(std::memcmp(out.at(h - 1 - y, x), in.at(x, y), 3), 0);
+            }
+        }
+    }
+    // The top-left corner goes to the top-right.
+    RgbImage in = RgbImage::black(4, 2);
+    in.at(0, 0)[0] = 9;
+    EXPECT_EQ(quarter_turn_clockwise(in).at(1, 0)[0], 9);
+}
+
+TEST(PrintCanvasTest, AWriteThatFailsNamesTheCauseAndLeavesNoFile) {
+    testing::TempDir dir;
+    for (ExportFormat f : {ExportFormat::Jpeg, ExportFormat::Tiff, ExportFormat::Pdf}) {
+        SCOPED_TRACE(int(f));
+        PrintFileOptions options;
+        options.export_config.format = f;
+        options.export_config.jpeg_quality = 90;
+        options.dpi = 100;
+        options.canvas.width_mm = 10;
+        options.canvas.height_mm = 10;
+        const std::string path = (dir / "missing" / "out.file").string();
+        auto r = write_print_file(path, testing::gradient_image(8, 8), options);
+        ASSERT_TRUE(export_failure(r));
+        EXPECT_EQ(export_failure(r)->kind, ExportError::Kind::Write);
+        EXPECT_EQ(export_failure(r)->message().rfind("Failed to write file: ", 0), 0u);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // The encoder's own refusal is a write failure too.
+    PrintFileOptions options;
+    options.export_config.jpeg_quality = 0;
+    auto r = write_print_file((dir / "q.jpg").string(), testing::gradient_image(8, 8), options);
+    ASSERT_TRUE(export_failure(r));
+    EXPECT_EQ(export_failure(r)->message(),
+              "Failed to write file: turbojpeg compress failed: Quality must be between 1 and 100");
+}
+
+TEST(ExportErrorTest, Texts) {
+    using K = ExportError::Kind;
+    EXPECT_EQ(export_error(K::OpenImage, "bad").message(), "Failed to open image: bad");
+    EXPECT_EQ(export_error(K::InvalidCrop).message(), "Crop area is invalid");
+    EXPECT_EQ(export_error(K::Wrap, "x").message(), "Wrap failed: x");
+    EXPECT_EQ(export_error(K::Write, "disk").message(), "Failed to write file: disk");
+    EXPECT_EQ(export_error(K::Cancelled).message(), "Export cancelled");
+    EXPECT_EQ(json::to_compact(ExportResult{"/o/a.jpg", 10, 20, 300, "JPEG"}),
+              R"({"outputPath":"/o/a.jpg","widthPx":10,"heightPx":20,"fileSizeBytes":300,)"
+              R"("format":"JPEG"})");
+}
+
+}  // namespace
+}  // namespace tvq
