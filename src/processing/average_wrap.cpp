@@ -26,12 +26,7 @@ void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
     if (!wrap_detail::fits(target, w, h, m)) return;
-    if (m == 0) {
-        for (uint32_t y = 0; y < h; ++y) {
-            std::memcpy(wrap_detail::region_row(target, y), image.row(y), image.stride());
-        }
-        return;
-    }
+    if (m == 0) return wrap_detail::copy_unwrapped(target, image);
     const uint32_t s = std::min(m, std::max(1u, w / 10));
     const Rgb left = strip_average(image, 0, s, 0, h);
     const Rgb right = strip_average(image, w - s, w, 0, h);
@@ -63,15 +58,13 @@ void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t
 }
 
 RgbImage average_wrap(const RgbImage& image, uint32_t border) {
-    const WrappedSize size = wrapped_size(image.width, image.height, border);
-    RgbImage out = RgbImage::uninitialized(uint32_t(size.width), uint32_t(size.height));
-    average_wrap_into({out, 0, 0}, image, border);
-    return out;
+    return wrap_detail::into_new_image(
+        image, border, [&](const WrapTarget& target) { average_wrap_into(target, image, border); });
 }
 
 DecodedImage average_wrap(const DecodedImage& image, uint32_t border) {
-    if (border == 0) return image;
-    return to_decoded(average_wrap(to_rgb(image), border));
+    return wrap_detail::on_decoded(image, border,
+                                   [&](const RgbImage& rgb) { return average_wrap(rgb, border); });
 }
 
 }  // namespace tvq

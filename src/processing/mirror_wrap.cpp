@@ -74,15 +74,14 @@ void mirror_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t 
 }
 
 RgbImage mirror_wrap(const RgbImage& image, uint32_t border, uint32_t feather) {
-    const WrappedSize size = wrapped_size(image.width, image.height, border);
-    RgbImage out = RgbImage::uninitialized(uint32_t(size.width), uint32_t(size.height));
-    mirror_wrap_into({out, 0, 0}, image, border, feather);
-    return out;
+    return wrap_detail::into_new_image(image, border, [&](const WrapTarget& target) {
+        mirror_wrap_into(target, image, border, feather);
+    });
 }
 
 DecodedImage mirror_wrap(const DecodedImage& image, uint32_t border, uint32_t feather) {
-    if (border == 0) return image;
-    return to_decoded(mirror_wrap(to_rgb(image), border, feather));
+    return wrap_detail::on_decoded(
+        image, border, [&](const RgbImage& rgb) { return mirror_wrap(rgb, border, feather); });
 }
 
 }  // namespace tvq

@@ -1,11 +1,19 @@
 #include "processing/side_wrap.h"
 
+#include <cstring>
+
 namespace tvq::wrap_detail {
 
 bool fits(const WrapTarget& target, uint32_t width, uint32_t height, uint32_t m) {
     const WrappedSize size = wrapped_size(width, height, m);
     return uint64_t(target.x) + size.width <= target.canvas.width &&
            uint64_t(target.y) + size.height <= target.canvas.height;
+}
+
+void copy_unwrapped(const WrapTarget& target, const RgbImage& image) {
+    for (uint32_t y = 0; y < image.height; ++y) {
+        std::memcpy(region_row(target, y), image.row(y), image.stride());
+    }
 }
 
 }  // namespace tvq::wrap_detail

@@ -47,6 +47,25 @@ inline void fill_pixels(uint8_t* dst, uint64_t count, const uint8_t* rgb) {
 
 bool fits(const WrapTarget& target, uint32_t width, uint32_t height, uint32_t m);
 
+// Copies the image into the target unchanged (the effective border is 0).
+void copy_unwrapped(const WrapTarget& target, const RgbImage& image);
+
+// Runs a wrap step that writes into a target on a new image of exactly the wrapped size.
+template <typename Into>
+RgbImage into_new_image(const RgbImage& image, uint32_t border, Into&& into) {
+    const WrappedSize size = wrapped_size(image.width, image.height, border);
+    RgbImage out = RgbImage::uninitialized(uint32_t(size.width), uint32_t(size.height));
+    into(WrapTarget{out, 0, 0});
+    return out;
+}
+
+// A wrap step on a decoded image: border 0 keeps the image as it is, in its own layout.
+template <typename Step>
+DecodedImage on_decoded(const DecodedImage& image, uint32_t border, Step&& step) {
+    if (border == 0) return image;
+    return to_decoded(step(to_rgb(image)));
+}
+
 }  // namespace wrap_detail
 
 }  // namespace tvq

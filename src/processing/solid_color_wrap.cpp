@@ -75,15 +75,14 @@ void solid_color_wrap_into(const WrapTarget& target, const RgbImage& image, uint
 }
 
 RgbImage solid_color_wrap(const RgbImage& image, uint32_t border, Rgb color) {
-    const WrappedSize size = wrapped_size(image.width, image.height, border);
-    RgbImage out = RgbImage::uninitialized(uint32_t(size.width), uint32_t(size.height));
-    solid_color_wrap_into({out, 0, 0}, image, border, color);
-    return out;
+    return wrap_detail::into_new_image(image, border, [&](const WrapTarget& target) {
+        solid_color_wrap_into(target, image, border, color);
+    });
 }
 
 DecodedImage solid_color_wrap(const DecodedImage& image, uint32_t border, Rgb color) {
-    if (border == 0) return image;
-    return to_decoded(solid_color_wrap(to_rgb(image), border, color));
+    return wrap_detail::on_decoded(
+        image, border, [&](const RgbImage& rgb) { return solid_color_wrap(rgb, border, color); });
 }
 
 }  // namespace tvq

@@ -8,12 +8,7 @@ void stretch_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
     if (!wrap_detail::fits(target, w, h, m)) return;
-    if (m == 0) {
-        for (uint32_t y = 0; y < h; ++y) {
-            std::memcpy(wrap_detail::region_row(target, y), image.row(y), image.stride());
-        }
-        return;
-    }
+    if (m == 0) return wrap_detail::copy_unwrapped(target, image);
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = wrap_detail::region_row(target, uint64_t(m) + y);
         const uint8_t* src = image.row(y);
@@ -31,15 +26,13 @@ void stretch_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t
 }
 
 RgbImage stretch_wrap(const RgbImage& image, uint32_t border) {
-    const WrappedSize size = wrapped_size(image.width, image.height, border);
-    RgbImage out = RgbImage::uninitialized(uint32_t(size.width), uint32_t(size.height));
-    stretch_wrap_into({out, 0, 0}, image, border);
-    return out;
+    return wrap_detail::into_new_image(
+        image, border, [&](const WrapTarget& target) { stretch_wrap_into(target, image, border); });
 }
 
 DecodedImage stretch_wrap(const DecodedImage& image, uint32_t border) {
-    if (border == 0) return image;
-    return to_decoded(stretch_wrap(to_rgb(image), border));
+    return wrap_detail::on_decoded(image, border,
+                                   [&](const RgbImage& rgb) { return stretch_wrap(rgb, border); });
 }
 
 }  // namespace tvq
