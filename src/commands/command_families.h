@@ -33,4 +33,7 @@ void register_quality_commands(std::vector<CommandSpec>& table);
 // (commands/image_load/image_load_commands.cpp).
 void register_image_load_commands(std::vector<CommandSpec>& table);
 
+// list_logos, upload_logo, update_logo, delete_logo (commands/logo/logo_commands.cpp).
+void register_logo_commands(std::vector<CommandSpec>& table);
+
 }  // namespace tvq

@@ -51,6 +51,7 @@ const std::vector<CommandSpec>& command_table() {
         register_preset_commands(*all);
         register_calibration_profile_commands(*all);
         register_image_load_commands(*all);
+        register_logo_commands(*all);
         return all;
     }();
     return *table;

@@ -1,7 +1,6 @@
 #include "commands/image_load/previews.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "processing/image_decode.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
+#include "utils/base64.h"
 #include "utils/exif.h"
 #include "utils/jpeg_codec.h"
 #include "utils/paths.h"
@@ -102,9 +102,7 @@ Result<DecodedImage> decode_jpeg_scaled(std::span<const uint8_t> jpeg, int numer
 Result<std::string> jpeg_data_url(const DecodedImage& image) {
     auto jpeg = encode_baseline_jpeg(to_rgb(image), kDataUrlQuality, kDataUrlCapacity);
     if (!jpeg) return image_load_failure(ImageLoadError::Thumbnail, jpeg.error());
-    std::unique_ptr<gchar, decltype(&g_free)> base64(g_base64_encode(jpeg->data(), jpeg->size()),
-                                                     &g_free);
-    return std::string("data:image/jpeg;base64,") + base64.get();
+    return "data:image/jpeg;base64," + base64_encode(*jpeg);
 }
 
 Result<DecodedImage> load_jpeg_preview(std::string_view path) {

@@ -1,0 +1,218 @@
+#include "commands/logo/logo_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "processing/image_decode.h"
+#include "processing/resize.h"
+#include "records/app_data.h"
+#include "records/store_file.h"
+#include "utils/atomic_file.h"
+#include "utils/base64.h"
+#include "utils/ids.h"
+#include "utils/jpeg_codec.h"
+#include "utils/numbers.h"
+#include "utils/paths.h"
+#include "utils/utf8.h"
+
+namespace tvq {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Profiles = std::vector<LogoProfile>;
+
+constexpr uint32_t kThumbnailEdge = 128;
+constexpr int kThumbnailQuality = 80;
+constexpr std::string_view kProfilesFile = "profiles.json";
+
+Result<Profiles> parse_profiles(std::string_view text) {
+    return json::from_text<Profiles>(text);
+}
+
+Result<std::string> write_profiles(const Profiles& profiles) {
+    json::Writer w(json::Style::Pretty);
+    w.value(profiles);
+    if (auto st = w.status(); !st) return st.failure();
+    return w.take();
+}
+
+Profiles no_profiles() {
+    return {};
+}
+
+// Bytes that are not UTF-8 do not parse, so such a file reads as an empty list.
+constexpr StoreFormat<Profiles> kProfilesFormat{parse_profiles, write_profiles, no_profiles,
+                                                StoreBytes::Any};
+
+Result<JsonStoreFile<Profiles>> profiles_store(const AppContext& ctx) {
+    auto dir = logos_dir(ctx);
+    if (!dir) return dir.failure();
+    return JsonStoreFile<Profiles>(*dir / std::string(kProfilesFile), kProfilesFormat);
+}
+
+// Byte for byte, through descriptors; the failure is the system's text.
+Status copy_file_bytes(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Failure{os_error_text(errno)};
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return Failure{os_error_text(err)};
+    }
+    char buf[1 << 16];
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                err = errno;
+                break;
+            }
+            done += w;
+        }
+        if (err) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !err) err = errno;
+    if (err) return Failure{os_error_text(err)};
+    return ok_status();
+}
+
+Result<std::string> thumbnail_data_url(const DecodedImage& logo) {
+    const double r =
+        std::min(double(kThumbnailEdge) / logo.width, double(kThumbnailEdge) / logo.height);
+    const uint32_t w = std::max(round_saturate<uint32_t>(logo.width * r), 1u);
+    const uint32_t h = std::max(round_saturate<uint32_t>(logo.height * r), 1u);
+    // Averaging each channel alone, then dropping alpha, equals dropping it first.
+    const RgbImage thumbnail = resample(to_rgb(logo), w, h, ResampleFilter::AreaAverage);
+    auto jpeg = encode_baseline_jpeg(thumbnail, kThumbnailQuality);
+    if (!jpeg) return Failure{"Thumbnail encode failed: " + jpeg.error()};
+    return "data:image/jpeg;base64," + base64_encode(*jpeg);
+}
+
+// Whether `file` is an image of the store: directly inside the logos folder, not the
+// profile list itself.
+bool inside_logos_dir(const fs::path& file, const fs::path& dir) {
+    std::error_code ec;
+    const fs::path parent = fs::weakly_canonical(file, ec).parent_path();
+    if (ec) return false;
+    const fs::path canonical_dir = fs::canonical(dir, ec);
+    if (ec || parent != canonical_dir) return false;
+    const fs::path name = file.filename();
+    return !name.empty() && name != kProfilesFile && name != "." && name != "..";
+}
+
+}  // namespace
+
+Result<fs::path> logos_dir(const AppContext& ctx) {
+    return app_data_subdir(ctx, "logos", "Failed to create logos dir");
+}
+
+Result<Profiles> load_logo_profiles(const AppContext& ctx) {
+    auto store = profiles_store(ctx);
+    if (!store) return store.failure();
+    return store->load();
+}
+
+Status save_logo_profiles(const AppContext& ctx, const Profiles& profiles) {
+    auto store = profiles_store(ctx);
+    if (!store) return store.failure();
+    return store->save(profiles);
+}
+
+Result<LogoProfile> import_logo(const AppContext& ctx, std::string_view source,
+                                std::string_view name) {
+    auto dir = logos_dir(ctx);
+    if (!dir) return dir.failure();
+    const std::string id = "logo-" + random_uuid_v4();
+    const std::string ext = path_extension(source).value_or("png");
+    const fs::path target = *dir / (id + "." + ext);
+    if (auto copied = copy_file_bytes(fs::path(std::string(source)), target); !copied) {
+        return Failure{"Copy failed: " + copied.error()};
+    }
+    // From here on a failure takes the copy away again.
+    auto fail = [&](std::string message) -> Result<LogoProfile> {
+        std::error_code ec;
+        fs::remove(target, ec);
+        return Failure{std::move(message)};
+    };
+    auto decoded = decode_image_file(source);
+    if (!decoded) return fail("Failed to open logo: " + decoded.error());
+    auto url = thumbnail_data_url(*decoded);
+    if (!url) return fail(url.error());
+
+    LogoProfile profile;
+    profile.id = id;
+    profile.name = std::string(name);
+    profile.file_path = path_text(target);
+    profile.thumbnail_data_url = std::move(url.value());
+
+    auto store = profiles_store(ctx);
+    if (!store) return fail(store.error());
+    auto added = store->update([&](Profiles& profiles) -> Status {
+        profiles.push_back(profile);
+        return ok_status();
+    });
+    if (!added) return fail(added.error());
+    return profile;
+}
+
+Status update_logo(const AppContext& ctx, const LogoProfile& profile) {
+    auto store = profiles_store(ctx);
+    if (!store) return store.failure();
+    return store->update([&](Profiles& profiles) -> Status {
+        auto it = std::find_if(profiles.begin(), profiles.end(),
+                               [&](const LogoProfile& p) { return p.id == profile.id; });
+        if (it == profiles.end()) return Failure{"Logo profile not found"};
+        *it = profile;
+        return ok_status();
+    });
+}
+
+Status delete_logo(const AppContext& ctx, std::string_view id) {
+    auto store = profiles_store(ctx);
+    if (!store) return store.failure();
+    std::optional<LogoProfile> removed;
+    std::vector<std::string> still_named;
+    auto saved = store->update([&](Profiles& profiles) -> Status {
+        auto it = std::find_if(profiles.begin(), profiles.end(),
+                               [&](const LogoProfile& p) { return p.id == id; });
+        if (it != profiles.end()) removed = *it;
+        std::erase_if(profiles, [&](const LogoProfile& p) { return p.id == id; });
+        for (const auto& p : profiles) still_named.push_back(p.file_path);
+        return ok_status();
+    });
+    if (!saved) return saved;
+    if (!removed) return ok_status();
+    // The file goes only when it is one of the store's own images and no other profile
+    // still shows it; a file that cannot be deleted is left.
+    auto dir = logos_dir(ctx);
+    if (!dir) return ok_status();
+    const fs::path file(removed->file_path);
+    std::error_code ec;
+    const bool shared = std::any_of(still_named.begin(), still_named.end(), [&](const auto& p) {
+        return fs::weakly_canonical(fs::path(p), ec) == fs::weakly_canonical(file, ec);
+    });
+    if (!shared && inside_logos_dir(file, *dir)) fs::remove(file, ec);
+    return ok_status();
+}
+
+std::string serialize_logo_profile(const LogoProfile& profile) {
+    return json::to_compact(profile);
+}
+
+}  // namespace tvq

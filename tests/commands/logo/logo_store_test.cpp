@@ -1,0 +1,224 @@
+#include "commands/logo/logo_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "commands/dispatcher.h"
+#include "support/answers.h"
+#include "support/fake_context.h"
+#include "support/image_files.h"
+#include "support/test_images.h"
+#include "utils/atomic_file.h"
+#include "utils/base64.h"
+
+namespace tvq {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogoStoreTest : public ::testing::Test {
+  protected:
+    fs::path logos() const { return ctx_.data_home().value() / "com.tolvance.desktop" / "logos"; }
+    fs::path profiles_json() const { return logos() / "profiles.json"; }
+
+    fs::path png(const std::string& name, uint32_t w, uint32_t h,
+                 PixelLayout layout = PixelLayout::Rgb8) {
+        const auto p = files_ / name;
+        EXPECT_TRUE(testing::write_png(p, testing::patterned(w, h, layout)));
+        return p;
+    }
+    std::string call(std::string_view name, const nlohmann::json& args) {
+        testing::Answers answers;
+        EXPECT_TRUE(dispatch(ctx_, name, args, answers.sink(0)));
+        EXPECT_TRUE(answers.wait_for(1));
+        return answers.of(0).at(0);
+    }
+    void write_profiles(const std::string& text) {
+        fs::create_directories(logos());
+        ASSERT_TRUE(testing::write_bytes(profiles_json(), text));
+    }
+
+    testing::FakeContext ctx_;
+    testing::TempDir files_;
+};
+
+testing::DecodedJpeg thumbnail_of(const LogoProfile& p) {
+    const std::string prefix = "data:image/jpeg;base64,";
+    EXPECT_EQ(p.thumbnail_data_url.rfind(prefix, 0), 0u);
+    auto bytes = base64_decode(std::string_view(p.thumbnail_data_url).substr(prefix.size()));
+    EXPECT_TRUE(bytes.ok());
+    return testing::decode_with_turbojpeg(*bytes);
+}
+
+TEST_F(LogoStoreTest, AFreshStoreListsNothingAndMakesItsFolder) {
+    EXPECT_EQ(call("list_logos", nlohmann::json::object()), "ok:[]");
+    EXPECT_TRUE(fs::is_directory(logos()));
+    EXPECT_FALSE(fs::exists(profiles_json()));
+}
+
+TEST_F(LogoStoreTest, ImportCopiesTheFileAndAppendsANewProfile) {
+    const auto source = png("Brand Logo.PNG", 1000, 250);
+    auto profile = import_logo(ctx_, source.string(), "Brand");
+    ASSERT_TRUE(profile.ok()) << profile.error();
+    EXPECT_EQ(profile->id.rfind("logo-", 0), 0u);
+    EXPECT_EQ(profile->id.size(), 5u + 36u);
+    EXPECT_EQ(profile->name, "Brand");
+    EXPECT_EQ(profile->file_path, (logos() / (profile->id + ".PNG")).string());
+    EXPECT_EQ(testing::read_bytes(profile->file_path), testing::read_bytes(source));
+    EXPECT_EQ(profile->position, LogoPosition::Center);
+    EXPECT_EQ(profile->size_percent, 30u);
+    EXPECT_EQ(profile->opacity, 100u);
+    EXPECT_EQ(profile->margin_mm, 10.0);
+    const auto thumb = thumbnail_of(*profile);
+    EXPECT_EQ(thumb.width, 128);
+    EXPECT_EQ(thumb.height, 32);
+
+    auto second = import_logo(ctx_, png("tall.png", 10, 2000).string(), "");
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_EQ(thumbnail_of(*second).width, 1);
+    EXPECT_EQ(thumbnail_of(*second).height, 128);
+
+    const std::string text = tvq::read_file(profiles_json()).value();
+    EXPECT_NE(text.find("\n  {\n    \"id\": \"" + profile->id + "\",\n    \"name\": \"Brand\""),
+              std::string::npos);
+    EXPECT_NE(text.find("\"marginMm\": 10.0"), std::string::npos);
+    EXPECT_EQ(call("list_logos", {}), "ok:[" + serialize_logo_profile(*profile) + "," +
+                                          serialize_logo_profile(*second) + "]");
+}
+
+TEST_F(LogoStoreTest, ThumbnailShowsTheColourUnderTransparency) {
+    DecodedImage clear = testing::patterned(64, 64, PixelLayout::Rgba8);
+    for (size_t i = 0; i < clear.samples.size(); i += 4) {
+        clear.samples[i] = clear.samples[i + 1] = clear.samples[i + 2] = 0;
+        clear.samples[i + 3] = 0;
+    }
+    ASSERT_TRUE(testing::write_png(files_ / "clear.png", clear));
+    auto profile = import_logo(ctx_, (files_ / "clear.png").string(), "clear");
+    ASSERT_TRUE(profile.ok()) << profile.error();
+    const auto thumb = thumbnail_of(*profile);
+    EXPECT_EQ(thumb.width, 128);
+    EXPECT_TRUE(std::all_of(thumb.rgb.begin(), thumb.rgb.end(), [](uint8_t v) { return v < 8; }));
+}
+
+TEST_F(LogoStoreTest, AFailedImportLeavesNoCopyBehind) {
+    const auto no_ext = files_ / "logo";
+    ASSERT_TRUE(testing::write_png(no_ext, testing::patterned(4, 4, PixelLayout::Rgb8)));
+    auto failed = import_logo(ctx_, no_ext.string(), "x");
+    EXPECT_EQ(failed.error(), "Failed to open logo: The image format could not be determined");
+    ASSERT_TRUE(testing::write_bytes(files_ / "broken.png", std::string("not a png")));
+    EXPECT_EQ(import_logo(ctx_, (files_ / "broken.png").string(), "x")
+                  .error()
+                  .rfind("Failed to open logo: ", 0),
+              0u);
+    EXPECT_EQ(import_logo(ctx_, (files_ / "missing.png").string(), "x").error(),
+              "Copy failed: No such file or directory (os error 2)");
+    EXPECT_TRUE(fs::is_empty(logos()));
+}
+
+TEST_F(LogoStoreTest, UpdateReplacesTheFirstProfileWithTheId) {
+    auto a = import_logo(ctx_, png("a.png", 20, 20).string(), "a").value();
+    LogoProfile changed = a;
+    changed.name = "renamed";
+    changed.file_path = "/elsewhere/logo.png";
+    changed.position = LogoPosition::BottomRight;
+    EXPECT_TRUE(update_logo(ctx_, changed).ok());
+    EXPECT_EQ(load_logo_profiles(ctx_).value(), std::vector<LogoProfile>{changed});
+    LogoProfile unknown = a;
+    unknown.id = "logo-unknown";
+    EXPECT_EQ(update_logo(ctx_, unknown).error(), "Logo profile not found");
+    EXPECT_EQ(call("update_logo", {{"profile", {{"id", "x"}}}}),
+              "error:invalid args `profile` for command `update_logo`: missing field `name`");
+}
+
+TEST_F(LogoStoreTest, DeleteRemovesTheProfilesAndOnlyTheStoresOwnUnsharedFile) {
+    auto a = import_logo(ctx_, png("a.png", 20, 20).string(), "a").value();
+    auto b = import_logo(ctx_, png("b.png", 20, 20).string(), "b").value();
+    EXPECT_EQ(call("delete_logo", {{"logoId", "logo-unknown"}}), "ok:null");
+    EXPECT_EQ(load_logo_profiles(ctx_)->size(), 2u);
+
+    EXPECT_EQ(call("delete_logo", {{"logoId", a.id}}), "ok:null");
+    EXPECT_FALSE(fs::exists(a.file_path));
+    EXPECT_TRUE(fs::exists(b.file_path));
+    EXPECT_EQ(load_logo_profiles(ctx_).value(), std::vector<LogoProfile>{b});
+
+    // A profile pointed at a file outside the store, at the list itself, or at a file another
+    // profile still shows: the list changes, the file stays.
+    const auto outside = files_ / "precious.png";
+    ASSERT_TRUE(testing::write_bytes(outside, std::string("keep me")));
+    LogoProfile evil = b;
+    evil.file_path = outside.string();
+    ASSERT_TRUE(update_logo(ctx_, evil).ok());
+    EXPECT_TRUE(delete_logo(ctx_, b.id).ok());
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(load_logo_profiles(ctx_)->empty());
+
+    auto c = import_logo(ctx_, png("c.png", 20, 20).string(), "c").value();
+    LogoProfile twin = c;
+    twin.id = "logo-twin";
+    LogoProfile list = c;
+    list.id = "logo-list";
+    list.file_path = (logos() / "profiles.json").string();
+    ASSERT_TRUE(save_logo_profiles(ctx_, {c, twin, list}).ok());
+    EXPECT_TRUE(delete_logo(ctx_, c.id).ok());
+    EXPECT_TRUE(fs::exists(c.file_path));
+    EXPECT_TRUE(delete_logo(ctx_, list.id).ok());
+    EXPECT_TRUE(fs::exists(profiles_json()));
+    EXPECT_TRUE(delete_logo(ctx_, twin.id).ok());
+    EXPECT_FALSE(fs::exists(c.file_path));
+}
+
+TEST_F(LogoStoreTest, DuplicateIdsFromHandEditedFiles) {
+    auto a = import_logo(ctx_, png("a.png", 20, 20).string(), "a").value();
+    auto b = import_logo(ctx_, png("b.png", 20, 20).string(), "b").value();
+    LogoProfile b_same = b;
+    b_same.id = a.id;
+    ASSERT_TRUE(save_logo_profiles(ctx_, {a, b_same}).ok());
+    LogoProfile changed = a;
+    changed.opacity = 50;
+    ASSERT_TRUE(update_logo(ctx_, changed).ok());
+    EXPECT_EQ(load_logo_profiles(ctx_).value(), (std::vector<LogoProfile>{changed, b_same}));
+    ASSERT_TRUE(delete_logo(ctx_, a.id).ok());
+    EXPECT_TRUE(load_logo_profiles(ctx_)->empty());
+    EXPECT_FALSE(fs::exists(a.file_path));
+    EXPECT_TRUE(fs::exists(b.file_path));
+}
+
+TEST_F(LogoStoreTest, AProfileListThatDoesNotParseReadsEmptyAndIsKeptAside) {
+    const std::string good =
+        R"({"id":"logo-1","name":"n","filePath":"/x.png","thumbnailDataUrl":"","position":"center","sizePercent":30,"opacity":100,"marginMm":10})";
+    for (std::string bad : {std::string(R"("sizePercent":-1)"), std::string(R"("sizePercent":2.5)"),
+                            std::string(R"("position":"middle")")}) {
+        std::string element = good;
+        const std::string key = bad.substr(0, bad.find(':'));
+        const size_t at = element.find(key);
+        element.replace(at, element.find(',', at) - at, bad);
+        write_profiles("[" + good + "," + element + "]");
+        EXPECT_EQ(call("list_logos", {}), "ok:[]") << bad;
+    }
+    write_profiles("[" + good + "]");
+    EXPECT_EQ(load_logo_profiles(ctx_)->size(), 1u);
+    write_profiles("[" + good.substr(0, good.find(",\"marginMm\"")) + "}]");
+    LogoProfile p;
+    p.id = "logo-1";
+    EXPECT_EQ(update_logo(ctx_, p).error(), "Logo profile not found");
+    ASSERT_TRUE(import_logo(ctx_, png("a.png", 8, 8).string(), "a").ok());
+    EXPECT_TRUE(fs::exists(logos() / "profiles.json.bad"));
+    EXPECT_EQ(load_logo_profiles(ctx_)->size(), 1u);
+}
+
+TEST_F(LogoStoreTest, UploadRunsOnAWorkerAndChecksItsArguments) {
+    const auto source = png("up.png", 30, 10);
+    const std::string ok = call("upload_logo", {{"sourcePath", source.string()}, {"name", "Up"}});
+    ASSERT_EQ(ok.rfind("ok:{\"id\":\"logo-", 0), 0u) << ok;
+    EXPECT_NE(ok.find("\"name\":\"Up\""), std::string::npos);
+    EXPECT_NE(
+        ok.find("\"position\":\"center\",\"sizePercent\":30,\"opacity\":100,\"marginMm\":10.0}"),
+        std::string::npos);
+    EXPECT_EQ(call("upload_logo", {{"sourcePath", source.string()}}),
+              "error:invalid args `name` for command `upload_logo`: command upload_logo missing "
+              "required key name");
+}
+
+}  // namespace
+}  // namespace tvq
