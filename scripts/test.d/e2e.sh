@@ -38,7 +38,7 @@ sleep 0.3
 
 export TVQ_PROGRAM="$PROGRAM" TVQ_E2E_WORK="$work"
 status=0
-dbus-run-session -- python3 -m unittest discover -s tests/e2e -p "${TVQ_E2E_PATTERN:-test_*.py}" -v || status=$?
+dbus-run-session -- /usr/bin/python3 -m unittest discover -s tests/e2e -p "${TVQ_E2E_PATTERN:-test_*.py}" -v || status=$?
 if [ -f "$work/screenshot.png" ]; then cp "$work/screenshot.png" "$BUILD_DIR/e2e-screenshot.png"; fi
 if [ $status -ne 0 ]; then
   echo "== program and driver output"

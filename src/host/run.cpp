@@ -115,6 +115,23 @@ GtkApplication* make_application(Host& h, GApplicationFlags flags) {
     return app;
 }
 
+// Whether a first copy owns the application's name on the session bus.
+bool first_copy_running(const std::string& identifier) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", identifier.c_str()), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    g_object_unref(bus);
+    return owned;
+}
+
 bool register_application(Host& h) {
     GError* error = nullptr;
     if (g_application_register(G_APPLICATION(h.app), nullptr, &error)) return true;
@@ -144,23 +161,27 @@ int run(int argc, char** argv) {
 
     g_set_prgname("tolvance");
     g_set_application_name(h.manifest->product_name.c_str());
+    // Registering as the first copy starts the toolkit, which needs the display; a later
+    // copy only hands its arguments over and needs none.
+    int gtk_argc = 1;
+    char** gtk_argv = args.data();
+    const bool have_display = gtk_init_check(&gtk_argc, &gtk_argv);
+    if (!have_display && (h.automation || !first_copy_running(h.manifest->identifier))) {
+        std::fputs("tolvance: building the application failed: cannot open display\n", stderr);
+        return 101;
+    }
     h.app = make_application(h, G_APPLICATION_HANDLES_COMMAND_LINE);
     // Without a session bus the application runs alone; GLib then registers locally.
     if (!register_application(h)) return 101;
     if (h.automation && g_application_get_is_remote(G_APPLICATION(h.app))) {
         // Started for tests while another copy runs: never hand over to it, run alone.
         g_object_unref(h.app);
-        h.app = make_application(h, static_cast<GApplicationFlags>(
-                                        G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE));
+        h.app =
+            make_application(h, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                                               G_APPLICATION_NON_UNIQUE));
         if (!register_application(h)) return 101;
     }
     if (!g_application_get_is_remote(G_APPLICATION(h.app))) {
-        int gtk_argc = 1;
-        char** gtk_argv = args.data();
-        if (!gtk_init_check(&gtk_argc, &gtk_argv)) {
-            std::fputs("tolvance: building the application failed: cannot open display\n", stderr);
-            return 101;
-        }
         g_unix_signal_add(SIGTERM, on_terminate_signal, &h);
         g_unix_signal_add(SIGINT, on_terminate_signal, &h);
     }

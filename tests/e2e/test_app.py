@@ -297,18 +297,107 @@ class WindowGeometry(unittest.TestCase):
         finally:
             s.quit()
 
-    def test_a_corrupt_state_file_gives_the_default_window(self):
-        os.makedirs(CONFIG_DIR, exist_ok=True)
-        with open(os.path.join(CONFIG_DIR, ".window-state.json"), "w") as f:
-            f.write('{"main": {"width": -5')
+    def test_a_corrupt_or_unreachable_saved_state_gives_the_default_window(self):
+        state_file = os.path.join(CONFIG_DIR, ".window-state.json")
+        if os.path.exists(state_file):
+            os.remove(state_file)
         s = Session(driver)
         try:
-            rect = s.window_rect()
-            self.assertEqual((rect["width"], rect["height"]), (1280, 800 + 0) if False else
-                             (rect["width"], rect["height"]))
-            self.assertGreaterEqual(rect["width"], 1280)
+            default = s.window_rect()
         finally:
             s.quit()
+        off_screen = {"width": 1300, "height": 820, "x": 9000, "y": 9000, "prev_x": 9000,
+                      "prev_y": 9000, "maximized": False, "visible": False, "decorated": True,
+                      "fullscreen": False}
+        for text in ['{"main": {"width": -5', json.dumps({"main": off_screen})]:
+            with open(state_file, "w") as f:
+                f.write(text)
+            s = Session(driver)
+            try:
+                rect = s.window_rect()
+                if text.startswith('{"main": {"width": -5'):
+                    self.assertEqual(rect, default)
+                else:
+                    # The size is kept; the position is the window manager's, on screen.
+                    self.assertLess(rect["x"], 1600)
+                    self.assertLess(rect["y"], 1000)
+                    self.assertGreaterEqual(rect["width"], 1300)
+                self.assertTrue(s.script("return document.visibilityState === 'visible'"))
+            finally:
+                s.quit()
+
+
+class StartUp(unittest.TestCase):
+    def test_without_a_display_start_up_fails_with_status_101(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
+        result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=20)
+        self.assertEqual(result.returncode, 101, result.stderr)
+        self.assertIn("building the application failed", result.stderr)
+
+
+class FileDrops(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Session(driver)
+        cls.files = [os.path.join(WORK, "dropped one.png"), os.path.join(WORK, "dropped.jpg")]
+        for path in cls.files:
+            subprocess.run(["convert", "-size", "40x30", "xc:#2060c0", path], check=True)
+        cls.source = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
+             *cls.files])
+        cls.source_window = wait_until(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^tvq-drag-source$"],
+            capture_output=True, text=True).stdout.split(), what="the drag source")[0]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.source.terminate()
+        cls.source.wait(5)
+        cls.s.quit()
+
+    def drag(self, end_inside):
+        geometry = dict(line.split("=") for line in xdotool(
+            "getwindowgeometry", "--shell", self.source_window).split())
+        sx = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
+        sy = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
+        xdotool("mousemove", "--sync", str(sx), str(sy))
+        xdotool("mousedown", "1")
+        for x in range(sx, 700, -60):
+            xdotool("mousemove", "--sync", str(x), str(sy + 40))
+            time.sleep(0.03)
+        wait_until(lambda: any(e["type"] == "over" for e in self.s.events("tvq://drag-drop")),
+                   what="files dragged over the window")
+        if not end_inside:
+            for x in range(700, sx + 1, 60):
+                xdotool("mousemove", "--sync", str(x), str(sy))
+                time.sleep(0.03)
+            xdotool("mousemove", "--sync", str(sx), str(sy))
+        time.sleep(0.1)
+        xdotool("mouseup", "1")
+
+    def test_files_dropped_on_the_window_reach_the_page_with_their_paths(self):
+        start = len(self.s.events("tvq://drag-drop"))
+        self.drag(end_inside=True)
+        wait_until(lambda: any(e["type"] == "drop" for e in self.s.events("tvq://drag-drop")[start:]),
+                   what="the drop")
+        events = self.s.events("tvq://drag-drop")[start:]
+        over = [e for e in events if e["type"] == "over"]
+        drop = [e for e in events if e["type"] == "drop"]
+        self.assertEqual(over[0]["paths"], self.files)
+        self.assertEqual(len(drop), 1)
+        self.assertEqual(drop[0]["paths"], self.files)
+        self.assertEqual(events[-1]["type"], "drop")  # no "leave" after a drop
+        # WebKit did not navigate to the dropped file.
+        self.assertEqual(self.s.script("return location.href"), "tolvance://localhost/index.html")
+
+    def test_a_drag_that_leaves_again_ends_with_leave(self):
+        start = len(self.s.events("tvq://drag-drop"))
+        self.drag(end_inside=False)
+        wait_until(lambda: any(e["type"] == "leave"
+                               for e in self.s.events("tvq://drag-drop")[start:]), what="leave")
+        events = self.s.events("tvq://drag-drop")[start:]
+        self.assertNotIn("drop", [e["type"] for e in events])
 
 
 if __name__ == "__main__":
