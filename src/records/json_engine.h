@@ -37,23 +37,27 @@
 // follows it, and missing keys are reported in it. The name gives "struct Frame" and
 // "struct Frame with 5 elements" in messages. Then:
 //
-//     Result<Frame> f = json::from_value<Frame>(args["frame"]);   // value mode
-//     Result<Frame> g = json::from_text<Frame>(file_text);        // whole document
+//     Result<Frame> f = json::from_value<Frame>(value);          // a parsed value
+//     Result<Frame> g = json::from_text<Frame>(file_text);       // a whole document
 //     std::string compact = json::to_compact(f.value());
 //     std::string pretty = json::to_pretty(f.value());
+//
+// Command arguments go through commands/command_args.h (`required_arg<Frame>(args, command,
+// "frame")`), which wraps failures in the invalid-args text.
 //
 // Inside a larger reader, take a `json::Reader&` and call `json::read<T>(in)`; inside a
 // writer, `w.member("key", value)`. An optional field left out when absent (instead of
 // null) uses `.omit_when_absent()`; an optional field that may also be left off the end of
 // the positional form uses `.or_default(std::nullopt)`. A field kept as any JSON value has
 // the type nlohmann::json (null allowed). A field with its own rule uses
-// `.read_with(fn)` / `.write_with(fn)`.
+// `.read_with([](json::Reader& in, Frame& f) -> Status {...})` and
+// `.write_with([](json::Writer& w, const Frame& f) {...})` (write the value only).
 //
 // Plain enumerations (written as a string) declare
 //     const json::PlainEnumDef& enum_def(json::Type<MyEnum>);   // {"a", "b", "c"} in order
 // where MyEnum's values are 0, 1, 2 in that order. Tagged enumerations (an object with
 // "type") declare `const json::TaggedEnumDef<E>& tagged_def(json::Type<E>)`; see
-// wrap_method.cpp for one with a variant that has fields.
+// canvas_config.cpp (WrapMethod) for one with a variant that has fields.
 //
 // Ad-hoc compact answers of commands, without a record:
 //
@@ -360,6 +364,12 @@ struct Codec<std::string> {
     static void write(Writer& w, const std::string& v) { w.string_value(v); }
 };
 
+// Written only (answers built from views); read into std::string.
+template <>
+struct Codec<std::string_view> {
+    static void write(Writer& w, std::string_view v) { w.string_value(v); }
+};
+
 template <>
 struct Codec<nlohmann::json> {
     static Status read(Reader& in, nlohmann::json& out);
@@ -368,22 +378,15 @@ struct Codec<nlohmann::json> {
 
 template <typename I>
 constexpr std::string_view integer_type_name() {
-    if constexpr (std::is_same_v<I, uint8_t>)
-        return "u8";
-    else if constexpr (std::is_same_v<I, uint16_t>)
-        return "u16";
-    else if constexpr (std::is_same_v<I, uint32_t>)
-        return "u32";
-    else if constexpr (std::is_same_v<I, uint64_t>)
-        return "u64";
-    else if constexpr (std::is_same_v<I, int8_t>)
-        return "i8";
-    else if constexpr (std::is_same_v<I, int16_t>)
-        return "i16";
-    else if constexpr (std::is_same_v<I, int32_t>)
-        return "i32";
+    constexpr bool s = std::is_signed_v<I>;
+    if constexpr (sizeof(I) == 1)
+        return s ? "i8" : "u8";
+    else if constexpr (sizeof(I) == 2)
+        return s ? "i16" : "u16";
+    else if constexpr (sizeof(I) == 4)
+        return s ? "i32" : "u32";
     else
-        return "i64";
+        return s ? "i64" : "u64";
 }
 
 template <typename I>
