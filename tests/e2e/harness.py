@@ -42,11 +42,12 @@ class WebDriverError(Exception):
 class Driver:
     """One WebKitWebDriver process for the whole run."""
 
-    def __init__(self):
+    def __init__(self, env=None):
+        """`env`: the environment of the driver and so of the programs it starts."""
         self.port = free_port()
         self.log = open(os.path.join(WORK, "webdriver.log"), "ab")
         self.process = subprocess.Popen(
-            ["WebKitWebDriver", f"--port={self.port}"], stdout=self.log, stderr=self.log
+            ["WebKitWebDriver", f"--port={self.port}"], stdout=self.log, stderr=self.log, env=env
         )
         wait_until(self._ready, what="WebKitWebDriver")
 

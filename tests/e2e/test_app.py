@@ -12,9 +12,9 @@ OPENED_URLS = os.path.join(WORK, "opened-urls")
 CONFIG_DIR = os.path.join(os.environ["XDG_CONFIG_HOME"], "com.tolvance.desktop")
 
 
-def install_url_recorder():
+def install_url_recorder(env=os.environ):
     """The desktop's handler for web and mail addresses: a program that records them."""
-    apps = os.path.join(os.environ["XDG_DATA_HOME"], "applications")
+    apps = os.path.join(env["XDG_DATA_HOME"], "applications")
     os.makedirs(apps, exist_ok=True)
     recorder = os.path.join(WORK, "record-url")
     with open(recorder, "w") as f:
@@ -25,7 +25,7 @@ def install_url_recorder():
         f.write("[Desktop Entry]\nType=Application\nName=URL recorder\n"
                 f"Exec={recorder} %u\nNoDisplay=true\n"
                 f"MimeType={';'.join('x-scheme-handler/' + s for s in schemes)};\n")
-    with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\n")
         for s in schemes:
             f.write(f"x-scheme-handler/{s}=tvq-url-recorder.desktop\n")

@@ -1,0 +1,181 @@
+"""The page in the real program: language, settings, files named at launch, About, themes.
+
+The program runs with a German desktop and data folders of its own, so what the page stores
+(settings in the core, its language in the web view) is this test's alone.
+"""
+
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import PROGRAM, WORK, Driver, Session, focus_main_window, screenshot, wait_until, xdotool
+from test_app import install_url_recorder, opened_urls
+
+INVOKE = os.path.join(os.path.dirname(PROGRAM), "tvq-invoke")
+GUIDE = {"de": "https://tolvance.app/anleitung.html", "en": "https://tolvance.app/en/guide.html"}
+
+
+def german_desktop(home):
+    env = dict(os.environ)
+    env.update(
+        HOME=home,
+        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+        LANG="de_DE.UTF-8",
+        LC_ALL="de_DE.UTF-8",
+        LANGUAGE="de",
+    )
+    for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        os.makedirs(env[key], exist_ok=True)
+    return env
+
+
+def core(env, command, args=None):
+    """Calls the core as the program does, on the same data folders."""
+    cmd = [INVOKE, command] + ([] if args is None else [json.dumps(args)])
+    out = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=30)
+    if out.returncode != 0:
+        raise AssertionError(f"{command}: {out.stdout} {out.stderr}")
+    return json.loads(out.stdout)
+
+
+class Page:
+    """The page of one session, seen through WebDriver."""
+
+    def __init__(self, session):
+        self.s = session
+
+    def text(self):
+        return self.s.script("return document.body.textContent")
+
+    def status(self):
+        return self.s.script(
+            "const b = document.querySelector('[data-testid=status-bar]'); return b ? b.textContent : ''")
+
+    def theme(self):
+        return self.s.script("return document.documentElement.getAttribute('data-theme')")
+
+    def find(self, xpath):
+        found = self.s.call("POST", "/element", {"using": "xpath", "value": xpath})
+        return next(iter(found.values()))
+
+    def click(self, xpath):
+        self.s.call("POST", f"/element/{self.find(xpath)}/click", {})
+
+    def button(self, text):
+        return f"//button[normalize-space()='{text}' or @aria-label='{text}' or @title='{text}']"
+
+
+class PageInGerman(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        home = tempfile.mkdtemp(dir=WORK, prefix="page-home-")
+        cls.env = german_desktop(home)
+        cls.photo = os.path.join(home, "Urlaub am See.jpg")
+        subprocess.run(["convert", "-size", "3000x2000", "gradient:#3a6ea5-#e8c07d", cls.photo], check=True)
+        # Settings the page must take from the core: the light theme and a recent file.
+        settings = core(cls.env, "load_settings")
+        settings["theme"] = "light"
+        core(cls.env, "save_settings", {"settings": settings})
+        core(cls.env, "add_recent_file", {"filePath": os.path.join(home, "older.jpg")})
+        install_url_recorder(cls.env)
+        cls.driver = Driver(env=cls.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def shot(self, name):
+        focus_main_window()
+        # The web view paints a little after the page changed; a menu leaves damage to repaint.
+        time.sleep(1.5)
+        screenshot(os.path.join(WORK, f"page-{name}.png"))
+
+    def open_guide(self):
+        """Help → User Guide from the keyboard; the core opens the guide of its menu language."""
+        before = len(opened_urls())
+        focus_main_window()
+        for key, pause in [("F10", 0.2), ("Left", 0.2), ("Down", 0.1), ("Return", 0)]:
+            xdotool("key", "--clearmodifiers", key)
+            time.sleep(pause)
+        wait_until(lambda: len(opened_urls()) > before, what="the user guide to open")
+        return opened_urls()[-1]
+
+    def open_settings(self, page):
+        focus_main_window()
+        xdotool("key", "--clearmodifiers", "ctrl+comma")  # the menu's "Einstellungen…"
+        wait_until(lambda: page.s.script("return !!document.querySelector('[role=dialog]')"),
+                   what="the settings dialog")
+
+    def test_the_page_in_both_languages_and_themes(self):
+        s = Session(self.driver, args=[self.photo])
+        page = Page(s)
+        try:
+            # German from the desktop's language, the stored theme from the core.
+            wait_until(lambda: "Öffnen" in page.text(), what="the German page")
+            for text in ["Voreinstellungen", "Leinwandgrösse", "Einzelbild", "Mehrteilig"]:
+                self.assertIn(text, page.text())
+            wait_until(lambda: page.theme() == "light", what="the stored light theme")
+
+            # The file named on the command line reaches the page through the pending files.
+            wait_until(lambda: "Urlaub am See.jpg" in page.status(), timeout=20, what="the opened image")
+            self.assertIn("3000 × 2000", page.status())
+            self.assertEqual(s.invoke("take_pending_open_files"), [])
+            recent = page.find("//button[@title='Zuletzt geöffnet']")
+            self.assertTrue(s.call("GET", f"/element/{recent}/enabled"))
+            self.shot("de-light")
+
+            # The About dialog shows the program's version from the core.
+            page.click(page.button("Info"))
+            wait_until(lambda: "Version 26.0.7" in page.text(), what="the About dialog")
+            self.shot("de-about")
+            page.click(page.button("Close"))
+
+            self.assertEqual(self.open_guide(), GUIDE["de"])
+
+            self.open_settings(page)
+            page.click(page.button("Dunkel"))
+            self.assertIsNone(page.theme())
+            page.click(page.button("Schliessen"))
+            self.shot("de-dark")
+
+            # English changes the page at once and relabels the native menu.
+            self.open_settings(page)
+            page.click(page.button("English"))
+            wait_until(lambda: "Settings" in page.text(), what="the English settings dialog")
+            page.click(page.button("Light"))
+            page.click(page.button("Close"))
+            wait_until(lambda: "Open" in page.text(), what="the English page")
+            for text in ["Presets", "Canvas Size", "Single Image", "Multi-Panel"]:
+                self.assertIn(text, page.text())
+            self.assertEqual(s.script("return localStorage.getItem('tvq-language')"), "en")
+            self.shot("en-light")
+            self.assertEqual(self.open_guide(), GUIDE["en"])
+            self.open_settings(page)
+            page.click(page.button("Dark"))
+            page.click(page.button("Close"))
+            self.shot("en-dark")
+
+            # The job settings come back to the core, one second after the last change.
+            wait_until(lambda: core(self.env, "load_settings")["theme"] == "dark", timeout=5,
+                       what="the saved theme")
+        finally:
+            s.quit()
+
+        # A restart keeps the chosen language, even on a German desktop.
+        s = Session(self.driver)
+        page = Page(s)
+        try:
+            wait_until(lambda: "Open" in page.text(), what="the English page after a restart")
+            self.assertIsNone(page.theme())
+            self.assertEqual(self.open_guide(), GUIDE["en"])
+        finally:
+            s.quit()
+
+
+if __name__ == "__main__":
+    unittest.main()
