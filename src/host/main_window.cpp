@@ -27,6 +27,15 @@ bool is_app_uri(const char* uri) {
 
 namespace {
 
+// The page is one document: the only address it may navigate to is its own shell (a reload).
+// Anything else, a same-origin asset dropped or clicked included, would replace the page.
+bool is_page_shell_uri(const char* uri) {
+    if (!is_app_uri(uri)) return false;
+    std::string_view path = std::string_view(uri).substr(kAppOrigin.size());
+    path = path.substr(0, path.find_first_of("?#"));
+    return path.empty() || path == "/" || path == "/index.html";
+}
+
 std::string random_token() {
     std::random_device rd;
     static constexpr char kHex[] = "0123456789abcdef";
@@ -87,7 +96,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        (is_app_uri(uri) || (uri && std::strcmp(uri, "about:blank") == 0))) {
+        (is_page_shell_uri(uri) || (uri && std::strcmp(uri, "about:blank") == 0))) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }

@@ -134,7 +134,10 @@ class PageAndProgram(unittest.TestCase):
         opened = self.s.script("return window.open('https://example.com/x') === null")
         self.assertTrue(opened)
         self.s.script("location.href = 'file:///etc/passwd'")
-        time.sleep(0.5)
+        time.sleep(0.3)
+        # A page asset is the program's own, but showing it would replace the page.
+        self.s.script("location.href = '/logo-32.png'")
+        time.sleep(0.3)
         self.assertEqual(self.s.script("return location.origin + location.pathname"),
                          "tolvance://localhost/index.html")
         handles = self.s.call("GET", "/window/handles")
