@@ -138,6 +138,7 @@ class PageInGerman(unittest.TestCase):
             self.assertEqual(self.open_guide(), GUIDE["de"])
 
             self.open_settings(page)
+            self.shot("de-settings")
             page.click(page.button("Dunkel"))
             self.assertIsNone(page.theme())
             page.click(page.button("Schliessen"))
