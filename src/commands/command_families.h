@@ -27,6 +27,9 @@ void register_calibration_profile_commands(std::vector<CommandSpec>& table);
 // prepare_canvas (commands/canvas_prepare.cpp).
 void register_canvas_prepare_commands(std::vector<CommandSpec>& table);
 
+// export_triptych (commands/export/triptych_export.cpp).
+void register_triptych_commands(std::vector<CommandSpec>& table);
+
 // check_quality (commands/quality_check.cpp).
 void register_quality_commands(std::vector<CommandSpec>& table);
 // load_image, generate_thumbnail, generate_source_preview, generate_filmstrip_thumbnail

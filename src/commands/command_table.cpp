@@ -46,6 +46,7 @@ const std::vector<CommandSpec>& command_table() {
         register_app_commands(*all);
         register_quality_commands(*all);
         register_canvas_prepare_commands(*all);
+        register_triptych_commands(*all);
         register_update_check_commands(*all);
         register_settings_commands(*all);
         register_preset_commands(*all);

@@ -1,0 +1,229 @@
+#include "commands/export/triptych_export.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "commands/command_args.h"
+#include "commands/command_families.h"
+#include "commands/export/export_geometry.h"
+#include "commands/export/print_canvas.h"
+#include "processing/edge_label.h"
+#include "processing/image_decode.h"
+#include "processing/markers.h"
+#include "processing/print_direction_marker.h"
+#include "processing/resize.h"
+#include "records/calibration_profile.h"
+#include "utils/icc/source_profile.h"
+#include "utils/memory_budget.h"
+#include "utils/numbers.h"
+#include "utils/paths.h"
+#include "utils/utf8.h"
+
+namespace tvq {
+namespace {
+
+constexpr std::string_view kCommand = "export_triptych";
+
+// What one panel needs before any pixel of it is touched.
+struct PanelPlan {
+    CanvasConfig canvas;  // the row's settings with the panel's face width
+    ExportGeometry geometry;
+    std::filesystem::path path;
+};
+
+uint64_t rgb_bytes(uint64_t width, uint64_t height) {
+    return width * height * 3;
+}
+
+// Every panel's sizes and file, refused as a whole before the first file is written.
+ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
+                                             const std::vector<TriptychPanel>& panels,
+                                             uint32_t crop_height) {
+    const auto count = uint32_t(panels.size());
+    uint64_t panel_images = 0;
+    for (const TriptychPanel& p : panels) panel_images += rgb_bytes(p.width_px, crop_height);
+
+    std::vector<PanelPlan> plans;
+    plans.reserve(panels.size());
+    for (const TriptychPanel& panel : panels) {
+        // Gaps that leave no face, or a crop too narrow for every panel.
+        if (panel.width_px == 0) return export_error(ExportError::Kind::InvalidCrop);
+        PanelPlan plan;
+        plan.canvas = job.config;
+        plan.canvas.width_mm = panel.width_mm;
+        auto geometry = export_geometry(plan.canvas, panel.width_px, crop_height, job.factor_length,
+                                        job.factor_width, job.crosswise);
+        if (const ExportError* e = export_failure(geometry)) return *e;
+        plan.geometry = std::get<ExportGeometry>(geometry);
+        // The panel images are all held while the first panels are composed.
+        const uint64_t peak = export_peak_bytes(plan.geometry, panel_images, job.crosswise);
+        if (!fits_available_memory(peak)) {
+            return export_error(
+                ExportError::Kind::OutOfMemory,
+                "panel " + uint_text(panel.index + 1) + " needs " + uint_text(peak >> 20) + " MiB");
+        }
+        plan.path =
+            std::filesystem::path(job.output_dir) /
+            triptych_file_name(job.image_path, panel.index, count, job.export_config.format);
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
+// Scales, wraps and decorates one panel and writes its file.
+ExportOr<ExportResult> export_panel(const TriptychJob& job, const TriptychPanel& panel,
+                                    uint32_t count, const PanelPlan& plan, RgbImage panel_image,
+                                    const std::optional<IccProfile>& icc,
+                                    const std::string& file_name) {
+    const ExportGeometry& g = plan.geometry;
+    RgbImage picture = resize_exact(panel_image, g.target_width, g.target_height);
+    panel_image = RgbImage{};
+    RgbImage canvas = compose_print_canvas(picture, job.config.wrap_method, g, job.feather);
+    picture = RgbImage{};
+
+    if (job.export_config.include_markers)
+        draw_markers(canvas, g.back_px, g.frame_px, g.dpi, job.markers);
+    if (job.label.enabled) {
+        draw_edge_label(canvas, g.back_px, g.frame_px, g.overlap_px, g.dpi, job.label, file_name,
+                        triptych_size_text(panel, count), uint_text(g.dpi) + " DPI");
+    }
+    if (job.crosswise) canvas = quarter_turn_clockwise(canvas);
+    if (job.markers.show_print_direction) {
+        draw_print_direction_marker(canvas, g.back_px, g.dpi,
+                                    MarkerScaleFactors{job.factor_length, job.factor_width});
+    }
+
+    PrintFileOptions options;
+    options.export_config = job.export_config;
+    options.dpi = g.dpi;
+    if (icc) options.icc = std::span<const uint8_t>(*icc);
+    options.canvas = plan.canvas;
+    options.crosswise = job.crosswise;
+    auto written = write_print_file(plan.path.string(), std::move(canvas), options);
+    if (const ExportError* e = export_failure(written)) return *e;
+    ExportResult result = std::get<ExportResult>(std::move(written));
+    result.output_path = path_text(plan.path);
+    return result;
+}
+
+}  // namespace
+
+std::string triptych_size_text(const TriptychPanel& panel, uint32_t count) {
+    return float_fixed_text(panel.width_mm, 0) + " x " + float_fixed_text(panel.height_mm, 0) +
+           " mm (Teil " + uint_text(panel.index + 1) + "/" + uint_text(count) + ")";
+}
+
+std::string triptych_file_name(std::string_view image_path, uint32_t index, uint32_t count,
+                               ExportFormat format) {
+    return path_file_stem_or(image_path, "output") + "_part" + uint_text(index + 1) + "of" +
+           uint_text(count) + "." + std::string(export_file_extension(format));
+}
+
+ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& job) {
+    if (job.output_dir.empty())
+        return export_error(ExportError::Kind::Write, "no output folder given");
+    const std::optional<IccProfile> icc = source_icc_profile(job.image_path);
+
+    auto decoded = open_full_image(job.image_path);
+    if (!decoded) return export_error(ExportError::Kind::OpenImage, decoded.error());
+    RgbImage source = to_rgb(std::move(decoded).value());
+
+    const auto crop = export_crop(job.crop, source.width, source.height, job.config.width_mm,
+                                  job.config.height_mm);
+    if (!crop) return export_error(ExportError::Kind::InvalidCrop);
+    const std::vector<TriptychPanel> panels =
+        triptych_panel_layout(job.config, job.triptych, crop->width);
+    auto plans = plan_panels(job, panels, crop->height);
+    if (const ExportError* e = export_failure(plans)) return *e;
+
+    // Cut straight from the source so that no copy of the whole crop is made.
+    std::vector<RgbImage> images =
+        cut_triptych_panels(source, crop->x, crop->y, crop->width, crop->height, panels);
+    source = RgbImage{};
+
+    const std::string file_name = path_file_name_or(job.image_path, "unknown");
+    const auto count = uint32_t(panels.size());
+    std::vector<ExportResult> results;
+    results.reserve(panels.size());
+    for (size_t i = 0; i < panels.size(); ++i) {
+        auto result = export_panel(job, panels[i], count, std::get<0>(plans)[i],
+                                   std::move(images[i]), icc, file_name);
+        if (const ExportError* e = export_failure(result)) return *e;
+        results.push_back(std::get<ExportResult>(std::move(result)));
+    }
+    return results;
+}
+
+ExportOr<std::vector<ExportResult>> export_triptych_worker(const AppContext& ctx,
+                                                           TriptychExportArgs args) {
+    const CalibrationFactors calibration = active_calibration(ctx);
+    const PrintOrientation orientation =
+        args.orientation.value_or(calibration.orientation.value_or(PrintOrientation::Lengthwise));
+
+    TriptychJob job;
+    job.image_path = std::move(args.image_path);
+    job.output_dir = std::move(args.output_dir);
+    job.config = std::move(args.config);
+    job.factor_length = calibration.factor_length;
+    job.factor_width = calibration.factor_width;
+    job.triptych = std::move(args.triptych);
+    job.export_config = args.export_config;
+    job.markers = args.markers;
+    job.label = args.label ? std::move(*args.label) : default_edge_label_config();
+    job.crop = args.crop;
+    job.feather = args.feather.value_or(3);
+    job.crosswise = orientation == PrintOrientation::Crosswise;
+    return export_triptych_panels(job);
+}
+
+Result<TriptychExportArgs> read_triptych_export_args(const CommandArgs& args) {
+    TriptychExportArgs a;
+    auto image_path = required_arg<std::string>(args, kCommand, "imagePath");
+    if (!image_path) return image_path.failure();
+    a.image_path = std::move(image_path.value());
+    auto output_dir = required_arg<std::string>(args, kCommand, "outputDir");
+    if (!output_dir) return output_dir.failure();
+    a.output_dir = std::move(output_dir.value());
+    auto config = read_required_arg(args, kCommand, "config", canvas_config_from_value);
+    if (!config) return config.failure();
+    a.config = std::move(config.value());
+    auto triptych = read_required_arg(args, kCommand, "triptychConfig", triptych_config_from_value);
+    if (!triptych) return triptych.failure();
+    a.triptych = std::move(triptych.value());
+    auto export_config = read_export_config_arg(args, kCommand);
+    if (!export_config) return export_config.failure();
+    a.export_config = export_config.value();
+    auto markers = read_required_arg(args, kCommand, "markerConfig", marker_config_from_value);
+    if (!markers) return markers.failure();
+    a.markers = markers.value();
+    auto label = read_optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig",
+                                                    edge_label_config_from_value);
+    if (!label) return label.failure();
+    a.label = std::move(label.value());
+    auto crop = optional_arg<CropRect>(args, kCommand, "crop");
+    if (!crop) return crop.failure();
+    a.crop = crop.value();
+    auto feather = optional_arg<uint32_t>(args, kCommand, "feather");
+    if (!feather) return feather.failure();
+    a.feather = feather.value();
+    auto orientation = optional_arg<PrintOrientation>(args, kCommand, "orientation");
+    if (!orientation) return orientation.failure();
+    a.orientation = orientation.value();
+    return a;
+}
+
+void register_triptych_commands(std::vector<CommandSpec>& table) {
+    table.push_back(heavy_command(
+        std::string(kCommand), "Triptych export thread panicked",
+        [](AppContext& ctx, const CommandArgs& call) -> Result<HeavyWork> {
+            auto args = read_triptych_export_args(call);
+            if (!args) return args.failure();
+            return HeavyWork([&ctx, args = std::move(args).value()]() mutable -> CommandAnswer {
+                auto outcome = export_triptych_worker(ctx, std::move(args));
+                if (const ExportError* e = export_failure(outcome)) return Failure{e->message()};
+                return json::to_compact(std::get<std::vector<ExportResult>>(outcome));
+            });
+        }));
+}
+
+}  // namespace tvq
