@@ -88,6 +88,13 @@ describe('UpdateBanner', () => {
     expect(screen.queryAllByRole('button')).toHaveLength(1);
   });
 
+  it('shows texts from the core as text, never as markup', () => {
+    useUpdateStore.setState({ updateInfo: { updateAvailable: true, latestVersion: '<b id="x">27</b>' } });
+    render(<UpdateBanner />);
+    expect(screen.getByRole('status').textContent).toContain('Version <b id="x">27</b> ist verfügbar');
+    expect(document.getElementById('x')).toBeNull();
+  });
+
   it('is hidden without an update or once dismissed', () => {
     useUpdateStore.setState({ updateInfo: { updateAvailable: false, latestVersion: '26.0.7' } });
     const { rerender } = render(<UpdateBanner />);

@@ -27,6 +27,15 @@ describe('setAppMode', () => {
     });
   });
 
+  it.each([[{ type: 'Mirror' }], [{ type: 'solidColor' }], ['mirror'], [null]])(
+    'keeps the current wrap method when the stored one of the mode is %j',
+    (stored) => {
+      useCanvasStore.setState({ modeWrapMethods: { collage: stored as never } });
+      setAppMode('collage');
+      expect(canvas().config.wrapMethod).toEqual({ type: 'mirror' });
+    },
+  );
+
   it('turns multi-panel on exactly in the multi-panel mode and publishes the mode', () => {
     setAppMode('multipanel');
     expect(canvas().multiPanelEnabled).toBe(true);

@@ -1,6 +1,7 @@
 // Switching the working mode: each mode keeps its own wrap method, multi-panel follows the
 // mode, and an empty collage starts from the 2 × 2 grid.
 
+import { isWrapMethod } from '../core/records';
 import type { AppMode } from '../core/types';
 import { useCanvasStore } from '../stores/canvasStore';
 import { useCollageStore } from '../stores/collageStore';
@@ -15,7 +16,8 @@ export function setAppMode(target: AppMode): void {
   const modeWrapMethods = { ...canvas.modeWrapMethods, [leaving]: canvas.config.wrapMethod };
   const targetWrap = modeWrapMethods[target];
   canvas.setModeWrapMethods(modeWrapMethods);
-  if (targetWrap) canvas.setWrapMethod(targetWrap);
+  // The map comes back from the settings file as stored; only a valid method is taken over.
+  if (isWrapMethod(targetWrap)) canvas.setWrapMethod(targetWrap);
 
   useShellStore.getState().setMode(target);
   // Stores read the mode through the page global; publish it now rather than at the next render.
