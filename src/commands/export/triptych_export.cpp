@@ -1,6 +1,7 @@
 #include "commands/export/triptych_export.h"
 
 #include <filesystem>
+#include <new>
 #include <utility>
 
 #include "commands/command_args.h"
@@ -55,8 +56,8 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
                                         job.factor_width, job.crosswise);
         if (const ExportError* e = export_failure(geometry)) return *e;
         plan.geometry = std::get<ExportGeometry>(geometry);
-        // The panel images are all held while the first panels are composed.
-        const uint64_t peak = export_peak_bytes(plan.geometry, panel_images, job.crosswise);
+        // The panel images not yet composed are held beside this panel's own stages.
+        const uint64_t peak = panel_images + export_peak_bytes(plan.geometry, 0, job.crosswise);
         if (!fits_available_memory(peak)) {
             return export_error(
                 ExportError::Kind::OutOfMemory,
@@ -119,7 +120,9 @@ std::string triptych_file_name(std::string_view image_path, uint32_t index, uint
            uint_text(count) + "." + std::string(export_file_extension(format));
 }
 
-ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& job) {
+namespace {
+
+ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) {
     if (job.output_dir.empty())
         return export_error(ExportError::Kind::Write, "no output folder given");
     const std::optional<IccProfile> icc = source_icc_profile(job.image_path);
@@ -152,6 +155,16 @@ ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& jo
         results.push_back(std::get<ExportResult>(std::move(result)));
     }
     return results;
+}
+
+}  // namespace
+
+ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& job) {
+    try {
+        return run_triptych_export(job);
+    } catch (const std::bad_alloc&) {
+        return export_error(ExportError::Kind::OutOfMemory, "the panels do not fit in memory");
+    }
 }
 
 ExportOr<std::vector<ExportResult>> export_triptych_worker(const AppContext& ctx,
