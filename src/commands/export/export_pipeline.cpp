@@ -1,0 +1,163 @@
+#include "commands/export/export_pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "commands/export/export_geometry.h"
+#include "commands/export/export_timing.h"
+#include "commands/export/print_canvas.h"
+#include "commands/image_load/order_metadata.h"
+#include "processing/backside.h"
+#include "processing/edge_label.h"
+#include "processing/image_decode.h"
+#include "processing/markers.h"
+#include "processing/print_direction_marker.h"
+#include "processing/resize.h"
+#include "utils/icc/source_profile.h"
+#include "utils/memory_budget.h"
+#include "utils/numbers.h"
+
+namespace tvq {
+namespace {
+
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load();
+}
+
+// Cuts the rectangle out of the image without a second buffer: rows move towards the front,
+// never over a row still to be read.
+void crop_in_place(RgbImage& image, const CropRect& crop) {
+    if (crop.x == 0 && crop.y == 0 && crop.width == image.width && crop.height == image.height) {
+        return;
+    }
+    const size_t row_bytes = size_t(crop.width) * 3;
+    for (uint32_t y = 0; y < crop.height; ++y) {
+        std::memmove(image.samples.data() + y * row_bytes, image.at(crop.x, crop.y + y), row_bytes);
+    }
+    image.width = crop.width;
+    image.height = crop.height;
+    image.samples.resize(row_bytes * crop.height);
+}
+
+std::string megabytes_text(uint64_t bytes) {
+    return uint_text((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
+// Prints the timing line however the export ends.
+struct TimingReport {
+    ExportTiming& timing;
+    ~TimingReport() { print_export_timing(timing); }
+};
+
+ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>* cancel,
+                                  const ExportProgress& progress) {
+    using Kind = ExportError::Kind;
+    EdgeLabelConfig label = job.edge_label;
+    if (auto order = read_order_metadata(job.image_path)) {
+        label = edge_label_with_order(std::move(label), order->order, order->item);
+    }
+
+    ExportTiming timing = start_export_timing("export_impl", job.file_name);
+    TimingReport report{timing};
+
+    const std::optional<IccProfile> icc = source_icc_profile(job.image_path);
+    mark_export_phase(timing, "icc");
+
+    if (cancelled(cancel)) return export_error(Kind::Cancelled);
+    auto decoded = open_full_image(job.image_path);
+    if (!decoded) return export_error(Kind::OpenImage, decoded.error());
+    RgbImage source = to_rgb(std::move(decoded).value());
+    mark_export_phase(timing, "decode");
+
+    const auto crop = export_crop(job.crop, source.width, source.height, job.canvas.width_mm,
+                                  job.canvas.height_mm);
+    if (!crop) return export_error(Kind::InvalidCrop);
+
+    progress(2, kStepScaling);
+    if (cancelled(cancel)) return export_error(Kind::Cancelled);
+    auto sized = export_geometry(job.canvas, crop->width, crop->height, job.factor_length,
+                                 job.factor_width, job.crosswise);
+    if (auto* e = export_failure(sized)) return *e;
+    const ExportGeometry g = std::get<ExportGeometry>(sized);
+    // The source's memory is already taken; what follows must fit beside it.
+    const uint64_t needed = export_peak_bytes(g, 0, job.crosswise);
+    if (!fits_available_memory(needed)) {
+        return export_error(Kind::OutOfMemory, "a canvas of " + uint_text(g.canvas_width) + " x " +
+                                                   uint_text(g.canvas_height) + " pixels needs " +
+                                                   megabytes_text(needed));
+    }
+    crop_in_place(source, *crop);
+    RgbImage picture = resize_exact(source, g.target_width, g.target_height);
+    source = RgbImage{};
+    mark_export_phase(timing, "resize");
+
+    RgbImage canvas = compose_print_canvas(picture, job.canvas.wrap_method, g, job.feather);
+    picture = RgbImage{};
+    // The wrap is composed straight into the white sheet, so its phase holds the paste too.
+    mark_export_phase(timing, "wrap");
+    mark_export_phase(timing, "compose");
+
+    progress(3, kStepMarkers);
+    if (job.export_config.include_markers) {
+        draw_markers(canvas, g.back_px, g.frame_px, g.dpi, job.markers);
+    }
+    if (job.logo) {
+        // A logo that cannot be read is left out without a message.
+        if (auto logo = open_full_image(job.logo->file_path)) {
+            draw_backside_logo(canvas, g.back_px, logo.value(), *job.logo);
+        }
+    }
+    if (label.enabled) {
+        const std::string size_text = float_fixed_text(job.canvas.width_mm, 0) + " x " +
+                                      float_fixed_text(job.canvas.height_mm, 0) + " mm";
+        draw_edge_label(canvas, g.back_px, g.frame_px, g.overlap_px, g.dpi, label, job.file_name,
+                        size_text, uint_text(g.dpi) + " DPI");
+    }
+    mark_export_phase(timing, "markers");
+
+    if (job.crosswise) canvas = quarter_turn_clockwise(canvas);
+    if (job.markers.show_print_direction) {
+        draw_print_direction_marker(canvas, g.back_px, g.dpi,
+                                    MarkerScaleFactors{job.factor_length, job.factor_width});
+    }
+
+    progress(4, kStepWriting);
+    if (cancelled(cancel)) return export_error(Kind::Cancelled);
+    PrintFileOptions options;
+    options.export_config = job.export_config;
+    options.dpi = g.dpi;
+    if (icc) options.icc = std::span<const uint8_t>(*icc);
+    options.canvas = job.canvas;
+    options.crosswise = job.crosswise;
+    auto written = write_print_file(job.output_path, std::move(canvas), options);
+    if (auto* e = export_failure(written)) return *e;
+    record_encode_phase(timing);
+    progress(5, kStepDone);
+    return written;
+}
+
+}  // namespace
+
+EdgeLabelConfig edge_label_with_order(EdgeLabelConfig label, const std::string& order,
+                                      const std::string& item) {
+    label.enabled = true;
+    label.custom_text = order + "/" + item;
+    if (std::find(label.fields.begin(), label.fields.end(), EdgeLabelField::CustomText) ==
+        label.fields.end()) {
+        label.fields.push_back(EdgeLabelField::CustomText);
+    }
+    return label;
+}
+
+ExportOr<ExportResult> export_impl(const ExportJob& job, const std::atomic<bool>* cancel,
+                                   const ExportProgress& progress) {
+    try {
+        return run_export(job, cancel, progress);
+    } catch (const std::bad_alloc&) {
+        return export_error(ExportError::Kind::OutOfMemory, "the print does not fit in memory");
+    }
+}
+
+}  // namespace tvq

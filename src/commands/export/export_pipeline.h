@@ -1,0 +1,64 @@
+#pragma once
+
+// The single-canvas export: one source image and one job description become one print file.
+// The canvas export runs it once, the batch export once per job.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/export/export_result.h"
+#include "records/canvas_config.h"
+#include "records/crop_rect.h"
+#include "records/edge_label_config.h"
+#include "records/export_config.h"
+#include "records/logo_profile.h"
+#include "records/marker_config.h"
+
+namespace tvq {
+
+// Progress steps of an export, (step, label) with the labels shown to the user.
+inline constexpr uint32_t kExportTotalSteps = 5;
+inline constexpr std::string_view kStepLoading = "Bild laden…";
+inline constexpr std::string_view kStepScaling = "Skalieren & Wrap…";
+inline constexpr std::string_view kStepMarkers = "Marker & Beschriftung…";
+inline constexpr std::string_view kStepWriting = "Datei schreiben…";
+inline constexpr std::string_view kStepDone = "Abgeschlossen";
+
+using ExportProgress = std::function<void(uint32_t step, std::string_view label)>;
+
+// Everything one export needs besides its cancel flag and progress callback.
+struct ExportJob {
+    std::string image_path;
+    std::string output_path;  // created or overwritten
+    CanvasConfig canvas;
+    double factor_length = 1.0;  // calibration factors, 1.0 without calibration
+    double factor_width = 1.0;
+    ExportConfig export_config;
+    MarkerConfig markers;
+    EdgeLabelConfig edge_label;
+    std::string file_name;  // printed by the edge label, named by the timing line
+    std::optional<CropRect> crop;
+    uint32_t feather = 3;
+    std::optional<LogoProfile> logo;
+    bool crosswise = false;
+};
+
+// Runs the export on the calling thread: order information, colour profile, decode, crop,
+// scale with the calibration factors at the export resolution, wrap, white sheet with back
+// margin, markers, backside logo, edge label, quarter turn when crosswise, print-direction
+// marker, file. Sends steps 2 to 5 through `progress` and stops with Cancelled at any of its
+// three checks of `cancel` (before decoding, after the crop, before writing). Memory that
+// cannot be had fails the export alone.
+ExportOr<ExportResult> export_impl(const ExportJob& job, const std::atomic<bool>* cancel,
+                                   const ExportProgress& progress);
+
+// The job's edge label as the source's order information makes it: forced on, the custom
+// text "order/item", the custom-text field present once.
+EdgeLabelConfig edge_label_with_order(EdgeLabelConfig label, const std::string& order,
+                                      const std::string& item);
+
+}  // namespace tvq

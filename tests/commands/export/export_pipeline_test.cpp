@@ -1,0 +1,328 @@
+#include "commands/export/export_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "commands/export/pdf_writer.h"
+#include "commands/export/print_canvas.h"
+#include "support/fake_context.h"
+#include "support/image_files.h"
+#include "support/image_fixtures.h"
+#include "support/print_files.h"
+#include "support/run_program.h"
+#include "support/test_images.h"
+#include "utils/icc/jpeg_writer.h"
+#include "utils/icc/source_profile.h"
+
+namespace tvq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// A JPEG source, optionally with the sRGB profile and a comment segment.
+fs::path write_source(const fs::path& path, const RgbImage& image, bool with_icc = true,
+                      const std::string& comment = "") {
+    std::vector<uint8_t> jpeg = testing::encode_jpeg(image, 95);
+    if (with_icc) jpeg = embed_icc_profile(jpeg, builtin_srgb_profile());
+    if (!comment.empty()) {
+        const size_t length = comment.size() + 2;
+        std::vector<uint8_t> segment = {0xFF, 0xFE, uint8_t(length >> 8), uint8_t(length)};
+        segment.insert(segment.end(), comment.begin(), comment.end());
+        jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    }
+    EXPECT_TRUE(testing::write_bytes(path, jpeg));
+    return path;
+}
+
+// 100 x 75 mm face, frame 10, overlap 2, back margin 8: a 400 x 300 source gives 96 dpi.
+ExportJob small_job(const fs::path& source, const fs::path& output, ExportFormat format) {
+    ExportJob job;
+    job.image_path = source.string();
+    job.output_path = output.string();
+    job.canvas.width_mm = 100;
+    job.canvas.height_mm = 75;
+    job.canvas.frame_depth_mm = 10;
+    job.canvas.overlap_mm = 2;
+    job.canvas.back_margin_mm = 8;
+    job.canvas.output_dpi = 300;
+    job.export_config.format = format;
+    job.export_config.jpeg_quality = 90;
+    job.export_config.tiff_compression = false;
+    job.edge_label = default_edge_label_config();
+    job.file_name = source.filename().string();
+    return job;
+}
+
+struct ExportRun {
+    ExportOr<ExportResult> outcome;
+    std::vector<std::pair<uint32_t, std::string>> steps;
+};
+
+ExportRun run(const ExportJob& job, std::atomic<bool>* cancel = nullptr,
+              uint32_t cancel_at_step = 0) {
+    ExportRun r{export_error(ExportError::Kind::Cancelled), {}};
+    r.outcome = export_impl(job, cancel, [&](uint32_t step, std::string_view label) {
+        r.steps.emplace_back(step, std::string(label));
+        if (cancel && step == cancel_at_step) cancel->store(true);
+    });
+    return r;
+}
+
+ExportResult result_of(const ExportRun& r) {
+    if (auto* e = export_failure(r.outcome)) {
+        ADD_FAILURE() << e->message();
+        return {};
+    }
+    return std::get<ExportResult>(r.outcome);
+}
+
+TEST(ExportPipelineTest, EveryFormatWritesAPrintFileThatReadersAccept) {
+    TempDir dir;
+    const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
+    for (ExportFormat format : {ExportFormat::Jpeg, ExportFormat::Tiff, ExportFormat::Pdf}) {
+        const fs::path out =
+            dir / (std::string("print.") + std::string(export_file_extension(format)));
+        SCOPED_TRACE(out.string());
+        const ExportRun r = run(small_job(source, out, format));
+        const ExportResult res = result_of(r);
+        // 104 x 79 mm of picture at 96 dpi is 393 x 299 px; the wrap adds 30 px and the
+        // back margin 30 px on each side.
+        EXPECT_EQ(res.output_path, out.string());
+        EXPECT_EQ(res.width_px, 393u + 60 + 60);
+        EXPECT_EQ(res.height_px, 299u + 60 + 60);
+        EXPECT_EQ(res.file_size_bytes, fs::file_size(out));
+        EXPECT_EQ(res.format, export_format_label(format));
+        const std::vector<std::pair<uint32_t, std::string>> steps = {{2, "Skalieren & Wrap…"},
+                                                                     {3, "Marker & Beschriftung…"},
+                                                                     {4, "Datei schreiben…"},
+                                                                     {5, "Abgeschlossen"}};
+        EXPECT_EQ(r.steps, steps);
+
+        if (format == ExportFormat::Jpeg) {
+            const auto bytes = testing::read_bytes(out);
+            const auto decoded = testing::decode_with_turbojpeg(bytes);
+            ASSERT_TRUE(decoded.ok);
+            EXPECT_EQ(uint32_t(decoded.width), res.width_px);
+            EXPECT_EQ(uint32_t(decoded.height), res.height_px);
+            EXPECT_EQ(decoded.subsampling, TJSAMP_420);
+            EXPECT_EQ(testing::jfif_dpi(bytes), 96u);
+            EXPECT_TRUE(testing::has_icc_segment(bytes));
+        } else if (format == ExportFormat::Tiff) {
+            const auto tiff = testing::read_tiff_print(out);
+            ASSERT_TRUE(tiff);
+            EXPECT_EQ(tiff->image.width, res.width_px);
+            EXPECT_EQ(tiff->image.height, res.height_px);
+            EXPECT_EQ(tiff->x_resolution, 96.0f);
+            EXPECT_TRUE(tiff->has_icc);
+        } else {
+            auto check = testing::run_program({"qpdf", "--check", out.string()});
+            if (!check.started) continue;
+            EXPECT_EQ(check.exit_code, 0) << check.out;
+            auto info = testing::run_program({"pdfinfo", out.string()});
+            if (!info.started) continue;
+            // The page is the canvas at its nominal size: (100 + 2 x 18) x (75 + 2 x 18) mm.
+            EXPECT_NE(info.out.find("Page size:       385.51 x 314.65 pts"), std::string::npos)
+                << info.out;
+        }
+    }
+}
+
+TEST(ExportPipelineTest, ASourceWithoutProfileGivesFilesWithout) {
+    TempDir dir;
+    const fs::path source =
+        write_source(dir / "plain.jpg", testing::gradient_image(400, 300), false);
+    ASSERT_FALSE(export_failure(run(small_job(source, dir / "a.jpg", ExportFormat::Jpeg)).outcome));
+    EXPECT_FALSE(testing::has_icc_segment(testing::read_bytes(dir / "a.jpg")));
+    ASSERT_FALSE(
+        export_failure(run(small_job(source, dir / "a.tiff", ExportFormat::Tiff)).outcome));
+    EXPECT_FALSE(testing::read_tiff_print(dir / "a.tiff")->has_icc);
+}
+
+TEST(ExportPipelineTest, TheSheetIsWhiteAroundTheWrappedPicture) {
+    TempDir dir;
+    const Rgb green{10, 200, 30};
+    const fs::path source = dir / "green.png";
+    ASSERT_TRUE(testing::write_png(source, to_decoded(testing::filled(300, 300, green))));
+    ExportJob job = small_job(source, dir / "sheet.tiff", ExportFormat::Tiff);
+    // 100 x 100 mm, no overlap: 300 px over 100 mm gives 76 dpi, limited to 72.
+    job.canvas.width_mm = 100;
+    job.canvas.height_mm = 100;
+    job.canvas.overlap_mm = 0;
+    job.canvas.back_margin_mm = 10;
+    job.canvas.output_dpi = 72;
+    job.canvas.wrap_method = WrapMethod::solid_color("#ff0000");
+    const ExportResult res = result_of(run(job));
+    // Picture 283 px, wrap 28 px, back margin 28 px.
+    ASSERT_EQ(res.width_px, 283u + 56 + 56);
+    const auto tiff = testing::read_tiff_print(dir / "sheet.tiff");
+    ASSERT_TRUE(tiff);
+    const RgbImage& img = tiff->image;
+    const Rgb white{255, 255, 255}, red{255, 0, 0};
+    EXPECT_EQ(testing::pixel(img, 0, 0), white);
+    EXPECT_EQ(testing::pixel(img, 27, 200), white);
+    EXPECT_EQ(testing::pixel(img, 28, 200), red);
+    EXPECT_EQ(testing::pixel(img, 55, 200), red);
+    EXPECT_EQ(testing::pixel(img, 56, 200), green);
+    EXPECT_EQ(testing::pixel(img, 200, 200), green);
+    EXPECT_EQ(testing::pixel(img, 338, 338), green);
+    EXPECT_EQ(testing::pixel(img, 339, 338), red);
+    EXPECT_EQ(testing::pixel(img, 366, 366), red);
+    EXPECT_EQ(testing::pixel(img, 367, 366), white);
+    EXPECT_EQ(testing::pixel(img, 394, 394), white);
+}
+
+TEST(ExportPipelineTest, CrosswiseTurnsTheFinishedSheetAQuarterClockwise) {
+    TempDir dir;
+    const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
+    ExportJob job = small_job(source, dir / "long.tiff", ExportFormat::Tiff);
+    job.export_config.include_markers = true;
+    job.markers.show_cut_lines = true;
+    job.markers.line_width = 0.5;
+    const ExportResult lengthwise = result_of(run(job));
+    job.crosswise = true;
+    job.output_path = (dir / "cross.tiff").string();
+    const ExportResult crosswise = result_of(run(job));
+    EXPECT_LT(crosswise.width_px, crosswise.height_px);
+    EXPECT_EQ(crosswise.width_px, lengthwise.height_px);
+    const auto a = testing::read_tiff_print(dir / "long.tiff");
+    const auto b = testing::read_tiff_print(dir / "cross.tiff");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->image.width, crosswise.width_px);
+    EXPECT_EQ(quarter_turn_clockwise(a->image).samples, b->image.samples);
+}
+
+TEST(ExportPipelineTest, RefusalsWriteNothing) {
+    TempDir dir;
+    const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
+    ASSERT_TRUE(testing::write_bytes(dir / "photo.heic", testing::read_bytes(source)));
+    struct Case {
+        const char* name;
+        std::function<void(ExportJob&)> change;
+        const char* message_start;
+    } cases[] = {
+        {"zero width",
+         [](ExportJob& j) {
+             j.crop = CropRect{0, 0, 0, 100};
+         },
+         "Crop area is invalid"},
+        {"past the edge",
+         [](ExportJob& j) {
+             j.crop = CropRect{1, 0, 400, 100};
+         },
+         "Crop area is invalid"},
+        {"no face", [](ExportJob& j) { j.canvas.width_mm = 0; }, "Crop area is invalid"},
+        {"too large", [](ExportJob& j) { j.canvas.back_margin_mm = 20000; }, "Canvas too large: "},
+        {"missing source", [&](ExportJob& j) { j.image_path = (dir / "none.jpg").string(); },
+         "Failed to open image: "},
+        {"heic", [&](ExportJob& j) { j.image_path = (dir / "photo.heic").string(); },
+         "Failed to open image: "},
+        {"no folder", [&](ExportJob& j) { j.output_path = (dir / "no" / "out.jpg").string(); },
+         "Failed to write file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportJob job = small_job(source, dir / "out.jpg", ExportFormat::Jpeg);
+        c.change(job);
+        const ExportRun r = run(job);
+        const ExportError* e = export_failure(r.outcome);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->message().rfind(c.message_start, 0), 0u) << e->message();
+        EXPECT_FALSE(fs::exists(job.output_path));
+    }
+}
+
+TEST(ExportPipelineTest, EachOfTheThreeChecksStopsTheExportBeforeAnyFileIsWritten) {
+    TempDir dir;
+    const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
+    struct Case {
+        bool before_start;
+        uint32_t raise_at_step;  // raised inside this progress step
+        std::vector<uint32_t> steps;
+    } cases[] = {
+        {true, 0, {}},          // before decoding
+        {false, 2, {2}},        // after the crop
+        {false, 3, {2, 3, 4}},  // during the markers: seen before writing
+        {false, 4, {2, 3, 4}},  // just before writing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raise_at_step);
+        std::atomic<bool> cancel{c.before_start};
+        const ExportJob job = small_job(source, dir / "out.jpg", ExportFormat::Jpeg);
+        const ExportRun r = run(job, &cancel, c.raise_at_step);
+        const ExportError* e = export_failure(r.outcome);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->message(), "Export cancelled");
+        std::vector<uint32_t> steps;
+        for (const auto& s : r.steps) steps.push_back(s.first);
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_FALSE(fs::exists(job.output_path));
+    }
+    // Raised after the last check, the export no longer stops.
+    std::atomic<bool> late{false};
+    EXPECT_FALSE(export_failure(
+        run(small_job(source, dir / "late.jpg", ExportFormat::Jpeg), &late, 5).outcome));
+}
+
+// Whether the bottom back margin (where the edge label goes) holds anything but white.
+bool bottom_margin_marked(const fs::path& tiff, uint32_t back_px) {
+    const auto t = testing::read_tiff_print(tiff);
+    EXPECT_TRUE(t);
+    if (!t) return false;
+    for (uint32_t y = t->image.height - back_px; y < t->image.height; ++y) {
+        for (uint32_t x = 0; x < t->image.width; ++x) {
+            if (!(testing::pixel(t->image, x, y) == Rgb{255, 255, 255})) return true;
+        }
+    }
+    return false;
+}
+
+TEST(ExportPipelineTest, OrderInformationInTheSourceForcesTheEdgeLabelOn) {
+    TempDir dir;
+    const RgbImage image = testing::gradient_image(400, 300);
+    const fs::path plain = write_source(dir / "plain.jpg", image);
+    const fs::path ordered =
+        write_source(dir / "ordered.jpg", image, true, "order=A1|item=3|customer=K9|size=500x700");
+    ASSERT_FALSE(
+        export_failure(run(small_job(plain, dir / "plain.tiff", ExportFormat::Tiff)).outcome));
+    ASSERT_FALSE(
+        export_failure(run(small_job(ordered, dir / "ordered.tiff", ExportFormat::Tiff)).outcome));
+    EXPECT_FALSE(bottom_margin_marked(dir / "plain.tiff", 30));
+    EXPECT_TRUE(bottom_margin_marked(dir / "ordered.tiff", 30));
+}
+
+TEST(ExportPipelineTest, OrderLabelHasTheCustomTextOnce) {
+    EdgeLabelConfig off = default_edge_label_config();
+    const EdgeLabelConfig on = edge_label_with_order(off, "A1", "3");
+    EXPECT_TRUE(on.enabled);
+    EXPECT_EQ(on.custom_text, "A1/3");
+    const std::vector<EdgeLabelField> with_custom = {EdgeLabelField::FileName,
+                                                     EdgeLabelField::Format, EdgeLabelField::Date,
+                                                     EdgeLabelField::CustomText};
+    EXPECT_EQ(on.fields, with_custom);
+    EXPECT_EQ(edge_label_with_order(on, "A1", "3").fields, with_custom);
+}
+
+TEST(ExportPipelineTest, ALogoThatCannotBeReadIsLeftOut) {
+    TempDir dir;
+    const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
+    ExportJob job = small_job(source, dir / "logo.tiff", ExportFormat::Tiff);
+    job.logo = LogoProfile{};
+    job.logo->file_path = (dir / "gone.png").string();
+    job.logo->position = LogoPosition::BottomCenter;
+    EXPECT_FALSE(export_failure(run(job).outcome));
+    EXPECT_FALSE(bottom_margin_marked(dir / "logo.tiff", 30));
+
+    // A readable one is drawn into the back margin.
+    ASSERT_TRUE(
+        testing::write_png(dir / "logo.png", to_decoded(testing::filled(64, 32, Rgb{0, 0, 0}))));
+    job.logo->file_path = (dir / "logo.png").string();
+    EXPECT_FALSE(export_failure(run(job).outcome));
+    EXPECT_TRUE(bottom_margin_marked(dir / "logo.tiff", 30));
+}
+
+}  // namespace
+}  // namespace tvq
