@@ -38,5 +38,7 @@ void register_image_load_commands(std::vector<CommandSpec>& table);
 
 // list_logos, upload_logo, update_logo, delete_logo (commands/logo/logo_commands.cpp).
 void register_logo_commands(std::vector<CommandSpec>& table);
+// export_canvas, cancel_export (commands/export/export_commands.cpp).
+void register_export_commands(std::vector<CommandSpec>& table);
 
 }  // namespace tvq

@@ -53,6 +53,7 @@ const std::vector<CommandSpec>& command_table() {
         register_calibration_profile_commands(*all);
         register_image_load_commands(*all);
         register_logo_commands(*all);
+        register_export_commands(*all);
         return all;
     }();
     return *table;

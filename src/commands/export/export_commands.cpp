@@ -1,0 +1,169 @@
+#include "commands/export/export_commands.h"
+
+#include <string>
+#include <utility>
+
+#include "commands/command_args.h"
+#include "commands/command_families.h"
+#include "commands/export/export_pipeline.h"
+#include "records/calibration_profile.h"
+#include "records/canvas_config.h"
+#include "records/edge_label_config.h"
+#include "records/export_config.h"
+#include "records/logo_profile.h"
+#include "records/marker_config.h"
+#include "utils/paths.h"
+
+namespace tvq {
+namespace {
+
+constexpr std::string_view kExportCanvas = "export_canvas";
+
+// The text a cancelled canvas export answers, which the page does not show.
+constexpr std::string_view kCancelledAnswer = "__export_cancelled__";
+
+struct CanvasExportArgs {
+    std::string image_path;
+    std::string output_path;
+    CanvasConfig config;
+    ExportConfig export_config;
+    MarkerConfig marker_config;
+    std::optional<EdgeLabelConfig> edge_label;
+    std::optional<CropRect> crop;
+    std::optional<uint32_t> feather;
+    // Read so that a malformed one fails the call; the back margin's logo comes from
+    // `logo_profile` alone.
+    std::optional<BacksideConfig> backside;
+    std::optional<LogoProfile> logo_profile;
+    std::optional<PrintOrientation> orientation;
+};
+
+template <typename T>
+bool take(Result<T>&& read, T& into, Failure& failure) {
+    if (!read) {
+        failure = read.failure();
+        return false;
+    }
+    into = std::move(read).value();
+    return true;
+}
+
+// In the order of the call's keys; the first that is missing or malformed fails the call.
+Result<CanvasExportArgs> read_canvas_export_args(const CommandArgs& args) {
+    const std::string_view c = kExportCanvas;
+    CanvasExportArgs a;
+    Failure f;
+    if (take(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
+        take(required_arg<std::string>(args, c, "outputPath"), a.output_path, f) &&
+        take(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
+        take(read_export_config_arg(args, c), a.export_config, f) &&
+        take(read_required_arg(args, c, "markerConfig", marker_config_from_value), a.marker_config,
+             f) &&
+        take(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
+                                                edge_label_config_from_value),
+             a.edge_label, f) &&
+        take(read_crop_arg(args, c), a.crop, f) &&
+        take(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
+        take(read_backside_config_arg(args, c), a.backside, f) &&
+        take(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
+             a.logo_profile, f) &&
+        take(read_orientation_arg(args, c), a.orientation, f)) {
+        return a;
+    }
+    return f;
+}
+
+std::string canvas_export_answer(const ExportResult& main) {
+    json::Writer w;
+    w.begin_object();
+    w.member("main", main);
+    w.key("backside");
+    w.null_value();
+    w.end_object();
+    return w.take();
+}
+
+// The worker's body: the pipeline with the defaults, the calibration and the progress events.
+CommandAnswer run_canvas_export(AppContext& ctx, CanvasExportArgs a) {
+    ExportJob job;
+    job.edge_label = a.edge_label ? std::move(*a.edge_label) : default_edge_label_config();
+    job.file_name = path_file_name_or(a.image_path, "unknown");
+    emit_export_progress(ctx, 1, kStepLoading);
+    const CalibrationFactors calibration = active_calibration(ctx);
+    job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
+    job.feather = a.feather.value_or(3);
+    job.image_path = std::move(a.image_path);
+    job.output_path = std::move(a.output_path);
+    job.canvas = std::move(a.config);
+    job.factor_length = calibration.factor_length;
+    job.factor_width = calibration.factor_width;
+    job.export_config = a.export_config;
+    job.markers = a.marker_config;
+    job.crop = a.crop;
+    job.logo = std::move(a.logo_profile);
+
+    auto outcome = export_impl(
+        job, &ctx.export_control().cancel,
+        [&ctx](uint32_t step, std::string_view label) { emit_export_progress(ctx, step, label); });
+    if (const ExportError* e = export_failure(outcome)) {
+        if (e->kind == ExportError::Kind::Cancelled) return Failure{std::string(kCancelledAnswer)};
+        return Failure{e->message()};
+    }
+    emit_export_progress(ctx, 5, kStepDone);
+    return canvas_export_answer(std::get<ExportResult>(outcome));
+}
+
+Result<HeavyWork> prepare_canvas_export(AppContext& ctx, const CommandArgs& args) {
+    auto read = read_canvas_export_args(args);
+    if (!read) return read.failure();
+    ctx.export_control().cancel.exchange(false);
+    return HeavyWork([&ctx, a = std::move(read).value()]() mutable {
+        return run_canvas_export(ctx, std::move(a));
+    });
+}
+
+CommandAnswer cancel_export(AppContext& ctx, const CommandArgs&) {
+    ctx.export_control().cancel.exchange(true);
+    return JsonText("null");
+}
+
+}  // namespace
+
+void emit_export_progress(AppContext& ctx, uint32_t step, std::string_view label) {
+    json::Writer w;
+    w.begin_object();
+    w.member("step", step);
+    w.member("totalSteps", kExportTotalSteps);
+    w.key("label");
+    w.string_value(label);
+    w.end_object();
+    (void)ctx.emit("export-progress", w.text());
+}
+
+bool export_runs_crosswise(const std::optional<PrintOrientation>& requested,
+                           const std::optional<PrintOrientation>& calibration_default) {
+    const auto chosen = requested ? requested : calibration_default;
+    return chosen == PrintOrientation::Crosswise;
+}
+
+Result<std::optional<CropRect>> read_crop_arg(const CommandArgs& args, std::string_view command) {
+    return optional_arg<CropRect>(args, command, "crop");
+}
+
+Result<std::optional<PrintOrientation>> read_orientation_arg(const CommandArgs& args,
+                                                             std::string_view command) {
+    auto found = find_arg(args, command, "orientation");
+    if (!found) return found.failure();
+    if (*found == nullptr) return std::optional<PrintOrientation>{};
+    auto read = orientation_from_value(**found);
+    if (!read) return Failure{invalid_args_message(command, "orientation", read.error())};
+    return read;
+}
+
+void register_export_commands(std::vector<CommandSpec>& table) {
+    table.push_back(
+        heavy_command(std::string(kExportCanvas), "Export thread panicked", prepare_canvas_export));
+    table.push_back(sync_command("cancel_export", cancel_export));
+}
+
+}  // namespace tvq

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "commands/command_table.h"
+#include "records/crop_rect.h"
+#include "records/print_orientation.h"
+
+namespace tvq {
+
+// Sends "export-progress" {step, totalSteps 5, label}; a failed emission is ignored.
+void emit_export_progress(AppContext& ctx, uint32_t step, std::string_view label);
+
+// The orientation an export runs with: the call's, else the active calibration's default;
+// crosswise only when that choice is crosswise.
+bool export_runs_crosswise(const std::optional<PrintOrientation>& requested,
+                           const std::optional<PrintOrientation>& calibration_default);
+
+// Readers of the optional `crop` and `orientation` arguments (missing or null: none).
+Result<std::optional<CropRect>> read_crop_arg(const CommandArgs& args, std::string_view command);
+Result<std::optional<PrintOrientation>> read_orientation_arg(const CommandArgs& args,
+                                                             std::string_view command);
+
+}  // namespace tvq
