@@ -122,6 +122,12 @@ export interface ExportTriptychArgs {
   config: CanvasConfig;
   triptychConfig: TriptychConfig;
   exportConfig: ExportConfig;
+  // The core refuses the call without the marker settings.
+  markerConfig: MarkerConfig;
+  edgeLabelConfig?: EdgeLabelConfig | null;
+  crop?: CropRect | null;
+  feather?: number | null;
+  orientation?: PrintOrientation | null;
 }
 
 export const exportTriptych = (args: ExportTriptychArgs) =>
