@@ -54,7 +54,7 @@ class MemorySource : public Source {
     uint64_t size() const override { return data_.size(); }
     bool read(uint64_t offset, size_t n, uint8_t* out) override {
         if (offset > data_.size() || n > data_.size() - offset) return false;
-        std::memcpy(out, data_.data() + offset, n);
+        if (n > 0) std::memcpy(out, data_.data() + offset, n);
         return true;
     }
 

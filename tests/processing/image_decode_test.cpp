@@ -298,3 +298,55 @@ TEST(DecodedImageConversion, Rgb8IsUnchangedAndRgbaPngKeepsBlackUnderTransparenc
 
 }  // namespace
 }  // namespace tvq
+
+namespace tvq {
+namespace {
+
+// Damaged copies of small valid files in every format: flipped bytes, cut tails, inflated
+// header fields. Whatever the decoders make of them, a result has the samples its size says
+// and a failure has a text.
+TEST(OpenFullImage, DamagedFilesNeverCrashOrLie) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+    seeds.emplace_back("seed.jpg", testing::encode_jpeg(testing::gradient_image(40, 24), 90, true));
+    ASSERT_TRUE(testing::write_png(dir / "s.png", testing::patterned(20, 9, PixelLayout::Rgba16)));
+    seeds.emplace_back("seed.png", testing::read_bytes(dir / "s.png"));
+    ASSERT_TRUE(
+        testing::write_tiff(dir / "s.tif", testing::patterned(20, 9, PixelLayout::Rgb8), true));
+    seeds.emplace_back("seed.tif", testing::read_bytes(dir / "s.tif"));
+    ASSERT_TRUE(testing::write_webp(dir / "s.webp", testing::patterned(20, 9, PixelLayout::Rgba8)));
+    seeds.emplace_back("seed.webp", testing::read_bytes(dir / "s.webp"));
+
+    uint32_t state = 99;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (const auto& [name, seed] : seeds) {
+        for (int round = 0; round < 150; ++round) {
+            std::vector<uint8_t> bytes = seed;
+            switch (round % 3) {
+                case 0:  // a few random bytes changed
+                    for (int k = 0; k < 4; ++k)
+                        bytes[next() % bytes.size()] = uint8_t(next() >> 24);
+                    break;
+                case 1:  // cut short
+                    bytes.resize(next() % bytes.size());
+                    break;
+                default:  // a byte near the start (the headers) set to 0xFF
+                    bytes[next() % std::min<size_t>(bytes.size(), 64)] = 0xFF;
+                    break;
+            }
+            const auto path = dir / name;
+            ASSERT_TRUE(testing::write_bytes(path, bytes));
+            auto decoded = open_full_image(path.string());
+            if (decoded.ok()) {
+                EXPECT_EQ(decoded->samples.size(),
+                          size_t(decoded->width) * decoded->height * decoded->bytes_per_pixel());
+                EXPECT_GT(decoded->width, 0u);
+            } else {
+                EXPECT_FALSE(decoded.error().empty());
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tvq

@@ -122,3 +122,34 @@ TEST(ExifFile, FindsTheBlockInJpegPngWebpAndTiff) {
 
 }  // namespace
 }  // namespace tvq
+
+namespace tvq {
+namespace {
+
+// Random damage to a valid block: every parse ends, and every field it keeps holds exactly
+// the bytes its type and count call for.
+TEST(ExifParse, DamagedBlocksKeepOnlyConsistentFields) {
+    ExifBuilder b(true);
+    const auto seed =
+        b.build({b.rational(282, 300, 1), ExifBuilder::ascii(270, "description text"),
+                 b.short_value(296, 2)},
+                {ExifBuilder::undefined(37510, "UNICODE\0order=1|item=2"), b.short_value(40961, 1)},
+                {b.long_value(513, 10), b.long_value(514, 20)});
+    uint32_t state = 7;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    const size_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    for (int round = 0; round < 3000; ++round) {
+        auto bytes = seed;
+        for (int k = 0; k < 1 + round % 6; ++k)
+            bytes[next() % bytes.size()] = uint8_t(next() >> 24);
+        const auto exif = parse_exif(bytes);
+        if (!exif) continue;
+        for (const auto& f : exif->fields) {
+            ASSERT_LT(f.type, 13);
+            EXPECT_EQ(f.bytes.size(), size_t(f.count) * sizes[f.type]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tvq
