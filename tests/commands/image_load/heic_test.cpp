@@ -8,9 +8,11 @@
 #include <fstream>
 
 #include "commands/image_load/image_info.h"
+#include "commands/image_load/previews.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
 #include "support/test_images.h"
+#include "utils/subprocess.h"
 
 namespace tvq {
 namespace {
@@ -169,6 +171,29 @@ TEST_F(HeicTest, RefusesAConversionFolderOthersCanEnter) {
     fs::remove(folder);
     fs::create_directory_symlink(dir_, folder);
     EXPECT_FALSE(convert_heic(source("x.heic").string()).ok());
+}
+
+// The real converter, on a HEIC file made by heif-enc from the same package.
+TEST(HeicConversion, WorksWithTheRealConverter) {
+    testing::TempDir dir;
+    ASSERT_TRUE(testing::write_png(dir / "in.png", testing::patterned(64, 48, PixelLayout::Rgb8)));
+    auto made = run_process(
+        {"heif-enc", "-q", "60", "-o", (dir / "IMG_7.HEIC").string(), (dir / "in.png").string()});
+    if (!made || made->exit_code != 0) GTEST_SKIP() << "heif-enc is not usable here";
+    const std::string old_tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    auto info = read_image_info((dir / "IMG_7.HEIC").string());
+    auto previews = make_thumbnail_and_preview((dir / "IMG_7.HEIC").string());
+    if (old_tmp.empty()) {
+        unsetenv("TMPDIR");
+    } else {
+        setenv("TMPDIR", old_tmp.c_str(), 1);
+    }
+    ASSERT_TRUE(info.ok()) << info.error();
+    EXPECT_EQ(info->format, "HEIC");
+    EXPECT_EQ(info->width, 64u);
+    EXPECT_EQ(info->height, 48u);
+    ASSERT_TRUE(previews.ok()) << previews.error();
 }
 
 }  // namespace
