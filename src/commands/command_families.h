@@ -41,4 +41,7 @@ void register_logo_commands(std::vector<CommandSpec>& table);
 // export_canvas, cancel_export (commands/export/export_commands.cpp).
 void register_export_commands(std::vector<CommandSpec>& table);
 
+// batch_process (commands/batch/batch_process.cpp).
+void register_batch_commands(std::vector<CommandSpec>& table);
+
 }  // namespace tvq

@@ -54,6 +54,7 @@ const std::vector<CommandSpec>& command_table() {
         register_image_load_commands(*all);
         register_logo_commands(*all);
         register_export_commands(*all);
+        register_batch_commands(*all);
         return all;
     }();
     return *table;

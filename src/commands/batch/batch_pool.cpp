@@ -1,0 +1,192 @@
+#include "commands/batch/batch_pool.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "utils/atomic_file.h"
+#include "utils/numbers.h"
+
+namespace tvq {
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
+std::optional<unsigned> quota_of(uint64_t quota, uint64_t period) {
+    if (period == 0) return std::nullopt;
+    return unsigned(std::clamp<uint64_t>(quota / period, 1, 1u << 16));
+}
+
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+    auto text = read_file(path);
+    if (!text) return std::nullopt;
+    return std::move(text).value();
+}
+
+void tighten(std::optional<unsigned>& limit, std::optional<unsigned> more) {
+    if (more && (!limit || *more < *limit)) limit = more;
+}
+
+// The tightest limit of a group and its parents below a cgroup mount.
+template <typename ReadLevel>
+std::optional<unsigned> walk_up(const std::filesystem::path& mount, std::string_view group,
+                                ReadLevel&& read_level) {
+    std::optional<unsigned> limit;
+    std::filesystem::path rel = std::filesystem::path(std::string(group)).relative_path();
+    while (true) {
+        tighten(limit, read_level(mount / rel));
+        if (rel.empty()) break;
+        rel = rel.parent_path();
+    }
+    return limit;
+}
+
+std::optional<unsigned> cgroup_quota() {
+    const auto self = read_text("/proc/self/cgroup");
+    if (!self) return std::nullopt;
+    std::optional<unsigned> limit;
+    std::string_view rest = *self;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // "hierarchy:controllers:path"
+        const size_t a = line.find(':');
+        const size_t b = a == std::string_view::npos ? a : line.find(':', a + 1);
+        if (b == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(a + 1, b - a - 1);
+        const std::string_view group = line.substr(b + 1);
+        if (line.substr(0, a) == "0" && controllers.empty()) {
+            tighten(limit, walk_up("/sys/fs/cgroup", group, [](const std::filesystem::path& dir) {
+                        const auto text = read_text(dir / "cpu.max");
+                        return text ? cpu_max_quota(*text) : std::nullopt;
+                    }));
+        } else if (controllers.find("cpu") != std::string_view::npos) {
+            for (const char* mount : {"/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/cpu"}) {
+                tighten(limit, walk_up(mount, group, [](const std::filesystem::path& dir) {
+                            const auto q = read_text(dir / "cpu.cfs_quota_us");
+                            const auto p = read_text(dir / "cpu.cfs_period_us");
+                            return q && p ? cfs_quota(*q, *p) : std::nullopt;
+                        }));
+            }
+        }
+    }
+    return limit;
+}
+
+}  // namespace
+
+std::optional<unsigned> cpu_max_quota(std::string_view cpu_max) {
+    const std::string_view text = trim(cpu_max);
+    const size_t space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    uint64_t quota = 0, period = 0;
+    if (!parse_uint(text.substr(0, space), quota) || !parse_uint(text.substr(space + 1), period)) {
+        return std::nullopt;  // "max" and anything unreadable
+    }
+    return quota_of(quota, period);
+}
+
+std::optional<unsigned> cfs_quota(std::string_view quota_us, std::string_view period_us) {
+    uint64_t quota = 0, period = 0;
+    if (!parse_uint(trim(quota_us), quota) || !parse_uint(trim(period_us), period)) {
+        return std::nullopt;  // -1: no limit
+    }
+    return quota_of(quota, period);
+}
+
+unsigned available_processors() {
+    std::optional<unsigned> count = cgroup_quota();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        tighten(count, unsigned(std::max(1, CPU_COUNT(&set))));
+    }
+    if (!count) {
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        count = online > 0 ? unsigned(online) : 1u;
+    }
+    return std::max(*count, 1u);
+}
+
+unsigned batch_thread_count(unsigned processors) {
+    return processors > 1 ? processors - 1 : 1;
+}
+
+std::string batch_thread_name(unsigned index) {
+    return "tvq-batch-" + uint_text(index);
+}
+
+Status run_batch_pool(unsigned threads, size_t count, const std::function<void(size_t)>& body) {
+    std::mutex mutex;
+    std::condition_variable started;
+    bool go = false, abort = false;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    auto join_all = [&] {
+        for (auto& t : pool) t.join();
+    };
+    try {
+        pool.reserve(threads);
+        for (unsigned k = 0; k < threads; ++k) {
+            pool.emplace_back([&, k] {
+                pthread_setname_np(pthread_self(), batch_thread_name(k).c_str());
+                {
+                    std::unique_lock lock(mutex);
+                    started.wait(lock, [&] { return go || abort; });
+                    if (abort) return;
+                }
+                for (size_t i = next++; i < count; i = next++) body(i);
+            });
+        }
+    } catch (const std::exception& e) {
+        {
+            std::lock_guard lock(mutex);
+            abort = true;
+        }
+        started.notify_all();
+        join_all();
+        return Failure{std::string("Thread pool init failed: ") + e.what()};
+    }
+    {
+        std::lock_guard lock(mutex);
+        go = true;
+    }
+    started.notify_all();
+    join_all();
+    return ok_status();
+}
+
+bool MemoryGate::acquire(uint64_t bytes, const std::atomic<bool>& cancel) {
+    std::unique_lock lock(mutex_);
+    while (running_ > 0 && reserved_ + bytes > budget_) {
+        if (cancel.load()) return false;
+        // Woken when a job ends; the timeout notices a cancel while nothing ends.
+        freed_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    reserved_ += bytes;
+    ++running_;
+    return true;
+}
+
+void MemoryGate::release(uint64_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        reserved_ -= bytes;
+        --running_;
+    }
+    freed_.notify_all();
+}
+
+}  // namespace tvq

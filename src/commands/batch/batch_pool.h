@@ -1,0 +1,63 @@
+#pragma once
+
+// The batch export's worker pool: sized to the processors the process may use, built for one
+// call, its threads named "tvq-batch-N".
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tvq {
+
+// The processor quota of a cgroup v2 "cpu.max" text ("max 100000", "200000 100000"): the
+// whole processors it allows, at least 1; none without a limit or for a text that is not one.
+std::optional<unsigned> cpu_max_quota(std::string_view cpu_max);
+
+// The quota of a cgroup v1 pair cpu.cfs_quota_us / cpu.cfs_period_us (quota -1: none).
+std::optional<unsigned> cfs_quota(std::string_view quota_us, std::string_view period_us);
+
+// Processors the process may use: the smaller of its control group's processor quota (the
+// tightest of the group and its parents) and its affinity mask; the online processors when
+// neither can be read; at least 1.
+unsigned available_processors();
+
+// max(1, processors - 1): one processor is left to the desktop.
+unsigned batch_thread_count(unsigned processors);
+
+// "tvq-batch-" and the index in decimal.
+std::string batch_thread_name(unsigned index);
+
+// Runs body(i) once for every i in [0, count) on `threads` new threads, named by
+// batch_thread_name, each taking the next index when it is free; returns when all are done.
+// `body` must not throw. Fails with "Thread pool init failed: {}" when a thread cannot be
+// started; no body runs then.
+Status run_batch_pool(unsigned threads, size_t count, const std::function<void(size_t)>& body);
+
+// Holds job starts back while memory is short: a job may start when the memory it reserves
+// fits in the budget beside the reservations of the running jobs, or when no job runs (it
+// then fails alone if the memory cannot be had).
+class MemoryGate {
+  public:
+    explicit MemoryGate(uint64_t budget) : budget_(budget) {}
+
+    // Waits for room; false, without a reservation, when `cancel` is raised while waiting.
+    bool acquire(uint64_t bytes, const std::atomic<bool>& cancel);
+    void release(uint64_t bytes);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    const uint64_t budget_;
+    uint64_t reserved_ = 0;
+    unsigned running_ = 0;
+};
+
+}  // namespace tvq

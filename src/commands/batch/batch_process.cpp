@@ -1,0 +1,236 @@
+#include "commands/batch/batch_process.h"
+
+#include <atomic>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "commands/batch/batch_jobs.h"
+#include "commands/batch/batch_pool.h"
+#include "commands/command_args.h"
+#include "commands/command_families.h"
+#include "commands/export/export_geometry.h"
+#include "commands/export/export_pipeline.h"
+#include "processing/image_decode.h"
+#include "records/calibration_profile.h"
+#include "records/edge_label_config.h"
+#include "records/logo_profile.h"
+#include "records/marker_config.h"
+#include "utils/memory_budget.h"
+#include "utils/paths.h"
+
+namespace tvq {
+namespace {
+
+constexpr std::string_view kBatchProcess = "batch_process";
+
+struct BatchArgs {
+    std::vector<BatchJob> jobs;
+    CanvasConfig config;
+    ExportConfig export_config;
+    MarkerConfig markers;
+    uint32_t feather = 3;
+    EdgeLabelConfig edge_label;
+    std::optional<LogoProfile> logo;
+};
+
+template <typename T>
+bool take(Result<T>&& read, T& into, Failure& failure) {
+    if (!read) {
+        failure = read.failure();
+        return false;
+    }
+    into = std::move(read).value();
+    return true;
+}
+
+Result<BatchArgs> read_batch_args(const CommandArgs& args) {
+    const std::string_view c = kBatchProcess;
+    BatchArgs a;
+    std::optional<uint32_t> feather;
+    std::optional<EdgeLabelConfig> label;
+    Failure f;
+    if (!(take(required_arg<std::vector<BatchJob>>(args, c, "jobs"), a.jobs, f) &&
+          take(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
+          take(read_export_config_arg(args, c), a.export_config, f) &&
+          take(read_required_arg(args, c, "markerConfig", marker_config_from_value), a.markers,
+               f) &&
+          take(optional_arg<uint32_t>(args, c, "feather"), feather, f) &&
+          take(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
+                                                  edge_label_config_from_value),
+               label, f) &&
+          take(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
+               a.logo, f))) {
+        return f;
+    }
+    a.feather = feather.value_or(3);
+    a.edge_label = label ? std::move(*label) : default_edge_label_config();
+    return a;
+}
+
+// A job settled before the pool starts.
+struct PlannedJob {
+    ExportJob export_job;
+    bool has_output_folder = true;
+    uint64_t peak_bytes = 0;
+};
+
+void emit_batch_progress(AppContext& ctx, uint64_t current, uint64_t total,
+                         const std::string& file_name, const ExportError* error) {
+    json::Writer w;
+    w.begin_object();
+    w.member("current", current);
+    w.member("total", total);
+    w.member("currentFile", file_name);
+    w.member("status", error ? "failed" : "complete");
+    w.key("errorMessage");
+    if (error) {
+        w.string_value(error->message());
+    } else {
+        w.null_value();
+    }
+    w.end_object();
+    (void)ctx.emit("batch-progress", w.text());
+}
+
+std::vector<PlannedJob> plan_jobs(const BatchArgs& a, const CalibrationFactors& calibration) {
+    const PrintOrientation default_orientation =
+        calibration.orientation.value_or(PrintOrientation::Lengthwise);
+    std::vector<PlannedJob> plans(a.jobs.size());
+    std::vector<std::string> inputs, paths;
+    for (size_t i = 0; i < a.jobs.size(); ++i) {
+        const BatchJob& job = a.jobs[i];
+        ExportJob& e = plans[i].export_job;
+        e.image_path = job.input_path;
+        e.canvas = resolve_batch_job_config(job, a.config);
+        e.factor_length = calibration.factor_length;
+        e.factor_width = calibration.factor_width;
+        e.export_config = a.export_config;
+        e.markers = a.markers;
+        e.edge_label = a.edge_label;
+        e.file_name = path_file_name_or(job.input_path, "unknown");
+        e.feather = a.feather;
+        e.logo = a.logo;
+        e.crosswise = job.orientation.value_or(default_orientation) == PrintOrientation::Crosswise;
+        plans[i].has_output_folder = !job.output_dir.empty();
+        plans[i].peak_bytes = batch_job_peak_bytes(e.image_path, e.canvas, e.factor_length,
+                                                   e.factor_width, e.crosswise);
+        inputs.push_back(job.input_path);
+        paths.push_back(
+            plans[i].has_output_folder
+                ? batch_output_path(job.input_path, job.output_dir, e.canvas, a.export_config)
+                : std::string());
+    }
+    std::vector<std::string> outputs = assign_batch_outputs(inputs, paths);
+    for (size_t i = 0; i < plans.size(); ++i) plans[i].export_job.output_path = outputs[i];
+    return plans;
+}
+
+// The worker's body: every job on the pool, then the summary.
+CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
+    const CalibrationFactors calibration = active_calibration(ctx);
+    const std::vector<PlannedJob> plans = plan_jobs(a, calibration);
+    const std::atomic<bool>& cancel = ctx.export_control().cancel;
+    const uint64_t total = plans.size();
+    std::atomic<uint64_t> processed{0}, succeeded{0};
+    std::mutex errors_mutex;
+    std::vector<BatchFileError> errors;
+    std::atomic<bool> panicked{false};
+    MemoryGate gate(available_memory_bytes());
+
+    auto process = [&](const PlannedJob& plan) {
+        if (cancel.load()) return;
+        const ExportJob& job = plan.export_job;
+        ExportOr<ExportResult> outcome =
+            export_error(ExportError::Kind::Write, "no output folder was chosen");
+        if (plan.has_output_folder) {
+            if (!gate.acquire(plan.peak_bytes, cancel)) return;
+            outcome = export_impl(job, &cancel, [](uint32_t, std::string_view) {});
+            gate.release(plan.peak_bytes);
+        }
+        const ExportError* error = export_failure(outcome);
+        if (error && error->kind == ExportError::Kind::Cancelled) return;
+        const uint64_t current = ++processed;
+        if (error) {
+            std::lock_guard lock(errors_mutex);
+            errors.push_back({job.file_name, error->message()});
+        } else {
+            ++succeeded;
+        }
+        emit_batch_progress(ctx, current, total, job.file_name, error);
+    };
+
+    Status pooled =
+        run_batch_pool(batch_thread_count(available_processors()), plans.size(), [&](size_t i) {
+            try {
+                process(plans[i]);
+            } catch (...) {
+                panicked = true;
+            }
+        });
+    if (!pooled) return pooled.failure();
+    if (panicked) return Failure{"Batch thread panicked"};
+
+    BatchResult result;
+    result.total = total;
+    result.succeeded = succeeded;
+    result.failed = errors.size();
+    result.errors = std::move(errors);
+    result.cancelled = cancel.load();
+    return json::to_compact(result);
+}
+
+Result<HeavyWork> prepare_batch(AppContext& ctx, const CommandArgs& args) {
+    auto read = read_batch_args(args);
+    if (!read) return read.failure();
+    ctx.export_control().cancel.exchange(false);
+    return HeavyWork([&ctx, a = std::move(read).value()] { return run_batch(ctx, a); });
+}
+
+}  // namespace
+
+const json::RecordDef<BatchFileError>& record_def(json::Type<BatchFileError>) {
+    static const json::RecordDef<BatchFileError> def{
+        "BatchFileError",
+        {
+            json::field("fileName", &BatchFileError::file_name),
+            json::field("error", &BatchFileError::error),
+        }};
+    return def;
+}
+
+const json::RecordDef<BatchResult>& record_def(json::Type<BatchResult>) {
+    static const json::RecordDef<BatchResult> def{
+        "BatchResult",
+        {
+            json::field("total", &BatchResult::total),
+            json::field("succeeded", &BatchResult::succeeded),
+            json::field("failed", &BatchResult::failed),
+            json::field("errors", &BatchResult::errors),
+            json::field("cancelled", &BatchResult::cancelled),
+        }};
+    return def;
+}
+
+uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig& config,
+                              double factor_length, double factor_width, bool crosswise) {
+    const auto format = format_from_extension(path_extension(input_path).value_or(""));
+    auto size = read_image_size(input_path, format);
+    if (!size || size->width == 0 || size->height == 0) return 0;
+    const CropRect crop =
+        centered_crop(size->width, size->height, config.width_mm, config.height_mm);
+    auto geometry =
+        export_geometry(config, crop.width, crop.height, factor_length, factor_width, crosswise);
+    if (export_failure(geometry)) return 0;
+    // JPEG decodes straight into RGB; other codecs may give 16-bit samples that are converted.
+    const uint64_t per_pixel = format == ImageFormat::Jpeg ? 3 : 9;
+    return export_peak_bytes(std::get<ExportGeometry>(geometry),
+                             uint64_t(size->width) * size->height * per_pixel, crosswise);
+}
+
+void register_batch_commands(std::vector<CommandSpec>& table) {
+    table.push_back(
+        heavy_command(std::string(kBatchProcess), "Batch thread panicked", prepare_batch));
+}
+
+}  // namespace tvq
