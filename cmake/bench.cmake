@@ -8,4 +8,6 @@ foreach(source ${TVQ_BENCH_SOURCES})
   add_executable(bench_${name} ${source})
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(bench_${name} PRIVATE tvq_core)
+  # Where a benchmark finds the scripts that make its inputs.
+  target_compile_definitions(bench_${name} PRIVATE TVQ_BENCH_DIR="${PROJECT_SOURCE_DIR}/bench")
 endforeach()
