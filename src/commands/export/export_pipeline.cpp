@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "commands/export/export_geometry.h"
@@ -66,6 +68,10 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     mark_export_phase(timing, "icc");
 
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
+    if (std::error_code ec; std::filesystem::equivalent(job.image_path, job.output_path, ec)) {
+        // The print would take the place of the only copy of the photograph.
+        return export_error(Kind::Write, "the output file is the source image itself");
+    }
     auto decoded = open_full_image(job.image_path);
     if (!decoded) return export_error(Kind::OpenImage, decoded.error());
     RgbImage source = to_rgb(std::move(decoded).value());

@@ -52,7 +52,8 @@ struct ExportJob {
 // margin, markers, backside logo, edge label, quarter turn when crosswise, print-direction
 // marker, file. Sends steps 2 to 5 through `progress` and stops with Cancelled at any of its
 // three checks of `cancel` (before decoding, after the crop, before writing). Memory that
-// cannot be had fails the export alone.
+// cannot be had fails the export alone; an output that is the source file itself is refused
+// before anything is read.
 ExportOr<ExportResult> export_impl(const ExportJob& job, const std::atomic<bool>* cancel,
                                    const ExportProgress& progress);
 

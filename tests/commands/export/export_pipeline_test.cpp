@@ -222,6 +222,8 @@ TEST(ExportPipelineTest, RefusalsWriteNothing) {
          "Failed to open image: "},
         {"no folder", [&](ExportJob& j) { j.output_path = (dir / "no" / "out.jpg").string(); },
          "Failed to write file: "},
+        {"own source", [&](ExportJob& j) { j.output_path = (dir / "." / "photo.jpg").string(); },
+         "Failed to write file: the output file is the source image itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,8 +233,12 @@ TEST(ExportPipelineTest, RefusalsWriteNothing) {
         const ExportError* e = export_failure(r.outcome);
         ASSERT_TRUE(e);
         EXPECT_EQ(e->message().rfind(c.message_start, 0), 0u) << e->message();
-        EXPECT_FALSE(fs::exists(job.output_path));
+        if (c.name != std::string("own source")) {
+            EXPECT_FALSE(fs::exists(job.output_path));
+        }
     }
+    EXPECT_EQ(testing::read_bytes(source), testing::read_bytes(dir / "photo.heic"))
+        << "the source is untouched";
 }
 
 TEST(ExportPipelineTest, EachOfTheThreeChecksStopsTheExportBeforeAnyFileIsWritten) {
