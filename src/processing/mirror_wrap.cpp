@@ -55,7 +55,7 @@ void mirror_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t 
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = wrap_detail::region_row(target, uint64_t(m) + y);
         const uint8_t* src = image.row(y);
-        std::memcpy(row + size_t(m) * 3, src, image.stride());
+        if (w != 0) std::memcpy(row + size_t(m) * 3, src, image.stride());
         for (uint32_t x = 0; x < m; ++x) {
             std::memcpy(row + size_t(x) * 3, src + (size_t(m) - 1 - x) * 3, 3);
             std::memcpy(row + (size_t(w) + m + x) * 3, src + (size_t(w) - 1 - x) * 3, 3);

@@ -11,6 +11,8 @@ bool fits(const WrapTarget& target, uint32_t width, uint32_t height, uint32_t m)
 }
 
 void copy_unwrapped(const WrapTarget& target, const RgbImage& image) {
+    // An image without columns has no sample storage to copy from.
+    if (image.width == 0) return;
     for (uint32_t y = 0; y < image.height; ++y) {
         std::memcpy(region_row(target, y), image.row(y), image.stride());
     }

@@ -69,7 +69,7 @@ void solid_color_wrap_into(const WrapTarget& target, const RgbImage& image, uint
             continue;
         }
         wrap_detail::fill_pixels(row, m, rgb);
-        std::memcpy(row + size_t(m) * 3, image.row(uint32_t(y - m)), image.stride());
+        if (w != 0) std::memcpy(row + size_t(m) * 3, image.row(uint32_t(y - m)), image.stride());
         wrap_detail::fill_pixels(row + (size_t(m) + w) * 3, m, rgb);
     }
 }
