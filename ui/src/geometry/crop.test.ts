@@ -48,6 +48,15 @@ describe('clampCrop', () => {
     });
   });
 
+  it('fits the width again when the height limit made it too wide', () => {
+    expect(clampCrop({ x: 100, y: 50, width: 500, height: 1000 }, 1000, 800, 2)).toEqual({
+      x: 0,
+      y: 50,
+      width: 1000,
+      height: 500,
+    });
+  });
+
   it('keeps a fitting crop, rounded', () => {
     expect(clampCrop({ x: 10.4, y: 20.6, width: 300.2, height: 200.1 }, 1000, 1000, 1.5)).toEqual({
       x: 10,
@@ -76,6 +85,11 @@ describe('transferCrop', () => {
   it('clamps the moved crop into the target', () => {
     const crop = { x: 2900, y: 0, width: 100, height: 100 };
     expect(transferCrop(crop, 3000, 2000, 1, 1000, 1000, 1)).toEqual({ x: 950, y: 0, width: 50, height: 50 });
+  });
+
+  it('takes a crop larger than the full frame as the full frame', () => {
+    const crop = { x: -1000, y: -1000, width: 5000, height: 4000 };
+    expect(transferCrop(crop, 3000, 2000, 1, 2000, 1000, 1)).toEqual({ x: 500, y: 0, width: 1000, height: 1000 });
   });
 
   it('is null for a zero-sized source or target', () => {
