@@ -170,6 +170,43 @@ class BenchContext : public tvq::AppContext {
     fs::path home_;
 };
 
+// The batch job: the benchmark job's settings for `copies` of the 12-MP source.
+nlohmann::json batch_args(const fs::path& in, const fs::path& out, int copies) {
+    nlohmann::json jobs = nlohmann::json::array();
+    for (int i = 0; i < copies; ++i) {
+        jobs.push_back({{"inputPath", (in / ("copy_" + std::to_string(i) + ".jpg")).string()},
+                        {"outputDir", out.string()}});
+    }
+    return {
+        {"jobs", jobs},
+        {"config",
+         {{"widthMm", 600},
+          {"heightMm", 400},
+          {"frameDepthMm", 40},
+          {"overlapMm", 3},
+          {"backMarginMm", 20},
+          {"wrapMethod", {{"type", "mirror"}}},
+          {"outputDpi", 300}}},
+        {"exportConfig", {{"format", "jpeg"}, {"jpegQuality", 95}, {"includeMarkers", true}}},
+        {"markerConfig",
+         {{"showCutLines", true},
+          {"showFoldLines", true},
+          {"showStapleMarks", true},
+          {"stapleSpacingMm", 50},
+          {"lineColor", {91, 156, 245}},
+          {"lineWidth", 0.2},
+          {"showHangingPoints", true}}},
+        {"edgeLabelConfig",
+         {{"enabled", true},
+          {"fields", {"fileName", "format", "date"}},
+          {"position", "bottom"},
+          {"alignment", "left"},
+          {"fontColor", {{"type", "autoContrast"}}},
+          {"customText", ""},
+          {"photographerName", ""}}},
+    };
+}
+
 std::string call_and_wait(tvq::AppContext& ctx, std::string_view name, nlohmann::json args) {
     std::mutex m;
     std::condition_variable cv;
@@ -316,54 +353,43 @@ int main(int argc, char** argv) {
                 &jpeg, &jpeg_size, TJSAMP_420, 92, 0);
     const std::string copy(reinterpret_cast<char*>(jpeg), jpeg_size);
     tjFree(jpeg);
-    const fs::path in = work / "batch_in", out = work / "batch_out";
+    const fs::path in = work / "batch_in";
     fs::create_directories(in);
-    fs::create_directories(out);
-    nlohmann::json jobs = nlohmann::json::array();
-    for (int i = 0; i < kBatchCopies; ++i) {
-        const fs::path p = in / ("copy_" + std::to_string(i) + ".jpg");
-        if (!tvq::write_file_atomic(p, copy).ok()) return 1;
-        jobs.push_back({{"inputPath", p.string()}, {"outputDir", out.string()}});
+    const unsigned threads = tvq::batch_thread_count(tvq::available_processors());
+    const int most = std::max<int>(kBatchCopies, int(2 * threads));
+    for (int i = 0; i < most; ++i) {
+        if (!tvq::write_file_atomic(in / ("copy_" + std::to_string(i) + ".jpg"), copy).ok()) {
+            return 1;
+        }
     }
     tvq::ExportJob one = bench_job((in / "copy_0.jpg").string(), (work / "single.jpg").string());
     const double t_single = best_of(kRuns, [&] { return export_once(one); });
-    nlohmann::json args = {
-        {"jobs", jobs},
-        {"config",
-         {{"widthMm", 600},
-          {"heightMm", 400},
-          {"frameDepthMm", 40},
-          {"overlapMm", 3},
-          {"backMarginMm", 20},
-          {"wrapMethod", {{"type", "mirror"}}},
-          {"outputDpi", 300}}},
-        {"exportConfig", {{"format", "jpeg"}, {"jpegQuality", 95}, {"includeMarkers", true}}},
-        {"markerConfig",
-         {{"showCutLines", true},
-          {"showFoldLines", true},
-          {"showStapleMarks", true},
-          {"stapleSpacingMm", 50},
-          {"lineColor", {91, 156, 245}},
-          {"lineWidth", 0.2},
-          {"showHangingPoints", true}}},
-    };
+    std::printf("\n  %-46s %9s ms\n", "one 12-MP job", fixed(t_single * 1000, 1).c_str());
     BenchContext ctx(work / "home");
-    std::string answer;
-    const double t_batch = best_of(1, [&] {
-        answer = call_and_wait(ctx, "batch_process", args);
-        return answer.rfind("ok:", 0) == 0;
-    });
-    const unsigned threads = tvq::batch_thread_count(tvq::available_processors());
-    if (t_batch < 0) {
-        std::printf("  batch failed: %s\n", answer.c_str());
-    } else {
-        const double speedup = t_single * kBatchCopies / t_batch;
-        std::printf("\n  %-46s %9s ms\n", "one 12-MP job", fixed(t_single * 1000, 1).c_str());
+    // 16 copies as asked, and twice the pool's threads, where whole waves of jobs fill it.
+    for (int copies : {kBatchCopies, int(2 * threads)}) {
+        const fs::path out = work / ("batch_out_" + std::to_string(copies));
+        fs::create_directories(out);
+        nlohmann::json args = batch_args(in, out, copies);
+        std::string answer;
+        const double t_batch = best_of(2, [&] {
+            answer = call_and_wait(ctx, "batch_process", args);
+            return answer.rfind("ok:", 0) == 0;
+        });
+        if (t_batch < 0) {
+            std::printf("  batch failed: %s\n", answer.c_str());
+            continue;
+        }
+        // Jobs run whole on one thread: ceil(copies / threads) waves bound the speed-up.
+        const int waves = (copies + int(threads) - 1) / int(threads);
+        const double bound = double(copies) / (waves * double(threads));
+        const double speedup = t_single * copies / t_batch;
+        const std::string name = "batch of " + std::to_string(copies) + " copies";
         std::printf(
             "  %-46s %9s ms   %sx the single-job rate on %u threads = %s per thread"
-            "   (goal at least 0.60)\n",
-            "batch of 16 copies", fixed(t_batch * 1000, 1).c_str(), fixed(speedup, 2).c_str(),
-            threads, fixed(speedup / threads, 2).c_str());
+            "   (goal at least 0.60; whole jobs allow at most %s)\n",
+            name.c_str(), fixed(t_batch * 1000, 1).c_str(), fixed(speedup, 2).c_str(), threads,
+            fixed(speedup / threads, 2).c_str(), fixed(bound, 2).c_str());
     }
     tjDestroy(tjd);
     tjDestroy(tjc);

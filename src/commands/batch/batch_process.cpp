@@ -1,5 +1,8 @@
 #include "commands/batch/batch_process.h"
 
+#include <tbb/task_arena.h>
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -137,16 +140,28 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
     std::vector<BatchFileError> errors;
     std::atomic<bool> panicked{false};
     MemoryGate gate(available_memory_bytes());
+    const unsigned processors = available_processors();
+    const unsigned threads = batch_thread_count(processors);
 
-    auto process = [&](const PlannedJob& plan) {
+    // Jobs are handed out in index order, so `index` tells how many are still to come.
+    auto process = [&](const PlannedJob& plan, size_t index) {
         if (cancel.load()) return;
         const ExportJob& job = plan.export_job;
         ExportOr<ExportResult> outcome =
             export_error(ExportError::Kind::Write, "no output folder was chosen");
         if (plan.has_output_folder) {
             if (!gate.acquire(plan.peak_bytes, cancel)) return;
-            outcome = export_impl(job, &cancel, [](uint32_t, std::string_view) {});
-            gate.release(plan.peak_bytes);
+            struct Release {
+                MemoryGate& gate;
+                uint64_t bytes;
+                ~Release() { gate.release(bytes); }
+            } release{gate, plan.peak_bytes};
+            // One image per thread while the pool is full: a job's own parallel steps would only
+            // compete with the other jobs. The last jobs share the processors the others left.
+            const size_t running = std::min<size_t>(threads, plans.size() - index);
+            tbb::task_arena arena(int(std::max<size_t>(1, processors / running)));
+            arena.execute(
+                [&] { outcome = export_impl(job, &cancel, [](uint32_t, std::string_view) {}); });
         }
         const ExportError* error = export_failure(outcome);
         if (error && error->kind == ExportError::Kind::Cancelled) return;
@@ -160,14 +175,13 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
         emit_batch_progress(ctx, current, total, job.file_name, error);
     };
 
-    Status pooled =
-        run_batch_pool(batch_thread_count(available_processors()), plans.size(), [&](size_t i) {
-            try {
-                process(plans[i]);
-            } catch (...) {
-                panicked = true;
-            }
-        });
+    Status pooled = run_batch_pool(threads, plans.size(), [&](size_t i) {
+        try {
+            process(plans[i], i);
+        } catch (...) {
+            panicked = true;
+        }
+    });
     if (!pooled) return pooled.failure();
     if (panicked) return Failure{"Batch thread panicked"};
 
