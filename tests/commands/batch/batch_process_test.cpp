@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "commands/batch/batch_pool.h"
@@ -205,6 +206,19 @@ TEST_F(BatchProcessTest, AJobWhoseMemoryCannotBeHadFailsAlone) {
     const std::string error = r["errors"][0]["error"];
     EXPECT_EQ(error.rfind("Not enough memory: a canvas of 64971 x 64971 pixels needs ", 0), 0u)
         << error;
+}
+
+// A job that dies (here in its report) ends the batch without a summary.
+struct ThrowingContext : FakeContext {
+    Status emit(std::string_view, std::string_view) override {
+        throw std::runtime_error("the page went away");
+    }
+};
+
+TEST_F(BatchProcessTest, AJobThatDiesAnswersTheCommandsOwnText) {
+    ThrowingContext throwing;
+    EXPECT_EQ(call(throwing, batch_args({job(source("a.jpg"), out), job(source("b.jpg"), out)})),
+              "error:Batch thread panicked");
 }
 
 TEST_F(BatchProcessTest, ACancelRaisedBeforeTheCallIsCleared) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "commands/dispatcher.h"
@@ -108,6 +109,22 @@ TEST_F(ExportCanvasTest, ACancelBeforeDecodingAnswersTheHiddenTextAndWritesNoFil
     EXPECT_EQ(answers.await(id), "error:__export_cancelled__");
     EXPECT_FALSE(fs::exists(output));
     ASSERT_EQ(cancelling.events().size(), 1u);
+}
+
+// Dies in the worker as soon as it reports.
+struct ThrowingContext : FakeContext {
+    Status emit(std::string_view, std::string_view) override {
+        throw std::runtime_error("the page went away");
+    }
+};
+
+TEST_F(ExportCanvasTest, AWorkerThatDiesAnswersTheCommandsOwnText) {
+    ThrowingContext throwing;
+    const int id = calls++;
+    ASSERT_TRUE(dispatch(throwing, "export_canvas", export_args(source, output), answers.sink(id)));
+    EXPECT_EQ(answers.await(id), "error:Export thread panicked");
+    ASSERT_TRUE(answers.wait_for(std::size_t(calls)));
+    EXPECT_EQ(answers.of(id).size(), 1u);
 }
 
 TEST_F(ExportCanvasTest, ACancelWithNoExportRunningLeavesTheNextOneAlone) {
