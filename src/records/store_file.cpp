@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -22,6 +23,27 @@ std::string with_cause(std::string_view prefix, std::string_view cause) {
     text += ": ";
     text += cause;
     return text;
+}
+
+// Renames `from` to `to` unless `to` exists (EEXIST then); answers 0 or the errno value.
+// Filesystems without RENAME_NOREPLACE (NFS, eCryptfs, CIFS) refuse the flag with EINVAL:
+// they get the same through a hard link, and those without hard links a rename once the
+// name is seen to be free (the store's lock keeps this process from racing itself).
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        // Should the old name stay, the commit that follows replaces it all the same.
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return errno;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -52,10 +74,9 @@ Result<fs::path> keep_aside(const fs::path& path) {
         }
         aside += ".bad";
         const fs::path target = path.parent_path() / aside;
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            return target;
-        }
-        if (errno != EEXIST) return Failure{os_error_text(errno)};
+        const int err = rename_no_replace(path, target);
+        if (err == 0) return target;
+        if (err != EEXIST) return Failure{os_error_text(err)};
     }
     return Failure{os_error_text(EEXIST)};
 }

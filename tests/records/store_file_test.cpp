@@ -1,9 +1,16 @@
 #include "records/store_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -99,6 +106,62 @@ TEST(StoreFile, UnparsableFileIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(read_file(dir / "n.json.3.bad").value(), "third \xff bad");
     EXPECT_EQ(names_in(dir.path()),
               (std::vector<std::string>{"n.json", "n.json.2.bad", "n.json.3.bad", "n.json.bad"}));
+}
+
+// Makes the listed system calls fail with `err` in this process from now on.
+bool refuse_syscalls(std::initializer_list<int> calls, int err) {
+    std::vector<sock_filter> prog{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (int nr : calls) {
+        prog.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(nr), 0, 1));
+        prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(err)));
+    }
+    prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog fprog{static_cast<unsigned short>(prog.size()), prog.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog) == 0;
+}
+
+// In a child process: a filesystem that refuses RENAME_NOREPLACE (and, with `no_links`, hard
+// links too) still gets every unusable file kept aside, none replacing another.
+[[noreturn]] void keep_aside_without_noreplace(const fs::path& dir, bool no_links) {
+    auto check = [](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            std::_Exit(1);
+        }
+    };
+    auto aside_is = [](const fs::path& file, const fs::path& expected) {
+        auto aside = keep_aside(file);
+        return aside.ok() && *aside == expected;
+    };
+    auto text_is = [](const fs::path& file, std::string_view expected) {
+        auto text = read_file(file);
+        return text.ok() && *text == expected;
+    };
+    check(refuse_syscalls({__NR_renameat2}, EINVAL), "seccomp");
+    if (no_links) check(refuse_syscalls({__NR_link, __NR_linkat}, EPERM), "seccomp links");
+    const fs::path file = dir / "n.json";
+    put(file, "first");
+    check(aside_is(file, dir / "n.json.bad"), "first aside");
+    put(file, "second");
+    check(aside_is(file, dir / "n.json.2.bad"), "second aside");
+    check(!fs::exists(file), "old name gone");
+    check(text_is(dir / "n.json.bad", "first"), "first kept");
+    check(text_is(dir / "n.json.2.bad", "second"), "second kept");
+    JsonStoreFile<int> store(file, kCounter);
+    put(file, "third");
+    check(store.save(4).ok(), "save over an unparsable file");
+    check(text_is(file, "4"), "saved");
+    check(text_is(dir / "n.json.3.bad", "third"), "third kept");
+    std::_Exit(0);
+}
+
+TEST(StoreFileDeathTest, KeptAsideWhereTheFilesystemLacksNoReplaceRenames) {
+    testing::TempDir with_links, without_links;
+    EXPECT_EXIT(keep_aside_without_noreplace(with_links.path(), false),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(keep_aside_without_noreplace(without_links.path(), true),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StoreFile, FailedChangeWritesNothing) {
