@@ -39,7 +39,11 @@ Result<AtomicFile> AtomicFile::create(const std::filesystem::path& target) {
     AtomicFile file;
     file.target_ = target;
     const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    const std::string stem = "." + target.filename().string() + ".tmp-";
+    // The temporary name carries (the start of) the target's name; cut, it stays within the
+    // name limit whenever the target's own name does.
+    std::string name = target.filename().string();
+    if (name.size() > 100) name.resize(100);
+    const std::string stem = "." + name + ".tmp-";
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto candidate = dir / (stem + random_suffix());
         // Read-write: libraries that write through the descriptor (libtiff) may read back.

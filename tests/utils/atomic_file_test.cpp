@@ -41,6 +41,14 @@ TEST(AtomicFile, DroppedWithoutCommitKeepsOldTarget) {
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
+TEST(AtomicFile, TargetNameNearTheLimitIsWritten) {
+    testing::TempDir dir;
+    const auto target = dir / (std::string(250, 'n') + ".tif");
+    ASSERT_TRUE(write_file_atomic(target, "long").ok());
+    EXPECT_EQ(read_file(target).value(), "long");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
 TEST(AtomicFile, MissingFolderIsAnError) {
     testing::TempDir dir;
     auto status = write_file_atomic(dir / "missing" / "x.json", "x");
