@@ -182,7 +182,7 @@ export function HeaderToolbar({
             <button
               key={id}
               type="button"
-              className="tvq-focus"
+              className={active ? 'tvq-focus' : 'tvq-focus tvq-hover'}
               aria-pressed={active}
               title={`${label} (⌘${i + 1})`}
               onClick={() => onModeChange(id)}
@@ -190,7 +190,8 @@ export function HeaderToolbar({
                 ...barButton,
                 height: 28,
                 fontSize: 12,
-                background: active ? 'var(--tvq-bg-surface)' : 'transparent',
+                // Inactive modes stay transparent through the style sheet, so the hover rule reaches them.
+                ...(active ? { background: 'var(--tvq-bg-surface)' } : {}),
                 color: active ? 'var(--tvq-text-primary)' : 'var(--tvq-text-muted)',
                 boxShadow: active ? '0 1px 3px rgba(0,0,0,0.25), inset 0 1px 0 rgba(255,255,255,0.04)' : 'none',
               }}
