@@ -89,11 +89,15 @@ Rect crop_on_picture(const CanvasPreviewRequest& r, uint32_t w, uint32_t h, uint
                      uint32_t full_h) {
     Rect c;
     if (r.crop) {
-        const double sx = double(w) / double(full_w), sy = double(h) / double(full_h);
-        c.x = std::min(round_saturate<uint32_t>(r.crop->x * sx), w - 1);
-        c.y = std::min(round_saturate<uint32_t>(r.crop->y * sy), h - 1);
-        c.width = std::max(1u, std::min(round_saturate<uint32_t>(r.crop->width * sx), w - c.x));
-        c.height = std::max(1u, std::min(round_saturate<uint32_t>(r.crop->height * sy), h - c.y));
+        // Multiply before dividing: a coordinate that lands exactly on a half pixel (the
+        // middle of an odd-sized source) must round up, which a precomputed ratio can miss.
+        auto scale = [](uint32_t v, uint32_t loaded, uint32_t full) {
+            return round_saturate<uint32_t>(double(v) * double(loaded) / double(full));
+        };
+        c.x = std::min(scale(r.crop->x, w, full_w), w - 1);
+        c.y = std::min(scale(r.crop->y, h, full_h), h - 1);
+        c.width = std::max(1u, std::min(scale(r.crop->width, w, full_w), w - c.x));
+        c.height = std::max(1u, std::min(scale(r.crop->height, h, full_h), h - c.y));
         return c;
     }
     const double aspect = r.config.width_mm / r.config.height_mm;

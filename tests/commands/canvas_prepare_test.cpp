@@ -8,6 +8,7 @@
 #include "commands/dispatcher.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
+#include "support/image_files.h"
 #include "support/image_fixtures.h"
 #include "support/test_images.h"
 #include "utils/atomic_file.h"
@@ -154,6 +155,29 @@ TEST(CanvasPreview, CropIsScaledFromTheFullSourceToTheLoadedPicture) {
     // A crop reaching beyond the picture, or of zero width, still renders.
     r.crop = CropRect{3999, 2999, 0, 100000};
     EXPECT_TRUE(render_canvas_preview(r).ok());
+}
+
+TEST(CanvasPreview, CropCoordinateOnAnExactHalfPixelRoundsUp) {
+    // A 1174 px wide source shown by a 147 px wide preview: x 587 lands on 73.5 and rounds to
+    // 74. Column 73 is red, every other column blue; the crop is one column wide.
+    testing::TempDir dir;
+    const RgbImage small = generated(147, 100, [](uint32_t x, uint32_t) {
+        return x == 73 ? Rgb{230, 20, 20} : Rgb{20, 20, 230};
+    });
+    ASSERT_TRUE(testing::write_png(dir / "preview.png", to_decoded(small)));
+    const std::vector<uint8_t> png = testing::read_bytes(dir / "preview.png");
+    CanvasPreviewRequest r = request((dir / "unused.jpg").string(), worked_example_canvas());
+    r.markers = MarkerConfig{};
+    r.source_preview = "data:image/png;base64," + base64_encode(png);
+    r.orig_width = 1174;
+    r.orig_height = 800;
+    r.crop = CropRect{587, 0, 8, 800};  // width 8 x 147 / 1174 = 1.0017: one column
+    const auto result = render_canvas_preview(r);
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto picture = preview_picture(result.value());
+    const Rgb centre = picture_pixel(picture, picture.width / 2, picture.height / 2);
+    EXPECT_GT(centre.b, 180);
+    EXPECT_LT(centre.r, 80);
 }
 
 TEST(CanvasPreview, SourcePreviewDataUrlIsUsedWhenTheFullSizeIsGiven) {
