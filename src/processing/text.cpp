@@ -121,14 +121,16 @@ struct Typeface::Face {
         return caret;
     }
 
-    void blend_glyph(FT_GlyphSlot slot, RgbImage& image, double caret, double baseline,
-                     double scale, Rgb colour) const {
+    // `caret` and `baseline` are measured from the text's whole-pixel origin (x, y), so that
+    // moving a text by whole pixels moves its pixels exactly, wherever it is drawn.
+    void blend_glyph(FT_GlyphSlot slot, RgbImage& image, int64_t x, int64_t y, double caret,
+                     double baseline, double scale, Rgb colour) const {
         FT_Outline& outline = slot->outline;
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_points == 0) return;
         // Place the outline relative to the whole pixel (ix, iy), keeping the fraction, in
         // 26.6 coordinates with y up.
         const double fx = std::floor(caret), fy = std::floor(baseline);
-        const int64_t ix = int64_t(fx), iy = int64_t(fy);
+        const int64_t ix = x + int64_t(fx), iy = y + int64_t(fy);
         const double dx = caret - fx, dy = baseline - fy;
         for (int i = 0; i < outline.n_points; ++i) {
             FT_Vector& p = outline.points[i];
@@ -144,10 +146,12 @@ struct Typeface::Face {
         const int64_t c0 = std::max<int64_t>(col0, 0), c1 = std::min<int64_t>(col1, image.width);
         const int64_t r0 = std::max<int64_t>(row0, 0), r1 = std::min<int64_t>(row1, image.height);
         if (c0 >= c1 || r0 >= r1) return;
-        // Render only the part inside the image: shift its bottom-left corner to the origin.
-        const int64_t local_x0 = c0 - ix, local_y0 = iy - r1;
-        FT_Outline_Translate(&outline, FT_Pos(-local_x0 * 64), FT_Pos(-local_y0 * 64));
-        const auto width = unsigned(c1 - c0), rows = unsigned(r1 - r0);
+        // Render the glyph's whole box and skip what lies outside the image afterwards: the
+        // rasteriser's own clipping can shift the coverage of pixels near a clipped edge, and
+        // a label must look the same wherever the sheet's edge cuts it. Shift the box's
+        // bottom-left corner to the origin.
+        FT_Outline_Translate(&outline, FT_Pos(-(col0 - ix) * 64), FT_Pos(-(iy - row1) * 64));
+        const auto width = unsigned(col1 - col0), rows = unsigned(row1 - row0);
         std::vector<unsigned char> coverage(size_t(width) * rows, 0);
         FT_Bitmap bitmap{};
         bitmap.width = width;
@@ -158,10 +162,10 @@ struct Typeface::Face {
         bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
         if (FT_Outline_Get_Bitmap(library, &outline, &bitmap) != 0) return;
         const float col[3] = {float(colour.r), float(colour.g), float(colour.b)};
-        for (unsigned r = 0; r < rows; ++r) {
-            uint8_t* px = image.at(uint32_t(c0), uint32_t(r0 + r));
-            const unsigned char* cov = coverage.data() + size_t(r) * width;
-            for (unsigned c = 0; c < width; ++c, px += 3) {
+        for (int64_t row = r0; row < r1; ++row) {
+            uint8_t* px = image.at(uint32_t(c0), uint32_t(row));
+            const unsigned char* cov = coverage.data() + size_t(row - row0) * width;
+            for (int64_t c = c0 - col0; c < c1 - col0; ++c, px += 3) {
                 const float a = float(cov[c]) / 255.0f;
                 if (a <= 0.01f) continue;
                 for (int k = 0; k < 3; ++k) {
@@ -188,9 +192,9 @@ void Typeface::draw(RgbImage& image, int64_t x, int64_t y, std::string_view utf8
                     Rgb colour) const {
     if (size == 0 || size > kMaxDrawnSize || image.width == 0 || image.height == 0) return;
     const double scale = double(size) / kLineSpan;
-    const double baseline = double(y) + kAscender * scale;
-    face_->lay_out(utf8, scale, double(x), [&](FT_GlyphSlot slot, double caret) {
-        face_->blend_glyph(slot, image, caret, baseline, scale, colour);
+    const double baseline = kAscender * scale;
+    face_->lay_out(utf8, scale, 0.0, [&](FT_GlyphSlot slot, double caret) {
+        face_->blend_glyph(slot, image, x, y, caret, baseline, scale, colour);
     });
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "support/image_fixtures.h"
 
@@ -113,6 +115,35 @@ TEST(Text, PartsOutsideTheImageAreSkipped) {
     EXPECT_EQ(ink(tiny).count, 0u);
     RgbImage empty;
     face.draw(empty, 0, 0, "x", 20, Rgb{0, 0, 0});
+}
+
+TEST(Text, AnEdgeThatCutsTheTextLeavesTheRestPixelForPixel) {
+    // The edge label renders only the part of its label that lands on the sheet; every cut
+    // (from the left, the top, the right or the bottom) must keep the other pixels exact.
+    const Typeface face;
+    const std::string text = "600 x 400 mm  |  gÄyjp W 0123";
+    const uint32_t size = 45;
+    const uint32_t w = face.text_width(text, size) + 4, h = size + 4;
+    RgbImage whole = filled(w, h, Rgb{255, 255, 255});
+    face.draw(whole, 2, 2, text, size, Rgb{0, 0, 0});
+    struct Cut {
+        uint32_t left, top, width, height;
+    };
+    std::vector<Cut> cuts;
+    for (uint32_t i = 1; i < w; ++i) cuts.push_back({i, 0, w - i, h});
+    for (uint32_t i = 1; i < w; ++i) cuts.push_back({0, 0, i, h});
+    for (uint32_t j = 1; j < h; ++j) cuts.push_back({0, j, w, h - j});
+    for (uint32_t j = 1; j < h; ++j) cuts.push_back({0, 0, w, j});
+    for (uint32_t j = 1; j < h; j += 4) cuts.push_back({j, j, w - j - 5, h - j});
+    for (const Cut& c : cuts) {
+        RgbImage part = filled(c.width, c.height, Rgb{255, 255, 255});
+        face.draw(part, 2 - int64_t(c.left), 2 - int64_t(c.top), text, size, Rgb{0, 0, 0});
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x)
+                ASSERT_EQ(pixel(part, x, y), pixel(whole, x + c.left, y + c.top))
+                    << "cut " << c.left << "," << c.top << " " << c.width << "x" << c.height
+                    << " at " << x << "," << y;
+    }
 }
 
 TEST(Text, SizeOneOrTwoPixelsDrawsWithoutFault) {
