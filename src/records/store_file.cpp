@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -44,6 +45,14 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
     if (::lstat(to.c_str(), &st) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The file a symbolic link leads to; the path itself when it is no link or leads nowhere.
+fs::path link_target_or_self(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+    return real ? fs::path(real.get()) : path;
 }
 
 }  // namespace
@@ -90,9 +99,12 @@ std::mutex& store_lock(const fs::path& path) {
     return *slot;
 }
 
-Status replace_store_text(const fs::path& path, std::string_view text,
+Status replace_store_text(const fs::path& link_or_file, std::string_view text,
                           const std::function<bool(std::string_view)>& parses,
                           std::string_view write_failed) {
+    // A store file that is a symbolic link (a dotfile manager's, say) is rewritten where it
+    // points, as an in-place write would, instead of being replaced by a plain file.
+    const fs::path path = link_target_or_self(link_or_file);
     auto file = AtomicFile::create(path);
     if (!file) return Failure{with_cause(write_failed, file.error())};
     if (auto w = file->write(text); !w) return Failure{with_cause(write_failed, w.error())};

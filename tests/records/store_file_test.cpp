@@ -164,6 +164,31 @@ TEST(StoreFileDeathTest, KeptAsideWhereTheFilesystemLacksNoReplaceRenames) {
                 ::testing::ExitedWithCode(0), "");
 }
 
+TEST(StoreFile, LinkedFileIsRewrittenWhereItPoints) {
+    testing::TempDir dir;
+    fs::create_directory(dir / "dotfiles");
+    put(dir / "dotfiles" / "n.json", "1");
+    fs::create_symlink("dotfiles/n.json", dir / "n.json");
+    JsonStoreFile<int> store(dir / "n.json", kCounter);
+    ASSERT_TRUE(store.save(2).ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "n.json"));
+    EXPECT_EQ(read_file(dir / "dotfiles" / "n.json").value(), "2");
+
+    put(dir / "dotfiles" / "n.json", "damaged");
+    ASSERT_TRUE(store.save(3).ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "n.json"));
+    EXPECT_EQ(read_file(dir / "dotfiles" / "n.json").value(), "3");
+    EXPECT_EQ(read_file(dir / "dotfiles" / "n.json.bad").value(), "damaged");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dotfiles", "n.json"}));
+
+    // A link that leads nowhere is replaced by the file.
+    fs::create_symlink("dotfiles/gone.json", dir / "m.json");
+    JsonStoreFile<int> dangling(dir / "m.json", kCounter);
+    ASSERT_TRUE(dangling.save(4).ok());
+    EXPECT_FALSE(fs::is_symlink(dir / "m.json"));
+    EXPECT_EQ(read_file(dir / "m.json").value(), "4");
+}
+
 TEST(StoreFile, FailedChangeWritesNothing) {
     testing::TempDir dir;
     JsonStoreFile<int> store(dir / "n.json", kCounter);
