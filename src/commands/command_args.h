@@ -39,6 +39,18 @@ template <typename T>
 Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view command,
                                       std::string_view key);
 
+// Moves a read argument into `into`, or keeps its failure and answers false: a command reads
+// its arguments in order with `&&` and stops at the first that fails.
+template <typename T>
+bool read_into(Result<T>&& read, T& into, Failure& failure) {
+    if (!read) {
+        failure = read.failure();
+        return false;
+    }
+    into = std::move(read).value();
+    return true;
+}
+
 // `exportConfig` (required) and `backsideConfig` (optional).
 Result<ExportConfig> read_export_config_arg(const CommandArgs& args, std::string_view command);
 Result<std::optional<BacksideConfig>> read_backside_config_arg(const CommandArgs& args,

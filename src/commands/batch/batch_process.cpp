@@ -37,33 +37,23 @@ struct BatchArgs {
     std::optional<LogoProfile> logo;
 };
 
-template <typename T>
-bool take(Result<T>&& read, T& into, Failure& failure) {
-    if (!read) {
-        failure = read.failure();
-        return false;
-    }
-    into = std::move(read).value();
-    return true;
-}
-
 Result<BatchArgs> read_batch_args(const CommandArgs& args) {
     const std::string_view c = kBatchProcess;
     BatchArgs a;
     std::optional<uint32_t> feather;
     std::optional<EdgeLabelConfig> label;
     Failure f;
-    if (!(take(required_arg<std::vector<BatchJob>>(args, c, "jobs"), a.jobs, f) &&
-          take(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
-          take(read_export_config_arg(args, c), a.export_config, f) &&
-          take(read_required_arg(args, c, "markerConfig", marker_config_from_value), a.markers,
-               f) &&
-          take(optional_arg<uint32_t>(args, c, "feather"), feather, f) &&
-          take(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
-                                                  edge_label_config_from_value),
-               label, f) &&
-          take(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
-               a.logo, f))) {
+    if (!(read_into(required_arg<std::vector<BatchJob>>(args, c, "jobs"), a.jobs, f) &&
+          read_into(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
+          read_into(read_export_config_arg(args, c), a.export_config, f) &&
+          read_into(read_required_arg(args, c, "markerConfig", marker_config_from_value), a.markers,
+                    f) &&
+          read_into(optional_arg<uint32_t>(args, c, "feather"), feather, f) &&
+          read_into(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
+                                                       edge_label_config_from_value),
+                    label, f) &&
+          read_into(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
+                    a.logo, f))) {
         return f;
     }
     a.feather = feather.value_or(3);

@@ -38,36 +38,26 @@ struct CanvasExportArgs {
     std::optional<PrintOrientation> orientation;
 };
 
-template <typename T>
-bool take(Result<T>&& read, T& into, Failure& failure) {
-    if (!read) {
-        failure = read.failure();
-        return false;
-    }
-    into = std::move(read).value();
-    return true;
-}
-
 // In the order of the call's keys; the first that is missing or malformed fails the call.
 Result<CanvasExportArgs> read_canvas_export_args(const CommandArgs& args) {
     const std::string_view c = kExportCanvas;
     CanvasExportArgs a;
     Failure f;
-    if (take(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
-        take(required_arg<std::string>(args, c, "outputPath"), a.output_path, f) &&
-        take(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
-        take(read_export_config_arg(args, c), a.export_config, f) &&
-        take(read_required_arg(args, c, "markerConfig", marker_config_from_value), a.marker_config,
-             f) &&
-        take(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
-                                                edge_label_config_from_value),
-             a.edge_label, f) &&
-        take(read_crop_arg(args, c), a.crop, f) &&
-        take(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
-        take(read_backside_config_arg(args, c), a.backside, f) &&
-        take(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
-             a.logo_profile, f) &&
-        take(read_orientation_arg(args, c), a.orientation, f)) {
+    if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
+        read_into(required_arg<std::string>(args, c, "outputPath"), a.output_path, f) &&
+        read_into(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
+        read_into(read_export_config_arg(args, c), a.export_config, f) &&
+        read_into(read_required_arg(args, c, "markerConfig", marker_config_from_value),
+                  a.marker_config, f) &&
+        read_into(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
+                                                     edge_label_config_from_value),
+                  a.edge_label, f) &&
+        read_into(read_crop_arg(args, c), a.crop, f) &&
+        read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
+        read_into(read_backside_config_arg(args, c), a.backside, f) &&
+        read_into(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
+                  a.logo_profile, f) &&
+        read_into(read_orientation_arg(args, c), a.orientation, f)) {
         return a;
     }
     return f;
