@@ -64,8 +64,8 @@ Result<std::filesystem::path> keep_aside(const std::filesystem::path& path);
 std::mutex& store_lock(const std::filesystem::path& path);
 
 // Replaces the file with `text` atomically (a symbolic link: the file it leads to). When a
-// file is there whose text can be read and `parses` refuses, it is first kept aside. Failures: "{write_failed}: {cause}". The caller
-// holds store_lock(path).
+// file is there whose text can be read and `parses` refuses, it is first kept aside.
+// Failures: "{write_failed}: {cause}". The caller holds store_lock(path).
 Status replace_store_text(const std::filesystem::path& path, std::string_view text,
                           const std::function<bool(std::string_view)>& parses,
                           std::string_view write_failed = "Write failed");
