@@ -153,7 +153,9 @@ Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, double(dpi)) != 1) {
         return Failure{"TIFF write failed: " + cause("could not set the resolution")};
     }
-    if (profile) {
+    // An empty profile (a PNG's iCCP chunk may inflate to nothing) describes no colours:
+    // the file gets no tag, as a JPEG gets no segment, rather than a failed export.
+    if (profile && !profile->empty()) {
         if (profile->size() > UINT32_MAX) {
             return Failure{"ICC tag write failed: profile longer than 4294967295 bytes"};
         }

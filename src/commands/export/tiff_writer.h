@@ -14,8 +14,8 @@ namespace tvq {
 uint32_t tiff_rows_per_strip(uint32_t width);
 
 // Writes a little-endian baseline TIFF: 8-bit chunky RGB in strips, the resolution in dots per
-// inch, the profile as tag 34675 when one is given, LZW with horizontal differencing or no
-// compression. The file appears only when complete (written beside the target, then renamed).
+// inch, the profile as tag 34675 when a non-empty one is given, LZW with horizontal differencing or
+// no compression. The file appears only when complete (written beside the target, then renamed).
 // Failures: "Failed to create TIFF: ", "TIFF encoder init failed: ", "TIFF new_image failed: ",
 // "ICC tag write failed: " or "TIFF write failed: " followed by the cause.
 Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,

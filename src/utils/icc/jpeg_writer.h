@@ -21,8 +21,8 @@ void set_jfif_density(std::vector<uint8_t>& jpeg, uint32_t dpi);
 inline constexpr size_t kMaxJpegIccProfileSize = 255 * 65519;
 
 // A copy of `jpeg` with the profile inserted as ICC_PROFILE APP2 segments directly after the
-// start-of-image marker. An empty profile, one too large to number (over
-// kMaxJpegIccProfileSize) and a buffer without a start-of-image marker give an unchanged copy.
+// start-of-image marker (the first two bytes). An empty profile, one too large to number (over
+// kMaxJpegIccProfileSize) and a buffer shorter than two bytes give an unchanged copy.
 std::vector<uint8_t> embed_icc_profile(std::span<const uint8_t> jpeg,
                                        std::span<const uint8_t> profile);
 

@@ -131,7 +131,9 @@ std::optional<IccProfile> profile_from_png(std::string_view file) {
 std::optional<IccProfile> profile_from_tiff(const std::filesystem::path& path) {
     TiffMessages messages;
     if (!messages.options()) return std::nullopt;
-    TIFF* tif = TIFFOpenExt(path.c_str(), "r", messages.options());
+    // "m": read through buffers, not a mapping: a source truncated meanwhile by another program
+    // would otherwise end the process with SIGBUS.
+    TIFF* tif = TIFFOpenExt(path.c_str(), "rm", messages.options());
     if (!tif) return std::nullopt;
     std::optional<IccProfile> result;
     uint32_t count = 0;

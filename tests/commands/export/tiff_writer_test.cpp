@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 #include "support/fake_context.h"
@@ -158,7 +159,113 @@ RgbImage noise_image(uint32_t w, uint32_t h, uint32_t seed) {
     return img;
 }
 
-TEST(WriteTiff, LzwStripsDecodeExactlyWithLibtiff) {
+// A strict TIFF 6.0 LZW decoder: codes of 9 to 12 bits, most significant bit first, each width
+// one code early; the strip must end with End-of-Information followed by nothing but zero
+// padding. libtiff stops once it has the bytes it wants, so it would not notice a wrong width
+// or a missing clear near the end.
+bool strict_lzw_decode(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
+                       std::string& why) {
+    struct Entry {
+        int prefix;
+        uint8_t last;
+        uint8_t first;
+    };
+    std::vector<Entry> table(4096);
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = {-1, uint8_t(i), uint8_t(i)};
+    size_t bitpos = 0;
+    auto read = [&](int bits, uint32_t& code) {
+        if (bitpos + size_t(bits) > size * 8) return false;
+        code = 0;
+        for (int b = 0; b < bits; ++b, ++bitpos) {
+            code = code << 1 | ((data[bitpos / 8] >> (7 - bitpos % 8)) & 1u);
+        }
+        return true;
+    };
+    std::vector<uint8_t> text;
+    auto emit = [&](uint32_t code) {
+        text.clear();
+        for (int c = int(code); c >= 0; c = table[size_t(c)].prefix) {
+            text.push_back(table[size_t(c)].last);
+        }
+        out.insert(out.end(), text.rbegin(), text.rend());
+    };
+    int width = 9;
+    uint32_t next = 258;
+    int prev = -1;
+    bool cleared = false;
+    for (;;) {
+        uint32_t code = 0;
+        if (!read(width, code)) return why = "no End-of-Information code", false;
+        if (code == 257) break;
+        if (code == 256) {
+            cleared = true;
+            width = 9;
+            next = 258;
+            prev = -1;
+            continue;
+        }
+        if (!cleared) return why = "no Clear code first", false;
+        if (prev < 0) {
+            if (code > 255) return why = "a string code right after Clear", false;
+        } else {
+            if (code > next)
+                return why = "code " + std::to_string(code) + " not yet defined", false;
+            const uint8_t first = code < next ? table[code].first : table[size_t(prev)].first;
+            table[next] = {prev, first, table[size_t(prev)].first};
+            if (++next == (1u << width) - 1) {
+                if (width == 12) return why = "table full without Clear", false;
+                ++width;
+            }
+        }
+        emit(code);
+        prev = int(code);
+    }
+    if (size - (bitpos + 7) / 8 != 0) return why = "bytes after End-of-Information", false;
+    if (bitpos % 8 != 0 && (data[bitpos / 8] & (0xFFu >> (bitpos % 8))) != 0) {
+        return why = "padding is not zero", false;
+    }
+    return true;
+}
+
+void expect_round_trip(const fs::path& path, const RgbImage& img, const std::string& what) {
+    auto written = write_tiff(path, img, 300, std::nullopt, true);
+    ASSERT_TRUE(written.ok()) << what << ": " << written.error();
+    uint32_t w = 0, h = 0;
+    const auto pixels = read_pixels(path, w, h);
+    EXPECT_EQ(w, img.width) << what;
+    EXPECT_EQ(h, img.height) << what;
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), img.samples.begin(), img.samples.end()))
+        << what;
+
+    TiffMessages messages;
+    TIFF* tif = TIFFOpenExt(path.c_str(), "r", messages.options());
+    ASSERT_NE(tif, nullptr) << what;
+    uint64_t* counts = nullptr;
+    ASSERT_EQ(TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts), 1);
+    const uint32_t rows_per_strip = tiff_rows_per_strip(img.width);
+    std::vector<uint8_t> raw;
+    for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
+        raw.resize(size_t(counts[s]));
+        ASSERT_EQ(TIFFReadRawStrip(tif, s, raw.data(), tmsize_t(raw.size())), tmsize_t(raw.size()));
+        std::vector<uint8_t> decoded;
+        std::string why;
+        EXPECT_TRUE(strict_lzw_decode(raw.data(), raw.size(), decoded, why))
+            << what << ", strip " << s << ": " << why;
+        // Undo the horizontal differencing row by row.
+        const size_t stride = img.stride();
+        const uint32_t first = s * rows_per_strip;
+        const uint32_t rows = std::min(rows_per_strip, img.height - first);
+        ASSERT_EQ(decoded.size(), stride * rows) << what << ", strip " << s;
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            if (i % stride >= 3) decoded[i] = uint8_t(decoded[i] + decoded[i - 3]);
+        }
+        EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), img.row(first)))
+            << what << ", strip " << s;
+    }
+    TIFFClose(tif);
+}
+
+TEST(WriteTiff, LzwStripsDecodeExactly) {
     // Noise fills the string table many times over (clear codes, every code width); flat colour
     // builds the longest strings; tiny images end in the first codes.
     struct Case {
@@ -171,16 +278,112 @@ TEST(WriteTiff, LzwStripsDecodeExactlyWithLibtiff) {
         {"one column", noise_image(1, 2000, 4)}, {"photo-like", testing::gradient_image(1234, 987)},
     };
     testing::TempDir dir;
-    for (const auto& c : cases) {
-        const auto path = dir / "lzw.tif";
-        ASSERT_TRUE(write_tiff(path, c.image, 300, std::nullopt, true).ok()) << c.name;
-        uint32_t w = 0, h = 0;
-        const auto pixels = read_pixels(path, w, h);
-        EXPECT_EQ(w, c.image.width) << c.name;
-        EXPECT_EQ(h, c.image.height) << c.name;
-        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), c.image.samples.begin(),
-                               c.image.samples.end()))
-            << c.name;
+    for (const auto& c : cases) expect_round_trip(dir / "lzw.tif", c.image, c.name);
+}
+
+// Bytes in which no two neighbours repeat a pair seen before (a de Bruijn sequence of all 65,536
+// byte pairs, then its first byte again), so LZW finds no string longer than one byte and sends
+// exactly one code per byte, whether or not the table was cleared in between.
+std::vector<uint8_t> distinct_pairs() {
+    std::vector<uint8_t> seq;
+    for (int a = 0; a < 256; ++a) {
+        seq.push_back(uint8_t(a));
+        for (int b = a + 1; b < 256; ++b) {
+            seq.push_back(uint8_t(a));
+            seq.push_back(uint8_t(b));
+        }
+    }
+    seq.push_back(0);
+    return seq;
+}
+
+// The one-row image whose horizontally differenced samples are `diff`: the strip LZW sees.
+RgbImage undifferenced_row(const std::vector<uint8_t>& diff, uint32_t width) {
+    RgbImage img = RgbImage::uninitialized(width, 1);
+    for (size_t i = 0; i < img.samples.size(); ++i) {
+        img.samples[i] = uint8_t(diff[i] + (i >= 3 ? img.samples[i - 3] : 0));
+    }
+    return img;
+}
+
+TEST(WriteTiff, LzwStripsEndingAtEveryCodeWidthChangeAndClearDecode) {
+    // One code per byte: a strip of n bytes ends with the (n mod 3,836)-th code since the last
+    // clear. The code width grows after 254, 766 and 1,790 codes and the table is cleared after
+    // 3,836, so a strip ending there sends its end code in the new width or right after a clear.
+    const std::vector<uint8_t> diff = distinct_pairs();
+    {
+        std::vector<bool> seen(65536);
+        for (size_t i = 0; i + 1 < diff.size(); ++i) {
+            const size_t pair = size_t(diff[i]) << 8 | diff[i + 1];
+            ASSERT_FALSE(seen[pair]) << i;
+            seen[pair] = true;
+        }
+    }
+    testing::TempDir dir;
+    constexpr uint32_t kCodesPerTable = 3836;
+    for (uint32_t end :
+         {1u, 2u, 253u, 254u, 255u, 765u, 766u, 767u, 1789u, 1790u, 1791u, 3835u, 3836u, 3837u}) {
+        // A row has a multiple of three bytes; as 3 and 3,836 are coprime, some width ends the
+        // strip at every position within a table.
+        uint32_t width = 1;
+        while ((3 * width) % kCodesPerTable != end % kCodesPerTable) ++width;
+        for (uint32_t more : {0u, 1u, 4u}) {
+            const uint32_t w = width + more * kCodesPerTable;  // three more tables each
+            ASSERT_LE(size_t(3) * w, diff.size());
+            expect_round_trip(dir / "edge.tif", undifferenced_row(diff, w),
+                              "width " + std::to_string(w));
+        }
+    }
+}
+
+// Samples of one kind: noise over `alphabet` values, runs, a repeated tile or a noisy ramp.
+void fill_random(uint8_t* p, size_t n, std::mt19937& rng) {
+    auto pick = [&](uint32_t below) { return uint32_t(rng() % below); };
+    switch (pick(4)) {
+        case 0: {
+            const uint32_t alphabet = pick(3) == 0 ? 256 : 2 + pick(6);
+            for (size_t i = 0; i < n; ++i) p[i] = uint8_t(pick(alphabet));
+            break;
+        }
+        case 1:
+            for (size_t i = 0; i < n;) {
+                const size_t run = std::min<size_t>(n - i, 1 + pick(pick(2) ? 8 : 5000));
+                std::memset(p + i, int(pick(256)), run);
+                i += run;
+            }
+            break;
+        case 2: {
+            const size_t period = 1 + pick(pick(2) ? 7 : 600);
+            for (size_t i = 0; i < std::min(n, period); ++i) p[i] = uint8_t(pick(256));
+            for (size_t i = period; i < n; ++i) p[i] = p[i - period];
+            break;
+        }
+        default: {
+            const uint32_t spread = 1 + pick(16);
+            for (size_t i = 0; i < n; ++i) p[i] = uint8_t(i / 7 + pick(spread));
+            break;
+        }
+    }
+}
+
+TEST(WriteTiff, RandomImagesRoundTripThroughLzw) {
+    const uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    testing::TempDir dir;
+    for (int round = 0; round < 16; ++round) {
+        const uint32_t width = round < 3 ? uint32_t(round + 1) : 1 + rng() % 2500;
+        // Up to about 1.5 million bytes: often more than one strip.
+        const uint32_t height = 1 + rng() % std::max<uint32_t>(1, 500'000 / width);
+        RgbImage img = RgbImage::uninitialized(width, height);
+        // A few regions of different kinds, so one strip mixes them.
+        for (size_t at = 0; at < img.samples.size();) {
+            const size_t n = std::min<size_t>(img.samples.size() - at, 1 + rng() % 400'000);
+            fill_random(img.samples.data() + at, n, rng);
+            at += n;
+        }
+        expect_round_trip(dir / "random.tif", img,
+                          std::to_string(width) + " x " + std::to_string(height));
     }
 }
 
@@ -227,6 +430,17 @@ TEST(WriteTiff, AShortProfileIsNotExtractedBack) {
     ASSERT_TRUE(write_tiff(path, testing::gradient_image(4, 4), 300, tiny, false).ok());
     EXPECT_EQ(read_raw_tiff(path).tags.at(34675).count, 100u);
     EXPECT_FALSE(extract_icc_profile(path).has_value());
+}
+
+TEST(WriteTiff, AnEmptyProfileWritesNoTag) {
+    // A PNG's iCCP chunk may inflate to nothing; the print is written without a profile.
+    testing::TempDir dir;
+    const auto path = dir / "empty_profile.tif";
+    const std::vector<uint8_t> none;
+    auto written =
+        write_tiff(path, testing::gradient_image(4, 4), 300, std::span<const uint8_t>(none), true);
+    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_EQ(read_raw_tiff(path).tags.count(34675), 0u);
 }
 
 TEST(WriteTiff, FailuresReportTheirStepAndLeaveNoFile) {
