@@ -180,6 +180,59 @@ TEST(CanvasPreview, CropCoordinateOnAnExactHalfPixelRoundsUp) {
     EXPECT_LT(centre.r, 80);
 }
 
+TEST(CanvasPreview, WithoutACropTheCentreOfTheSourceIsTakenAtTheFrontsAspect) {
+    // A 900 x 300 source, its middle third blue and the outer thirds red, on a square front:
+    // the centred crop is the middle 300 x 300.
+    testing::TempDir dir;
+    const RgbImage source = generated(900, 300, [](uint32_t x, uint32_t) {
+        return x >= 300 && x < 600 ? Rgb{30, 30, 220} : Rgb{220, 30, 30};
+    });
+    ASSERT_TRUE(write_file_atomic(dir / "wide.jpg", jpeg_bytes(source)).ok());
+    CanvasConfig square = worked_example_canvas();
+    square.width_mm = square.height_mm = 400;
+    CanvasPreviewRequest r = request((dir / "wide.jpg").string(), square);
+    r.markers = MarkerConfig{};
+    const auto result = render_canvas_preview(r);
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto picture = preview_picture(result.value());
+    // Print area 406 mm square at 1000 px: wrap 54, back 62, sheet 1232 square; the picture
+    // and its wrap are all blue.
+    ASSERT_EQ(picture.width, 1232);
+    ASSERT_EQ(picture.height, 1232);
+    for (const int x : {62 + 3, 62 + 54 + 5, 616, 1232 - 62 - 54 - 6, 1232 - 62 - 4}) {
+        const Rgb p = picture_pixel(picture, x, 616);
+        EXPECT_GT(p.b, 180) << x;
+        EXPECT_LT(p.r, 80) << x;
+    }
+}
+
+TEST(CanvasPreview, FullSourceDecodesTheFileEvenWithASourcePreview) {
+    // The file's right half is blue; the source preview is green. With fullSource the crop is
+    // taken in the decoded file's own pixels.
+    testing::TempDir dir;
+    const std::string path = write_source(dir, 1200, 800);
+    CanvasPreviewRequest r = request(path, worked_example_canvas());
+    r.markers = MarkerConfig{};
+    const std::string green = jpeg_bytes(filled(120, 80, Rgb{20, 200, 20}));
+    r.source_preview =
+        std::string(kJpegPrefix) +
+        base64_encode(std::span(reinterpret_cast<const uint8_t*>(green.data()), green.size()));
+    r.orig_width = 12000;
+    r.orig_height = 8000;
+    r.full_source = true;
+    r.crop = CropRect{700, 100, 450, 300};
+    const auto result = render_canvas_preview(r);
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto picture = preview_picture(result.value());
+    const Rgb centre = picture_pixel(picture, picture.width / 2, picture.height / 2);
+    EXPECT_GT(centre.b, 180);
+    EXPECT_LT(centre.g, 80);
+    r.image_path = (dir / "missing.jpg").string();
+    const auto missing = render_canvas_preview(r);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().starts_with("Failed to open image: ")) << missing.error();
+}
+
 TEST(CanvasPreview, SourcePreviewDataUrlIsUsedWhenTheFullSizeIsGiven) {
     testing::TempDir dir;
     const RgbImage green = filled(200, 150, Rgb{20, 200, 20});

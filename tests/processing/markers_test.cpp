@@ -144,6 +144,55 @@ TEST(Markers, ImageBorderOutlinesTheWrappedImage) {
     EXPECT_EQ(pixels_of(canvas, kBlack), expected);
 }
 
+TEST(Markers, LengthsAndThicknessesAt300Dpi) {
+    // 300 dpi, back margin 300, frame 100: folds 400 in, ym = 150. D = 59; lineWidth 0.2 is 2
+    // pixels, 0.05 one (0.1 mm at least); staple marks L = 83 long, T = 6 thick; R = 47.
+    using Set = std::set<std::pair<uint32_t, uint32_t>>;
+    auto ticks = [](uint32_t lo, uint32_t hi) {  // fold ticks of a 1000 x 900 sheet
+        Set s;
+        for (uint32_t x : {400u, 600u}) {
+            add(s, rect(x - lo, 0, x + hi, 58));
+            add(s, rect(x - lo, 841, x + hi, 899));
+        }
+        for (uint32_t y : {400u, 500u}) {
+            add(s, rect(0, y - lo, 58, y + hi));
+            add(s, rect(941, y - lo, 999, y + hi));
+        }
+        return s;
+    };
+    Set staple = rect(409, 147, 491, 152);  // the centre mark at 450, top and bottom
+    add(staple, rect(409, 647, 491, 652));
+    Set hanging;
+    for (uint32_t x : {520u, 880u}) {  // span 600: 400 + 120 and 400 + 480
+        add(hanging, rect(x - 47, 150, x + 46, 150));
+        add(hanging, rect(x, 103, x, 196));
+    }
+    const struct {
+        const char* name;
+        bool fold, staples, hang;
+        double line_width;
+        uint32_t w, h;
+        Rgb colour;
+        Set expected;
+    } cases[] = {
+        {"fold ticks 0.2 mm", true, false, false, 0.2, 1000, 900, kBlue, ticks(1, 0)},
+        {"fold ticks 0.05 mm", true, false, false, 0.05, 1000, 900, kBlue, ticks(0, 0)},
+        {"staple marks", false, true, false, 0.2, 900, 800, kBlue, staple},
+        {"hanging points", false, false, true, 0.2, 1400, 800, kBlack, hanging},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerConfig m = nothing_on();
+        m.show_fold_lines = c.fold;
+        m.show_staple_marks = c.staples;
+        m.show_hanging_points = c.hang;
+        m.line_width = c.line_width;
+        RgbImage canvas = filled(c.w, c.h, kWhite);
+        draw_markers(canvas, 300, 100, 300, m);
+        EXPECT_EQ(pixels_of(canvas, c.colour), c.expected);
+    }
+}
+
 TEST(Markers, DegenerateSheetsAreClippedNotOverrun) {
     MarkerConfig all = nothing_on();
     all.show_cut_lines = all.show_fold_lines = all.show_staple_marks = true;
