@@ -153,6 +153,33 @@ MenuModel menu_model_for_language(std::string_view lang) {
     return m;
 }
 
+bool is_page_menu_action(std::string_view id) {
+    static constexpr std::string_view kForwarded[] = {
+        "open_image",    "remove_image",   "clear_all",
+        "export",        "settings",       "undo",
+        "redo",          "mode_single",    "mode_multipanel",
+        "mode_collage",  "view_source",    "view_print",
+        "view_assembly", "toggle_grid",    "snap_grid",
+        "snap_edges",    "toggle_sidebar", "grid_1",
+        "grid_2",        "grid_5",         "grid_10",
+        "grid_20",       "grid_50",        "grid_in_3",
+        "grid_in_6",     "grid_in_13",     "grid_in_25",
+        "grid_in_51",    "about"};
+    for (auto f : kForwarded) {
+        if (f == id) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> help_page_url(std::string_view id, std::string_view lang,
+                                         std::string_view base) {
+    std::string url(base);
+    if (id == "help_guide") return url + (lang == "de" ? "/anleitung.html" : "/en/guide.html");
+    if (id == "help_faq") return url + "/hilfe.html";
+    if (id == "help_website") return url;
+    return std::nullopt;
+}
+
 std::string gtk_accelerator_from_shortcut(std::string_view shortcut) {
     std::string out;
     std::string key;

@@ -3,6 +3,7 @@
 // The native menu as data: five submenus in two languages with the same ids, shortcuts and
 // initial check marks. The GTK menu bar is built from it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ struct MenuModel {
 
 // English for exactly "en", German for every other text.
 MenuModel menu_model_for_language(std::string_view lang);
+
+// Whether choosing the item with this id asks the page for its action ("menu-action"); the
+// full-screen and help items are handled by the program itself, unknown ids by nobody.
+bool is_page_menu_action(std::string_view id);
+
+// The page a Help item opens under the product site's base address: the user guide in German
+// for exactly "de" and in English for every other language; nothing for any other id.
+std::optional<std::string> help_page_url(std::string_view id, std::string_view lang,
+                                         std::string_view base);
 
 // "CmdOrCtrl+Shift+Z" -> "<Control><Shift>z" for gtk_accelerator_parse; "" when the text
 // names no key.

@@ -144,24 +144,6 @@ void send_menu_action(Host& h, std::string_view id) {
     (void)h.ctx->emit("menu-action", nlohmann::json(std::string(id)).dump());
 }
 
-bool is_forwarded(std::string_view id) {
-    static constexpr std::string_view kForwarded[] = {
-        "open_image",    "remove_image",   "clear_all",
-        "export",        "settings",       "undo",
-        "redo",          "mode_single",    "mode_multipanel",
-        "mode_collage",  "view_source",    "view_print",
-        "view_assembly", "toggle_grid",    "snap_grid",
-        "snap_edges",    "toggle_sidebar", "grid_1",
-        "grid_2",        "grid_5",         "grid_10",
-        "grid_20",       "grid_50",        "grid_in_3",
-        "grid_in_6",     "grid_in_13",     "grid_in_25",
-        "grid_in_51",    "about"};
-    for (auto f : kForwarded) {
-        if (f == id) return true;
-    }
-    return false;
-}
-
 std::string app_lang(Host& h) {
     std::lock_guard lock(h.ctx->app_lang().mutex);
     return h.ctx->app_lang().lang;
@@ -196,20 +178,11 @@ void set_menu_check(Host& h, std::string_view id, bool checked) {
 }
 
 void on_menu_event(Host& h, std::string_view id) {
-    if (is_forwarded(id)) return send_menu_action(h, id);
-    const std::string base = TVQ_SITE_BASE_URL;
+    if (is_page_menu_action(id)) return send_menu_action(h, id);
     if (id == "fullscreen") return set_main_window_fullscreen(h, !main_window_is_fullscreen(h));
-    std::string url;
-    if (id == "help_guide") {
-        url = base + (app_lang(h) == "de" ? "/anleitung.html" : "/en/guide.html");
-    } else if (id == "help_faq") {
-        url = base + "/hilfe.html";
-    } else if (id == "help_website") {
-        url = base;
-    } else {
-        return;
-    }
-    open_with_system_handler(url, [](std::string error) {
+    auto url = help_page_url(id, app_lang(h), TVQ_SITE_BASE_URL);
+    if (!url) return;
+    open_with_system_handler(*url, [](std::string error) {
         if (!error.empty()) g_printerr("tolvance: the help page did not open: %s\n", error.c_str());
     });
 }

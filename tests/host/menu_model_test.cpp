@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace tvq::host {
 namespace {
@@ -53,6 +54,49 @@ TEST(MenuModel, BothLanguagesShareIdsShortcutsAndMarks) {
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "ids are unique";
     EXPECT_EQ(ids.size(), 33u);
+}
+
+TEST(MenuEvents, EveryItemIsEitherAPageActionOrTheProgramsOwn) {
+    const std::set<std::string> own = {"fullscreen", "help_guide", "help_faq", "help_website"};
+    const MenuModel model = menu_model_for_language("de");
+    std::vector<const MenuEntry*> entries;
+    flatten(model.submenus, entries);
+    std::size_t forwarded = 0;
+    for (const MenuEntry* e : entries) {
+        if (e->id.empty()) continue;
+        EXPECT_NE(is_page_menu_action(e->id), own.count(e->id) == 1) << e->id;
+        forwarded += is_page_menu_action(e->id) ? 1 : 0;
+    }
+    EXPECT_EQ(forwarded, 29u);
+    for (const char* id : {"", "Export", "export ", "help", "quit", "fullscreen"}) {
+        EXPECT_FALSE(is_page_menu_action(id)) << id;
+    }
+}
+
+TEST(MenuEvents, HelpPagesFollowTheMenuLanguageOnlyForTheGuide) {
+    struct Case {
+        const char* id;
+        const char* lang;
+        std::optional<std::string> url;
+    };
+    const std::string base = "https://site.example";
+    for (const Case& c : {
+             Case{"help_guide", "de", base + "/anleitung.html"},
+             Case{"help_guide", "en", base + "/en/guide.html"},
+             Case{"help_guide", "fr", base + "/en/guide.html"},
+             Case{"help_guide", "EN", base + "/en/guide.html"},
+             Case{"help_guide", "DE", base + "/en/guide.html"},
+             Case{"help_guide", "", base + "/en/guide.html"},
+             Case{"help_faq", "de", base + "/hilfe.html"},
+             Case{"help_faq", "en", base + "/hilfe.html"},
+             Case{"help_website", "de", base},
+             Case{"help_website", "en", base},
+             Case{"about", "de", std::nullopt},
+             Case{"fullscreen", "de", std::nullopt},
+             Case{"", "de", std::nullopt},
+         }) {
+        EXPECT_EQ(help_page_url(c.id, c.lang, base), c.url) << c.id << " " << c.lang;
+    }
 }
 
 }  // namespace
