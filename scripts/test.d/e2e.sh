@@ -27,14 +27,34 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 LANG=C.UTF-8 LC_ALL=C.UTF-8
 
+# Waits up to $1 seconds for the command after it to succeed; a loaded machine may be slow.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then return 1; fi
+    sleep 0.1
+  done
+}
+
 # The display: Xvfb picks a free number and writes it to the descriptor.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+if ! wait_for 60 test -s "$work/display"; then
+  echo "e2e: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 export DISPLAY=":$(head -n1 "$work/display")"
+# The window manager is ready once it announces itself on the root window.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-sleep 0.3
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+if ! wait_for 60 wm_ready; then
+  echo "e2e: the window manager did not start" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
 
 export TVQ_PROGRAM="$PROGRAM" TVQ_E2E_WORK="$work"
 status=0

@@ -14,8 +14,14 @@ import time
 import urllib.error
 import urllib.request
 
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
 PROGRAM = os.environ["TVQ_PROGRAM"]
 WORK = os.environ["TVQ_E2E_WORK"]
+APP_ID = "com.tolvance.desktop"
 
 
 def free_port():
@@ -24,7 +30,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -33,6 +39,15 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(interval)
+
+
+def app_name_owned():
+    """Whether a copy of the program holds its name on the session bus."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameHasOwner", GLib.Variant("(s)", (APP_ID,)),
+                          GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, 5000, None)
+    return reply.unpack()[0]
 
 
 class WebDriverError(Exception):
@@ -52,6 +67,9 @@ class Driver:
         wait_until(self._ready, what="WebKitWebDriver")
 
     def _ready(self):
+        # A driver that could not take its port has ended; another one may answer there.
+        if self.process.poll() is not None:
+            raise AssertionError("WebKitWebDriver ended; see webdriver.log")
         try:
             self.request("GET", "/status")
             return True
@@ -155,11 +173,28 @@ class Session:
     def window_rect(self):
         return self.call("GET", "/window/rect")
 
+    def settled_window_rect(self, timeout=10):
+        """The window's rectangle once the window manager has stopped changing it."""
+        last = [None]
+
+        def unchanged():
+            rect = self.window_rect()
+            same = rect == last[0]
+            last[0] = rect
+            return rect if same else None
+
+        return wait_until(unchanged, timeout=timeout, interval=0.25, what="the window to settle")
+
     def quit(self):
         try:
             self.call("DELETE", "")
         except WebDriverError:
             pass
+        # The next copy must find what this one saves as it ends (the window state).
+        try:
+            wait_until(lambda: not app_name_owned(), timeout=15, what="the program to end")
+        except AssertionError:
+            pass  # a copy started by the test itself may still hold the name
 
 
 def xdotool(*args):

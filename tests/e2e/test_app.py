@@ -63,10 +63,8 @@ class PageAndProgram(unittest.TestCase):
     def test_ping_and_app_info_from_the_page(self):
         self.assertEqual(self.s.invoke("ping"), "pong")
         self.assertEqual(self.s.invoke("ping", [1, 2]), "pong")
-        info = self.s.invoke("get_app_info")
-        self.assertEqual(info["version"], "26.0.7")
-        self.assertIn("buildNumber", info)
-        self.assertIn("buildDate", info)
+        self.assertEqual(self.s.invoke("get_app_info"),
+                         {"version": "26.0.7", "buildNumber": 559, "buildDate": "2026-12-17"})
 
     def test_page_is_served_from_the_program(self):
         page = self.s.script(
@@ -114,16 +112,21 @@ class PageAndProgram(unittest.TestCase):
         result = self.s.async_script(
             """
             const violations = [];
-            document.addEventListener('securitypolicyviolation',
-                (e) => violations.push(e.effectiveDirective));
+            const style = document.createElement('div');
+            const finish = () => done({ran: !!window.__inlineRan, violations,
+                                       color: getComputedStyle(style).color});
+            // The violation is reported asynchronously; a busy machine may take a while.
+            const fallback = setTimeout(finish, 10000);
+            document.addEventListener('securitypolicyviolation', (e) => {
+                violations.push(e.effectiveDirective);
+                clearTimeout(fallback);
+                finish();
+            });
             const s = document.createElement('script');
             s.textContent = 'window.__inlineRan = true;';
             document.body.appendChild(s);
-            const style = document.createElement('div');
             style.style.color = 'rgb(1, 2, 3)';
             document.body.appendChild(style);
-            setTimeout(() => done({ran: !!window.__inlineRan, violations,
-                                   color: getComputedStyle(style).color}), 300);
             """)
         self.assertFalse(result["ran"])
         self.assertTrue(any(v.startswith("script-src") for v in result["violations"]), result)
@@ -266,24 +269,33 @@ class OpenFiles(unittest.TestCase):
             s.quit()
 
 
+def rect_after_settling(s, expected, timeout=10):
+    """The window's rectangle once it equals `expected`, or as it is after `timeout`."""
+    try:
+        wait_until(lambda: s.window_rect() == expected, timeout=timeout,
+                   what="the window rectangle")
+    except AssertionError:
+        pass
+    return s.window_rect()
+
+
 class WindowGeometry(unittest.TestCase):
     def test_size_and_position_are_kept_across_a_restart(self):
         s = Session(driver)
         try:
-            rect = s.window_rect()
+            rect = s.settled_window_rect()
             self.assertGreaterEqual(rect["width"], 1280)
             s.call("POST", "/window/rect", {"x": 60, "y": 50, "width": 1300, "height": 820})
             wait_until(lambda: s.window_rect()["width"] == 1300, what="the new size")
-            time.sleep(0.5)
-            saved_rect = s.window_rect()
+            saved_rect = s.settled_window_rect()
             # The smallest size holds.
             s.call("POST", "/window/rect", {"width": 600, "height": 400})
-            time.sleep(0.5)
-            small = s.window_rect()
+            wait_until(lambda: s.window_rect()["width"] < 1300, what="the window to shrink")
+            small = s.settled_window_rect()
             self.assertGreaterEqual(small["width"], 1024)
             self.assertGreaterEqual(small["height"], 700)
             s.call("POST", "/window/rect", {"x": 60, "y": 50, "width": 1300, "height": 820})
-            wait_until(lambda: s.window_rect() == saved_rect, what="the size again")
+            self.assertEqual(rect_after_settling(s, saved_rect), saved_rect)
         finally:
             s.quit()
         state_file = os.path.join(CONFIG_DIR, ".window-state.json")
@@ -295,8 +307,7 @@ class WindowGeometry(unittest.TestCase):
                                                 "fullscreen"]))
         s = Session(driver)
         try:
-            restored = s.window_rect()
-            self.assertEqual(restored, saved_rect)
+            self.assertEqual(rect_after_settling(s, saved_rect), saved_rect)
         finally:
             s.quit()
 
@@ -306,7 +317,7 @@ class WindowGeometry(unittest.TestCase):
             os.remove(state_file)
         s = Session(driver)
         try:
-            default = s.window_rect()
+            default = s.settled_window_rect()
         finally:
             s.quit()
         off_screen = {"width": 1300, "height": 820, "x": 9000, "y": 9000, "prev_x": 9000,
@@ -317,10 +328,10 @@ class WindowGeometry(unittest.TestCase):
                 f.write(text)
             s = Session(driver)
             try:
-                rect = s.window_rect()
                 if text.startswith('{"main": {"width": -5'):
-                    self.assertEqual(rect, default)
+                    self.assertEqual(rect_after_settling(s, default), default)
                 else:
+                    rect = s.settled_window_rect()
                     # The size is kept; the position is the window manager's, on screen.
                     self.assertLess(rect["x"], 1600)
                     self.assertLess(rect["y"], 1000)

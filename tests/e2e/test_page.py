@@ -162,7 +162,7 @@ class PageInGerman(unittest.TestCase):
             self.shot("en-dark")
 
             # The job settings come back to the core, one second after the last change.
-            wait_until(lambda: core(self.env, "load_settings")["theme"] == "dark", timeout=5,
+            wait_until(lambda: core(self.env, "load_settings")["theme"] == "dark", timeout=15,
                        what="the saved theme")
         finally:
             s.quit()
