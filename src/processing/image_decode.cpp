@@ -334,7 +334,9 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 Result<TiffPtr> open_tiff(std::string_view path, TiffMessages& messages) {
     // libtiff reports a missing file through its handler; give the system's text instead.
     if (auto f = open_buffered(path); !f) return f.failure();
-    TIFF* tif = TIFFOpenExt(std::string(path).c_str(), "r", messages.options());
+    // "m": read through buffers, not a mapping, so a file truncated by another program while
+    // it is decoded gives an error instead of SIGBUS.
+    TIFF* tif = TIFFOpenExt(std::string(path).c_str(), "rm", messages.options());
     if (!tif) return Failure{"TIFF decoding failed: " + messages.error_or("not a TIFF file")};
     return TiffPtr(tif);
 }
