@@ -1080,43 +1080,6 @@ Status TextReader::finish() {
     return ok_status();
 }
 
-Result<size_t> TextReader::read_enum_object(const PlainEnumDef& def) {
-    if (peek_byte() != '{') return error_peek("expected value");
-    Status st = enter();
-    if (!st) return st.failure();
-    ++index_;  // '{'
-    int c = peek_byte();
-    if (c != '"') {
-        Failure f = invalid_type("variant identifier");
-        return f;
-    }
-    auto key = parse_string();
-    if (!key) return key.failure();
-    size_t found = def.texts.size();
-    for (size_t i = 0; i < def.texts.size(); ++i)
-        if (def.texts[i] == *key) found = i;
-    if (found == def.texts.size()) return error_here(unknown_variant_message(*key, def.texts));
-    c = peek_byte();
-    if (c == -1) return error_peek("EOF while parsing an object");
-    if (c != ':') return error_peek("expected `:`");
-    ++index_;
-    c = peek_byte();
-    if (c == 'n') {
-        st = take_null();
-        if (!st) return st.failure();
-    } else {
-        return invalid_type("unit");
-    }
-    c = peek_byte();
-    if (c == '}') {
-        ++index_;
-        leave();
-        return found;
-    }
-    if (c == -1) return error_here("EOF while parsing an object");
-    return error_here("expected value");
-}
-
 // ---- Generic algorithms ----
 
 namespace detail {
@@ -1215,8 +1178,9 @@ Result<size_t> read_plain_enum(Reader& in, const PlainEnumDef& def) {
         if (!m) return in.fail(unknown_variant_message(*s, def.texts));
         return *m;
     }
-    if (in.mode() == Mode::Text) return static_cast<TextReader&>(in).read_enum_object(def);
     if (*k == Kind::Object) {
+        // Text and values give the same messages for the object form: the whole object is
+        // read first, so an entry too many counts before a wrong key or value.
         Content c;
         Status st = in.take_content(c);
         if (!st) return st.failure();
@@ -1228,6 +1192,7 @@ Result<size_t> read_plain_enum(Reader& in, const PlainEnumDef& def) {
             return in.fail(invalid_type_message(describe_content(c.entries[0].second), "unit"));
         return *m;
     }
+    if (in.mode() == Mode::Text) return static_cast<TextReader&>(in).expected_value();
     return in.invalid_type("string or map");
 }
 

@@ -679,8 +679,9 @@ class TextReader : public Reader {
     Status finish();
     size_t offset() const { return index_; }
 
-    // A plain enumeration given as anything but a string ({"pdf": null}), from the text.
-    Result<size_t> read_enum_object(const PlainEnumDef& def);
+    // The text reader's "expected value" for the value ahead (a plain enumeration given as
+    // neither a string nor an object).
+    Failure expected_value() { return error_peek("expected value"); }
 
   private:
     Failure error_at(size_t index, std::string message);

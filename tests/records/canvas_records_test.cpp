@@ -281,15 +281,25 @@ TEST(ExportFormatRecord, PlainEnumeration) {
     EXPECT_EQ(export_format_label(ExportFormat::Pdf), "PDF");
 }
 
-TEST(ExportFormatRecord, TextReaderUsesTheTextMessages) {
+TEST(ExportFormatRecord, TextReader) {
+    // Other kinds than string and object get the text reader's own "expected value"; the
+    // object form is judged as from a value, with the position behind the object.
     const OutcomeCase cases[] = {
         {R"({"pdf": null})", R"("pdf")"},
         {R"( { "jpeg" : null } )", R"("jpeg")"},
         {"2", "error: expected value at line 1 column 1"},
         {"[]", "error: expected value at line 1 column 1"},
-        {"{}", "error: expected value at line 1 column 2"},
-        {R"({"pdf": 1})", "error: invalid type: integer `1`, expected unit at line 1 column 9"},
-        {R"({"pdf": null, "x": 1})", "error: expected value at line 1 column 12"},
+        {"null", "error: expected value at line 1 column 1"},
+        {"{}", "error: invalid value: map, expected map with a single key at line 1 column 2"},
+        {R"({"pdf": 1})", "error: invalid type: integer `1`, expected unit at line 1 column 10"},
+        {R"({"pdf": null, "x": 1})",
+         "error: invalid value: map, expected map with a single key at line 1 column 21"},
+        {R"({"pdf": null, "pdf": null})",
+         "error: invalid value: map, expected map with a single key at line 1 column 26"},
+        {R"({"png": null})",
+         "error: unknown variant `png`, expected one of `tiff`, `jpeg`, `pdf` at line 1 column "
+         "13"},
+        {R"({"pdf": nul})", "error: expected ident at line 1 column 12"},
         {R"("TIFF")",
          "error: unknown variant `TIFF`, expected one of `tiff`, `jpeg`, `pdf` at line 1 column 6"},
     };
