@@ -43,6 +43,8 @@ TEST(CommandArgs, ExportConfigArgument) {
          prefix + R"(invalid type: string "yes", expected a boolean)"},
         {R"({"exportConfig": {"jpegQuality": 256, "includeMarkers": true}})",
          prefix + "invalid value: integer `256`, expected u8"},
+        {R"({"exportConfig": {"jpegQuality": 300}})",
+         prefix + "invalid value: integer `300`, expected u8"},
         {R"({"exportConfig": {"jpegQuality": -1}})",
          prefix + "invalid value: integer `-1`, expected u8"},
         {R"({"exportConfig": {"jpegQuality": 80.5}})",

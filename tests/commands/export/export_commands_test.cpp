@@ -143,8 +143,13 @@ TEST_F(ExportCanvasTest, ArgumentsAreReadBeforeAnyWork) {
         {"outputPath", nullptr,
          "error:invalid args `outputPath` for command `export_canvas`: command export_canvas "
          "missing required key outputPath"},
+        {"exportConfig",
+         {{"format", "png"}, {"jpegQuality", 90}, {"includeMarkers", true}},
+         "error:invalid args `exportConfig` for command `export_canvas`: unknown variant `png`, "
+         "expected one of `tiff`, `jpeg`, `pdf`"},
         {"backsideConfig", "on",
-         "error:invalid args `backsideConfig` for command `export_canvas`: "},
+         "error:invalid args `backsideConfig` for command `export_canvas`: invalid type: string "
+         "\"on\", expected struct BacksideConfig"},
         {"orientation", "diagonal",
          "error:invalid args `orientation` for command `export_canvas`: unknown variant "
          "`diagonal`, expected `lengthwise` or `crosswise`"},
