@@ -233,6 +233,12 @@ TEST_F(BatchProcessTest, ArgumentsAreReadBeforeAnyWork) {
     nlohmann::json args = batch_args({{{"outputDir", out.string()}}});
     EXPECT_EQ(call(ctx, args),
               "error:invalid args `jobs` for command `batch_process`: missing field `inputPath`");
+    // `jobs` and `config` read, the missing `exportConfig` is reported next.
+    args = batch_args(nlohmann::json::array());
+    args.erase("exportConfig");
+    EXPECT_EQ(call(ctx, args),
+              "error:invalid args `exportConfig` for command `batch_process`: command "
+              "batch_process missing required key exportConfig");
     args = batch_args(nlohmann::json::array());
     args["feather"] = "wide";
     EXPECT_EQ(
