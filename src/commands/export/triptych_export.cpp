@@ -131,17 +131,20 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
     if (!decoded) return export_error(ExportError::Kind::OpenImage, decoded.error());
     RgbImage source = to_rgb(std::move(decoded).value());
 
-    const auto crop = export_crop(job.crop, source.width, source.height, job.config.width_mm,
-                                  job.config.height_mm);
-    if (!crop) return export_error(ExportError::Kind::InvalidCrop);
+    const CropRect crop = job.crop
+                              ? *job.crop
+                              : triptych_centered_crop(source.width, source.height,
+                                                       job.config.width_mm, job.config.height_mm);
+    if (!crop_fits(crop, source.width, source.height))
+        return export_error(ExportError::Kind::InvalidCrop);
     const std::vector<TriptychPanel> panels =
-        triptych_panel_layout(job.config, job.triptych, crop->width);
-    auto plans = plan_panels(job, panels, crop->height);
+        triptych_panel_layout(job.config, job.triptych, crop.width);
+    auto plans = plan_panels(job, panels, crop.height);
     if (const ExportError* e = export_failure(plans)) return *e;
 
     // Cut straight from the source so that no copy of the whole crop is made.
     std::vector<RgbImage> images =
-        cut_triptych_panels(source, crop->x, crop->y, crop->width, crop->height, panels);
+        cut_triptych_panels(source, crop.x, crop.y, crop.width, crop.height, panels);
     source = RgbImage{};
 
     const std::string file_name = path_file_name_or(job.image_path, "unknown");

@@ -1,11 +1,24 @@
 #include "commands/export/triptych_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "utils/numbers.h"
 
 namespace tvq {
+
+CropRect triptych_centered_crop(uint32_t source_width, uint32_t source_height, double width_mm,
+                                double height_mm) {
+    if (!(width_mm > 0) || !(height_mm > 0) || !std::isfinite(width_mm / height_mm)) return {};
+    uint32_t w = source_width, h = source_height;
+    if (double(source_width) / double(source_height) > width_mm / height_mm) {
+        w = std::min(round_saturate<uint32_t>(source_height * width_mm / height_mm), source_width);
+    } else {
+        h = std::min(round_saturate<uint32_t>(source_width * height_mm / width_mm), source_height);
+    }
+    return CropRect{(source_width - w) / 2, (source_height - h) / 2, w, h};
+}
 
 uint32_t triptych_panel_count(const TriptychConfig& triptych) {
     return std::clamp(triptych.panel_count, kMinTriptychPanels, kMaxTriptychPanels);

@@ -5,6 +5,7 @@
 
 #include "processing/image.h"
 #include "records/canvas_config.h"
+#include "records/crop_rect.h"
 #include "records/triptych_config.h"
 
 namespace tvq {
@@ -23,6 +24,13 @@ struct TriptychPanel {
     uint32_t width_px = 0;
     bool operator==(const TriptychPanel&) const = default;
 };
+
+// The largest centred rectangle of the source with the aspect width_mm : height_mm, its cut
+// side rounded from source side x one length / the other. A single canvas rounds aspect x
+// side instead: the two products can differ in their last bit, which decides a half (29 x 10
+// px to 33.3 x 14.8 mm is 23 px wide here, 22 there). Empty for a face without area.
+CropRect triptych_centered_crop(uint32_t source_width, uint32_t source_height, double width_mm,
+                                double height_mm);
 
 // panelCount clamped to 2..6.
 uint32_t triptych_panel_count(const TriptychConfig& triptych);

@@ -153,6 +153,9 @@ TEST(ExportCropTest, CentredCropToTheFaceAspect) {
         {6000, 4000, 600, 400, {0, 0, 6000, 4000}},     // same aspect: everything
         {1001, 1000, 100, 100, {0, 0, 1000, 1000}},     // odd difference rounds the offset down
         {1000, 333, 300, 100, {0, 0, 999, 333}},        // round(3 x 333) = 999
+        // The aspect times the side: 33.3 / 14.8 x 10 is 22.499999999999996, 22 px.
+        {29, 10, 33.3, 14.8, {3, 0, 22, 10}},
+        {10, 25, 14.8, 33.3, {0, 1, 10, 22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);

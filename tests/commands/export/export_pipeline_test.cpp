@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -193,6 +194,144 @@ TEST(ExportPipelineTest, CrosswiseTurnsTheFinishedSheetAQuarterClockwise) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(b->image.width, crosswise.width_px);
     EXPECT_EQ(quarter_turn_clockwise(a->image).samples, b->image.samples);
+}
+
+// The sheet a 40 x 30 source gives when every size is a whole number of pixels at 72 dpi,
+// worked out pixel by pixel from the wrap rules: white back margin, then the wrapped picture.
+struct HandSheet {
+    RgbImage source;
+    WrapMethod wrap;
+    uint32_t border;  // the wrap's width on each side
+    uint32_t back;
+
+    uint32_t width() const { return source.width + 2 * (border + back); }
+    uint32_t height() const { return source.height + 2 * (border + back); }
+
+    Rgb src(int64_t x, int64_t y) const { return testing::pixel(source, uint32_t(x), uint32_t(y)); }
+
+    // Mean of the source's w x h block at (x0, y0), each channel rounded down.
+    Rgb mean(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) const {
+        uint64_t sum[3] = {0, 0, 0};
+        for (uint32_t y = y0; y < y0 + h; ++y) {
+            for (uint32_t x = x0; x < x0 + w; ++x) {
+                const Rgb c = testing::pixel(source, x, y);
+                sum[0] += c.r;
+                sum[1] += c.g;
+                sum[2] += c.b;
+            }
+        }
+        const uint64_t n = uint64_t(w) * h;
+        return Rgb{uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n)};
+    }
+
+    Rgb lengthwise(uint32_t x, uint32_t y) const {
+        const int64_t w = source.width, h = source.height, m = border;
+        if (x < back || y < back || x >= back + w + 2 * m || y >= back + h + 2 * m) {
+            return Rgb{255, 255, 255};
+        }
+        const int64_t u = int64_t(x) - back - m, v = int64_t(y) - back - m;
+        const bool in_u = u >= 0 && u < w, in_v = v >= 0 && v < h;
+        if (in_u && in_v) return src(u, v);
+        auto mirror = [](int64_t i, int64_t n) {
+            return i < 0 ? -1 - i : i >= n ? 2 * n - 1 - i : i;
+        };
+        auto clamp = [](int64_t i, int64_t n) { return std::clamp<int64_t>(i, 0, n - 1); };
+        switch (wrap.kind) {
+            case WrapMethod::Kind::Mirror:
+                return src(mirror(u, w), mirror(v, h));
+            case WrapMethod::Kind::Stretch:
+                return src(clamp(u, w), clamp(v, h));
+            case WrapMethod::Kind::SolidColor:
+                return Rgb{255, 128, 0};  // #FF8000
+            case WrapMethod::Kind::AverageColor: {
+                const auto s = uint32_t(std::min<int64_t>(m, std::max<int64_t>(1, w / 10)));
+                const Rgb left = mean(0, 0, s, uint32_t(h)),
+                          right = mean(uint32_t(w) - s, 0, s, uint32_t(h));
+                const Rgb top = mean(0, 0, uint32_t(w), s),
+                          bottom = mean(0, uint32_t(h) - s, uint32_t(w), s);
+                if (in_v) return u < 0 ? left : right;
+                if (in_u) return v < 0 ? top : bottom;
+                return Rgb{uint8_t((left.r + right.r + top.r + bottom.r) / 4),
+                           uint8_t((left.g + right.g + top.g + bottom.g) / 4),
+                           uint8_t((left.b + right.b + top.b + bottom.b) / 4)};
+            }
+            case WrapMethod::Kind::ImageWrap:
+                break;
+        }
+        ADD_FAILURE() << "no border expected at " << x << ", " << y;
+        return {};
+    }
+
+    // Turned a quarter clockwise: column X, row Y shows the lengthwise sheet's pixel at
+    // column Y, row (height - 1 - X).
+    Rgb crosswise(uint32_t x, uint32_t y) const { return lengthwise(y, height() - 1 - x); }
+};
+
+TEST(ExportPipelineTest, EveryWrapMethodPlacesEachPixelWhereTheRulesSay) {
+    TempDir dir;
+    const RgbImage image = testing::generated(40, 30, [](uint32_t x, uint32_t y) {
+        return Rgb{uint8_t(x * 6 + 1), uint8_t(y * 8 + 1), uint8_t((x + y) * 3)};
+    });
+    const fs::path source = dir / "pattern.png";
+    ASSERT_TRUE(testing::write_png(source, to_decoded(image)));
+    // One pixel at 72 dpi in millimetres; the whole source is the crop, and it spans the
+    // picture (face plus the extra on each side) at exactly 72 dpi, so the scaling keeps it.
+    const double u = 25.4 / 72;
+    struct Case {
+        const char* name;
+        WrapMethod wrap;
+        double frame_px, overlap_px;
+        uint32_t border;
+    } cases[] = {
+        {"mirror", WrapMethod::mirror(), 4, 1, 3},
+        {"stretch", WrapMethod::stretch(), 4, 1, 3},
+        {"solid colour", WrapMethod::solid_color("#FF8000"), 4, 1, 3},
+        {"average colour", WrapMethod::average_color(), 4, 1, 3},
+        {"image wrap", WrapMethod::image_wrap(), 4, 1, 0},
+        {"frame shallower than the overlap", WrapMethod::mirror(), 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool crosswise : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (crosswise ? ", crosswise" : ", lengthwise"));
+            ExportJob job = small_job(source, dir / "hand.tiff", ExportFormat::Tiff);
+            const double extra =
+                c.wrap.kind == WrapMethod::Kind::ImageWrap ? c.frame_px : c.overlap_px;
+            job.canvas.width_mm = (40 - 2 * extra) * u;
+            job.canvas.height_mm = (30 - 2 * extra) * u;
+            job.canvas.frame_depth_mm = c.frame_px * u;
+            job.canvas.overlap_mm = c.overlap_px * u;
+            job.canvas.back_margin_mm = 2 * u;
+            job.canvas.wrap_method = c.wrap;
+            job.crop = CropRect{0, 0, 40, 30};
+            job.feather = 0;
+            job.crosswise = crosswise;
+            const HandSheet sheet{image, c.wrap, c.border, 2};
+
+            const ExportResult res = result_of(run(job));
+            const uint32_t w = crosswise ? sheet.height() : sheet.width();
+            const uint32_t h = crosswise ? sheet.width() : sheet.height();
+            ASSERT_EQ(res.width_px, w);
+            ASSERT_EQ(res.height_px, h);
+            const auto tiff = testing::read_tiff_print(dir / "hand.tiff");
+            ASSERT_TRUE(tiff);
+            EXPECT_EQ(tiff->x_resolution, 72.0f);
+            ASSERT_EQ(tiff->image.width, w);
+            ASSERT_EQ(tiff->image.height, h);
+            uint32_t wrong = 0;
+            for (uint32_t y = 0; y < h; ++y) {
+                for (uint32_t x = 0; x < w; ++x) {
+                    const Rgb want = crosswise ? sheet.crosswise(x, y) : sheet.lengthwise(x, y);
+                    const Rgb got = testing::pixel(tiff->image, x, y);
+                    if (!(got == want) && ++wrong <= 3) {
+                        ADD_FAILURE()
+                            << "at " << x << ", " << y << ": " << ::testing::PrintToString(got)
+                            << " instead of " << ::testing::PrintToString(want);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
 }
 
 TEST(ExportPipelineTest, RefusalsWriteNothing) {

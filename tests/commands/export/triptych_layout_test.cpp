@@ -28,6 +28,26 @@ struct Placed {
     bool operator==(const Placed&) const = default;
 };
 
+TEST(TriptychCentredCrop, RoundsTheSideTimesOneLengthOverTheOther) {
+    struct Case {
+        uint32_t w, h;
+        double wmm, hmm;
+        CropRect crop;
+    } cases[] = {
+        {6000, 4000, 300, 300, {1000, 0, 4000, 4000}},
+        {4000, 6000, 300, 300, {0, 1000, 4000, 4000}},
+        {6000, 4000, 600, 400, {0, 0, 6000, 4000}},
+        // 10 x 33.3 / 14.8 is exactly 22.5, which rounds up (a single canvas's crop is 22).
+        {29, 10, 33.3, 14.8, {3, 0, 23, 10}},
+        {10, 25, 14.8, 33.3, {0, 1, 10, 23}},
+        {100, 100, 0, 100, {0, 0, 0, 0}},  // no face: nothing to cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        EXPECT_EQ(triptych_centered_crop(c.w, c.h, c.wmm, c.hmm), c.crop);
+    }
+}
+
 TEST(TriptychPanelLayout, SplitsTheRowByFaceWidthAndGaps) {
     struct Case {
         const char* name;
