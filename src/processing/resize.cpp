@@ -242,14 +242,20 @@ AxisWeights axis_weights(uint32_t in, uint32_t out, ResampleFilter filter) {
         const uint32_t offset = span.first - first;
         axis.start[o] = first;
         int32_t* w = axis.weights.data() + size_t(o) * taps;
+        // Each weight is the step of the rounded running sum, so rounding errors do not pile
+        // up across a wide kernel: a strong reduction has thousands of weights near one unit,
+        // and rounding each alone would shift the whole pixel by several levels.
         int32_t total = 0;
+        double exact = 0.0;
         size_t largest = offset;
         for (size_t k = 0; k < span.w.size(); ++k) {
-            w[offset + k] = int32_t(std::lround(span.w[k] * (1 << kWeightBits)));
-            total += w[offset + k];
+            exact += span.w[k] * (1 << kWeightBits);
+            const int32_t rounded = int32_t(std::lround(exact));
+            w[offset + k] = rounded - total;
+            total = rounded;
             if (w[offset + k] > w[largest]) largest = offset + k;
         }
-        // Rounding leaves the sum a few units off one; the largest weight takes the rest.
+        // The sum can still be a unit off one; the largest weight takes the rest.
         w[largest] += (1 << kWeightBits) - total;
     }
     axis.pairs = (taps + 1) / 2;

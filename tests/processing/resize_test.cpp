@@ -146,6 +146,30 @@ TEST(Resample, MatchesADoublePrecisionReferenceWithinOne) {
     }
 }
 
+// Extreme aspect changes and large factors: one axis shrunk hundreds of times while the other
+// grows, and a shrink so strong that each output pixel weighs thousands of source pixels.
+TEST(Resample, MatchesTheReferenceAtExtremeFactors) {
+    struct Case {
+        uint32_t sw, sh, w, h;
+        bool lanczos;
+    };
+    for (const Case& c :
+         {Case{1200, 5, 4, 300, true}, Case{5, 1200, 700, 3, true}, Case{3000, 7, 2, 7, true},
+          Case{7, 3000, 7, 1, true}, Case{4000, 3, 3, 3, true}, Case{2, 2, 601, 3, true},
+          Case{1200, 5, 4, 300, false}, Case{4000, 3, 3, 2, false}, Case{3, 2, 500, 301, false}}) {
+        const RgbImage src = detailed_image(c.sw, c.sh);
+        const RgbImage out = resample(
+            src, c.w, c.h, c.lanczos ? ResampleFilter::Lanczos3 : ResampleFilter::Triangle);
+        const auto ref = reference_resize(src, c.w, c.h, c.lanczos);
+        int worst = 0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            const int expected = int(std::lround(std::clamp(ref[i], 0.0, 255.0)));
+            worst = std::max(worst, std::abs(expected - int(out.samples[i])));
+        }
+        EXPECT_LE(worst, 1) << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h;
+    }
+}
+
 TEST(Resample, BandsAcrossThreadsGiveTheSameImageAsOneThread) {
     const RgbImage src = detailed_image(640, 480);
     for (auto [w, h] : std::vector<std::pair<uint32_t, uint32_t>>{
