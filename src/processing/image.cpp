@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "utils/numbers.h"
+
 namespace tvq {
 
 namespace {
@@ -79,7 +81,8 @@ inline uint8_t from16(uint16_t v) {
 inline uint8_t from_float(float v) {
     if (!(v > 0.0f)) return 0;  // also NaN
     if (v >= 1.0f) return 255;
-    return uint8_t(v * 255.0f + 0.5f);
+    // Adding 0.5 in float before truncating rounds a product just below a half upwards.
+    return round_saturate<uint8_t>(v * 255.0f);
 }
 
 // Reads channel `c` of pixel `i` as 8 bits, whatever the sample type.

@@ -264,6 +264,9 @@ TEST(DecodedImageConversion, MapsEachPixelAlone) {
         {one_pixel(PixelLayout::Rgba16, {0, 65535, 32767, 32768}), {0, 255, 127, 128}},
         {one_pixel(PixelLayout::Rgb32F, {-0.5, 1.5, 0.5}), {0, 255, 128, 255}},
         {one_pixel(PixelLayout::Rgba32F, {nan, 0.2, 1.0, 0.0}), {0, 51, 255, 0}},
+        // 0.0019607842f * 255 is 0.49999997f: rounds to 0, not up to 1.
+        {one_pixel(PixelLayout::Rgb32F, {0.0019607842f, 0.5f / 255, 254.5f / 255}),
+         {0, 1, 255, 255}},
     };
     for (const auto& c : cases) {
         const RgbImage rgb = to_rgb(c.in);
