@@ -9,6 +9,8 @@
 
 #include "commands/batch/batch_pool.h"
 #include "commands/dispatcher.h"
+#include "records/calibration_profile.h"
+#include "records/settings.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
@@ -165,6 +167,52 @@ TEST_F(BatchProcessTest, JobsKeepTheirOwnCanvasAndOrientation) {
     ASSERT_TRUE(own_print.ok && cross_print.ok);
     EXPECT_GT(own_print.width, own_print.height);
     EXPECT_LT(cross_print.width, cross_print.height) << "turned for crosswise printing";
+}
+
+TEST_F(BatchProcessTest, TheActiveCalibrationAppliesToEveryJob) {
+    CalibrationProfile profile;
+    profile.id = "cal-1";
+    profile.name = "Cross";
+    profile.factor_length = 1.02;
+    profile.default_orientation = PrintOrientation::Crosswise;
+    ASSERT_TRUE(save_calibration_profile(ctx, profile).ok());
+    AppSettings settings = load_settings_or_default(ctx).value();
+    settings.active_calibration_profile_id = "cal-1";
+    ASSERT_TRUE(save_settings(ctx, settings).ok());
+
+    nlohmann::json lengthwise = job(source("long.jpg"), out);
+    lengthwise["orientation"] = "lengthwise";
+    const nlohmann::json r = result(ctx, batch_args({job(source("plain.jpg"), out), lengthwise}));
+    EXPECT_EQ(r["succeeded"], 2);
+    // 120 x 90 px over 104 x 79 mm gives 29 dpi, raised to 72. Borders of 8 x 1.01 mm are
+    // 23 px; the picture of 295 x 224 px grows 2 % along the roll.
+    const auto by_default =
+        testing::decode_with_turbojpeg(testing::read_bytes(out / "plain_canvas_100x75_mirror.jpg"));
+    const auto asked =
+        testing::decode_with_turbojpeg(testing::read_bytes(out / "long_canvas_100x75_mirror.jpg"));
+    ASSERT_TRUE(by_default.ok && asked.ok);
+    EXPECT_EQ(by_default.width, 224 + 92);  // the profile's crosswise, turned
+    EXPECT_EQ(by_default.height, 301 + 92);
+    EXPECT_EQ(asked.width, 295 + 92);
+    EXPECT_EQ(asked.height, 228 + 92);
+}
+
+TEST_F(BatchProcessTest, WithoutAFeatherTheMirrorIsFeatheredOverThreePixels) {
+    const fs::path a = source("a.jpg");
+    std::vector<std::vector<uint8_t>> prints;
+    int run = 0;
+    for (const nlohmann::json& feather :
+         {nlohmann::json("absent"), nlohmann::json(), nlohmann::json(3), nlohmann::json(0)}) {
+        const fs::path dir = out / std::to_string(run++);
+        fs::create_directories(dir);
+        nlohmann::json args = batch_args({job(a, dir)});
+        if (!feather.is_string()) args["feather"] = feather;
+        EXPECT_EQ(result(ctx, args)["succeeded"], 1);
+        prints.push_back(testing::read_bytes(dir / "a_canvas_100x75_mirror.jpg"));
+    }
+    EXPECT_EQ(prints[0], prints[2]);
+    EXPECT_EQ(prints[1], prints[2]);
+    EXPECT_NE(prints[2], prints[3]);
 }
 
 // Raises the cancel flag when the first job reports.

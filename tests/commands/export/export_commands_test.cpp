@@ -204,6 +204,45 @@ TEST_F(ExportCanvasTest, TheOrientationIsTheCallsElseTheActiveProfilesDefault) {
     }
 }
 
+TEST_F(ExportCanvasTest, TheActiveCalibrationScalesThePrintAlongTheRoll) {
+    CalibrationProfile profile;
+    profile.id = "cal-2";
+    profile.name = "Stretchy";
+    profile.factor_length = 1.02;
+    ASSERT_TRUE(save_calibration_profile(ctx, profile).ok());
+    AppSettings settings = load_settings_or_default(ctx).value();
+    settings.active_calibration_profile_id = "cal-2";
+    ASSERT_TRUE(save_settings(ctx, settings).ok());
+
+    // At 96 dpi the borders grow by the mean factor 1.01 to 31 px each; the 104 x 79 mm
+    // picture grows 2 % along the roll: 393 x 305 px lengthwise, 401 x 299 px crosswise
+    // before the turn.
+    struct Case {
+        nlohmann::json orientation;
+        uint32_t width, height;
+    } cases[] = {{nullptr, 517, 429}, {"crosswise", 423, 525}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation.dump());
+        nlohmann::json args = export_args(source, output);
+        args["orientation"] = c.orientation;
+        const auto answer = nlohmann::json::parse(call("export_canvas", args).substr(3));
+        EXPECT_EQ(answer["main"]["widthPx"], c.width);
+        EXPECT_EQ(answer["main"]["heightPx"], c.height);
+    }
+}
+
+TEST_F(ExportCanvasTest, WithoutAFeatherTheMirrorIsFeatheredOverThreePixels) {
+    std::vector<std::vector<uint8_t>> prints;
+    for (const nlohmann::json& feather : {nlohmann::json(), nlohmann::json(3), nlohmann::json(0)}) {
+        nlohmann::json args = export_args(source, output);
+        if (!feather.is_null()) args["feather"] = feather;
+        ASSERT_EQ(call("export_canvas", args).rfind("ok:", 0), 0u);
+        prints.push_back(testing::read_bytes(output));
+    }
+    EXPECT_EQ(prints[0], prints[1]);
+    EXPECT_NE(prints[0], prints[2]);
+}
+
 TEST(ExportOrientationTest, CrosswiseOnlyWhenTheChoiceIsCrosswise) {
     using O = PrintOrientation;
     EXPECT_FALSE(export_runs_crosswise(std::nullopt, std::nullopt));
