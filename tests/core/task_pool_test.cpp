@@ -87,6 +87,9 @@ TEST(TaskPoolTest, DestroyingThePoolDropsQueuedTasksUnrun) {
         ~Witness() { ++*count; }
     };
     Gate gate;
+    // Joined, not detached: the pool may drop the gated task too before a thread takes it,
+    // and the opener must not release a gate that has gone with this test's frame.
+    std::thread opener;
     {
         TaskPool pool({.kept_threads = 0, .max_threads = 1, .idle_timeout = 1s});
         pool.submit([&] { gate.wait(); });
@@ -94,12 +97,12 @@ TEST(TaskPoolTest, DestroyingThePoolDropsQueuedTasksUnrun) {
             auto witness = std::make_shared<Witness>(destroyed);
             pool.submit([witness, ran] { ++*ran; });
         }
-        std::thread opener([&] {
+        opener = std::thread([&] {
             std::this_thread::sleep_for(50ms);
             gate.release();
         });
-        opener.detach();
     }
+    opener.join();
     EXPECT_EQ(*ran, 0);
     EXPECT_EQ(*destroyed, 5);
 }
