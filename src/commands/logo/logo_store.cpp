@@ -45,9 +45,9 @@ Profiles no_profiles() {
     return {};
 }
 
-// Bytes that are not UTF-8 do not parse, so such a file reads as an empty list.
+// The list is read as text: bytes that are not UTF-8 are a read failure, not an empty list.
 constexpr StoreFormat<Profiles> kProfilesFormat{parse_profiles, write_profiles, no_profiles,
-                                                StoreBytes::Any};
+                                                StoreBytes::Utf8};
 
 Result<JsonStoreFile<Profiles>> profiles_store(const AppContext& ctx) {
     auto dir = logos_dir(ctx);

@@ -20,7 +20,7 @@ namespace tvq {
 Result<std::filesystem::path> logos_dir(const AppContext& ctx);
 
 // Every profile in file order: none when profiles.json is missing or does not parse
-// ("Read failed: {}" when it exists but cannot be read).
+// ("Read failed: {}" when it exists but cannot be read as UTF-8 text).
 Result<std::vector<LogoProfile>> load_logo_profiles(const AppContext& ctx);
 
 // Replaces profiles.json ("Serialize failed: {}", "Write failed: {}"). A file that did not

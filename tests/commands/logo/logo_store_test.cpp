@@ -207,6 +207,17 @@ TEST_F(LogoStoreTest, AProfileListThatDoesNotParseReadsEmptyAndIsKeptAside) {
     EXPECT_EQ(load_logo_profiles(ctx_)->size(), 1u);
 }
 
+TEST_F(LogoStoreTest, AProfileListThatIsNotTextIsAReadFailureAndStays) {
+    const std::string not_text = "[\xff]";
+    write_profiles(not_text);
+    const std::string failure = "Read failed: stream did not contain valid UTF-8";
+    EXPECT_EQ(call("list_logos", {}), "error:" + failure);
+    EXPECT_EQ(import_logo(ctx_, png("a.png", 8, 8).string(), "a").error(), failure);
+    EXPECT_EQ(call("delete_logo", {{"logoId", "logo-1"}}), "error:" + failure);
+    EXPECT_EQ(tvq::read_file(profiles_json()).value(), not_text);
+    EXPECT_FALSE(fs::exists(logos() / "profiles.json.bad"));
+}
+
 TEST_F(LogoStoreTest, UploadRunsOnAWorkerAndChecksItsArguments) {
     const auto source = png("up.png", 30, 10);
     const std::string ok = call("upload_logo", {{"sourcePath", source.string()}, {"name", "Up"}});
