@@ -15,6 +15,9 @@ namespace {
 constexpr uint64_t kMaxFieldBytes = uint64_t(1) << 20;
 // EXIF blocks embedded in other files are read into memory up to this size.
 constexpr uint64_t kMaxEmbeddedBytes = uint64_t(16) << 20;
+// All values kept from one block together: thousands of entries may all point at one large
+// value, which would otherwise be copied once per entry.
+constexpr uint64_t kMaxTotalFieldBytes = uint64_t(16) << 20;
 
 size_t type_size(uint16_t type) {
     switch (type) {
@@ -117,7 +120,7 @@ class Parser {
             const size_t unit = type_size(f.type);
             if (unit == 0) continue;
             const uint64_t bytes = uint64_t(f.count) * unit;
-            if (bytes > kMaxFieldBytes) continue;
+            if (bytes > kMaxFieldBytes || bytes > kMaxTotalFieldBytes - kept_bytes_) continue;
             uint64_t at = entry + 8;
             if (bytes > 4) {
                 uint32_t value_offset = 0;
@@ -126,6 +129,7 @@ class Parser {
             }
             f.bytes.resize(size_t(bytes));
             if (!src_.read(at, size_t(bytes), f.bytes.data())) continue;
+            kept_bytes_ += bytes;
             out.fields.push_back(std::move(f));
         }
         uint32_t next = 0;
@@ -137,6 +141,7 @@ class Parser {
     Source& src_;
     bool big_;
     std::set<uint32_t> visited_;
+    uint64_t kept_bytes_ = 0;
 };
 
 std::optional<ExifData> parse_source(Source& src) {

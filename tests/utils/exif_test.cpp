@@ -63,6 +63,33 @@ TEST(ExifParse, SurvivesEveryTruncationAndHostileOffsets) {
     EXPECT_NE(exif->find(513, ExifDir::Thumbnail), nullptr);
 }
 
+// One directory of 65,535 entries that all point at the same 780 KB value: copied per entry
+// that would be 50 GB. What is kept stays bounded, and a small field after them still reads.
+TEST(ExifParse, ManyEntriesSharingOneLargeValueKeepABoundedAmount) {
+    constexpr uint32_t kEntries = 65535;
+    std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF};
+    auto put16 = [&](uint16_t v) { tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) tiff.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t value_bytes = 780'000;
+    const uint32_t rational_at = 8 + 2 + kEntries * 12 + 4;
+    for (uint32_t i = 0; i + 1 < kEntries; ++i) {
+        put16(270), put16(kExifUndefined), put32(value_bytes), put32(8);
+    }
+    put16(282), put16(kExifRational), put32(1), put32(rational_at);
+    put32(0);
+    put32(300), put32(1);
+    ASSERT_EQ(tiff.size(), size_t(rational_at) + 8);
+    const auto exif = parse_exif(tiff);
+    ASSERT_TRUE(exif.has_value());
+    size_t kept = 0;
+    for (const auto& f : exif->fields) kept += f.bytes.size();
+    EXPECT_LE(kept, size_t(16) << 20);
+    ASSERT_NE(exif->find(282, ExifDir::Primary), nullptr);
+    EXPECT_EQ(exif->find(282, ExifDir::Primary)->first_rational(), std::pair(300u, 1u));
+}
+
 TEST(ExifParse, LoopingDirectoryOffsetsEnd) {
     ExifBuilder b;
     auto tiff = b.build({b.rational(282, 300, 1)}, {}, {b.long_value(513, 10)});
