@@ -88,7 +88,10 @@ Status copy_file_bytes(const fs::path& from, const fs::path& to) {
     }
     ::close(in);
     if (::close(out) != 0 && !err) err = errno;
-    if (err) return Failure{os_error_text(err)};
+    if (err) {
+        ::unlink(to.c_str());  // no partial copy stays in the store
+        return Failure{os_error_text(err)};
+    }
     return ok_status();
 }
 

@@ -113,6 +113,10 @@ TEST_F(LogoStoreTest, AFailedImportLeavesNoCopyBehind) {
               0u);
     EXPECT_EQ(import_logo(ctx_, (files_ / "missing.png").string(), "x").error(),
               "Copy failed: No such file or directory (os error 2)");
+    // A copy that fails half way (here: the source is a folder) leaves no partial file.
+    fs::create_directory(files_ / "folder.png");
+    EXPECT_EQ(import_logo(ctx_, (files_ / "folder.png").string(), "x").error(),
+              "Copy failed: Is a directory (os error 21)");
     EXPECT_TRUE(fs::is_empty(logos()));
 }
 
