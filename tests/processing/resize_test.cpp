@@ -170,6 +170,45 @@ TEST(Resample, MatchesTheReferenceAtExtremeFactors) {
     }
 }
 
+// Area averaging against the exact mean of the covered parts, at logo-thumbnail factors:
+// strong reductions, enlargements, and both at once.
+TEST(Resample, AreaAverageMatchesTheExactCoverageMean) {
+    auto coverage = [](uint32_t in, uint32_t out) {
+        const double scale = double(in) / out;
+        std::vector<std::vector<std::pair<uint32_t, double>>> all(out);
+        for (uint32_t o = 0; o < out; ++o) {
+            for (uint32_t i = 0; i < in; ++i) {
+                const double w =
+                    std::min<double>(i + 1, (o + 1) * scale) - std::max<double>(i, o * scale);
+                if (w > 0) all[o].push_back({i, w / scale});
+            }
+        }
+        return all;
+    };
+    struct Case {
+        uint32_t sw, sh, w, h;
+    };
+    for (const Case& c : {Case{10000, 3, 128, 1}, Case{3, 2000, 1, 128}, Case{20, 20, 128, 128},
+                          Case{1000, 250, 128, 32}, Case{997, 13, 128, 128}}) {
+        const RgbImage src = detailed_image(c.sw, c.sh);
+        const RgbImage out = resample(src, c.w, c.h, ResampleFilter::AreaAverage);
+        const auto wx = coverage(c.sw, c.w), wy = coverage(c.sh, c.h);
+        int worst = 0;
+        for (uint32_t y = 0; y < c.h; ++y) {
+            for (uint32_t x = 0; x < c.w; ++x) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    double v = 0;
+                    for (auto [j, wj] : wy[y]) {
+                        for (auto [i, wi] : wx[x]) v += wj * wi * src.at(i, j)[ch];
+                    }
+                    worst = std::max(worst, std::abs(int(std::lround(v)) - int(out.at(x, y)[ch])));
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h;
+    }
+}
+
 TEST(Resample, BandsAcrossThreadsGiveTheSameImageAsOneThread) {
     const RgbImage src = detailed_image(640, 480);
     for (auto [w, h] : std::vector<std::pair<uint32_t, uint32_t>>{
