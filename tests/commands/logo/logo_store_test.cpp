@@ -222,6 +222,31 @@ TEST_F(LogoStoreTest, AProfileListThatIsNotTextIsAReadFailureAndStays) {
     EXPECT_FALSE(fs::exists(logos() / "profiles.json.bad"));
 }
 
+TEST_F(LogoStoreTest, TheProfileArgumentIsReadByTheRecordRules) {
+    auto a = import_logo(ctx_, png("a.png", 20, 20).string(), "a").value();
+    nlohmann::json sent = nlohmann::json::parse(serialize_logo_profile(a));
+    sent["marginMm"] = 7;  // any JSON number
+    sent["extra"] = true;  // unknown keys are ignored
+    sent["position"] = "topCenter";
+    EXPECT_EQ(call("update_logo", {{"profile", sent}}), "ok:null");
+    const LogoProfile stored = load_logo_profiles(ctx_).value().at(0);
+    EXPECT_EQ(stored.margin_mm, 7.0);
+    EXPECT_EQ(stored.position, LogoPosition::TopCenter);
+    EXPECT_NE(serialize_logo_profile(stored).find("\"position\":\"topCenter\",\"sizePercent\":30,"
+                                                  "\"opacity\":100,\"marginMm\":7.0}"),
+              std::string::npos);
+
+    sent["position"] = "middle";
+    EXPECT_EQ(call("update_logo", {{"profile", sent}}),
+              "error:invalid args `profile` for command `update_logo`: unknown variant `middle`, "
+              "expected one of `center`, `topLeft`, `topRight`, `bottomLeft`, `bottomRight`, "
+              "`topCenter`, `bottomCenter`");
+    sent["position"] = "center";
+    sent["opacity"] = 4294967296;
+    EXPECT_EQ(call("update_logo", {{"profile", sent}}).rfind("error:invalid args `profile`", 0),
+              0u);
+}
+
 TEST_F(LogoStoreTest, UploadRunsOnAWorkerAndChecksItsArguments) {
     const auto source = png("up.png", 30, 10);
     const std::string ok = call("upload_logo", {{"sourcePath", source.string()}, {"name", "Up"}});
