@@ -4,6 +4,7 @@ import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useCanvasStore } from '../stores/canvasStore';
 import { CloseIcon } from './icons';
+import { ModalDialog } from './ModalDialog';
 
 function Group({ caption, children }: { caption: string; children: ReactNode }) {
   return (
@@ -60,130 +61,100 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
       .getState()
       .loadCalibrationProfiles()
       .catch(() => {});
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [open, onClose]);
+  }, [open]);
 
   if (!open) return null;
   const active = s.calibrationProfiles.find((p) => p.id === s.activeCalibrationProfileId);
   const language = i18n.language === 'en' ? 'en' : 'de';
 
   return (
-    <div
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-      style={{
-        position: 'fixed',
-        inset: 0,
-        zIndex: 100,
-        background: 'rgba(0, 0, 0, 0.55)',
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-      }}
+    <ModalDialog
+      label={t('settings.title')}
+      onClose={onClose}
+      style={{ width: 380, padding: '1.25rem 1.5rem 1.5rem', gap: 16 }}
     >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={t('settings.title')}
-        style={{
-          width: 380,
-          borderRadius: 12,
-          border: '1px solid var(--tvq-border)',
-          background: 'var(--tvq-bg-raised)',
-          padding: '1.25rem 1.5rem 1.5rem',
-          display: 'flex',
-          flexDirection: 'column',
-          gap: 16,
-        }}
-      >
-        <div style={{ display: 'flex', alignItems: 'center' }}>
-          <div style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{t('settings.title')}</div>
-          <button
-            type="button"
-            className="tvq-focus tvq-hover"
-            aria-label={t('settings.close')}
-            onClick={onClose}
-            style={{ padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
-          >
-            <CloseIcon />
-          </button>
-        </div>
-        <Group caption={t('settings.appearance')}>
-          <Segmented
-            value={s.theme}
-            options={[
-              ['dark', t('settings.dark')],
-              ['light', t('settings.light')],
-              ['system', t('settings.system')],
-            ]}
-            onChange={s.setTheme}
-          />
-        </Group>
-        <Group caption={t('settings.unit')}>
-          <Segmented
-            value={s.units}
-            options={[
-              ['metric', 'mm'],
-              ['imperial', 'inch'],
-            ]}
-            onChange={s.setUnits}
-          />
-        </Group>
-        <Group caption={t('settings.fontSize')}>
-          <Segmented
-            value={s.fontSize}
-            options={[
-              ['small', t('settings.small')],
-              ['medium', t('settings.medium')],
-              ['large', t('settings.large')],
-            ]}
-            onChange={s.setFontSize}
-          />
-        </Group>
-        <Group caption={t('calibration.title')}>
-          <select
-            className="tvq-focus"
-            value={s.activeCalibrationProfileId ?? ''}
-            onChange={(event) => s.setActiveCalibrationProfileId(event.target.value || null)}
-            style={{
-              padding: '5px 8px',
-              borderRadius: 6,
-              border: '1px solid var(--tvq-border)',
-              background: 'var(--tvq-bg-input)',
-            }}
-          >
-            <option value="">{t('calibration.noCompensation')}</option>
-            {s.calibrationProfiles.map((p) => (
-              <option key={p.id} value={p.id}>
-                {p.name}
-              </option>
-            ))}
-          </select>
-          {active && (
-            <div style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>
-              {t('calibration.activeHint', {
-                length: ((active.factorLength - 1) * 100).toFixed(2),
-                width: ((active.factorWidth - 1) * 100).toFixed(2),
-              })}
-            </div>
-          )}
-        </Group>
-        <Group caption={t('settings.language')}>
-          <Segmented
-            value={language}
-            options={[
-              ['de', 'Deutsch'],
-              ['en', 'English'],
-            ]}
-            onChange={(lang) => void i18n.changeLanguage(lang)}
-          />
-        </Group>
+      <div style={{ display: 'flex', alignItems: 'center' }}>
+        <div style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{t('settings.title')}</div>
+        <button
+          type="button"
+          className="tvq-focus tvq-hover"
+          aria-label={t('settings.close')}
+          onClick={onClose}
+          style={{ padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
+        >
+          <CloseIcon />
+        </button>
       </div>
-    </div>
+      <Group caption={t('settings.appearance')}>
+        <Segmented
+          value={s.theme}
+          options={[
+            ['dark', t('settings.dark')],
+            ['light', t('settings.light')],
+            ['system', t('settings.system')],
+          ]}
+          onChange={s.setTheme}
+        />
+      </Group>
+      <Group caption={t('settings.unit')}>
+        <Segmented
+          value={s.units}
+          options={[
+            ['metric', 'mm'],
+            ['imperial', 'inch'],
+          ]}
+          onChange={s.setUnits}
+        />
+      </Group>
+      <Group caption={t('settings.fontSize')}>
+        <Segmented
+          value={s.fontSize}
+          options={[
+            ['small', t('settings.small')],
+            ['medium', t('settings.medium')],
+            ['large', t('settings.large')],
+          ]}
+          onChange={s.setFontSize}
+        />
+      </Group>
+      <Group caption={t('calibration.title')}>
+        <select
+          className="tvq-focus"
+          value={s.activeCalibrationProfileId ?? ''}
+          onChange={(event) => s.setActiveCalibrationProfileId(event.target.value || null)}
+          style={{
+            padding: '5px 8px',
+            borderRadius: 6,
+            border: '1px solid var(--tvq-border)',
+            background: 'var(--tvq-bg-input)',
+          }}
+        >
+          <option value="">{t('calibration.noCompensation')}</option>
+          {s.calibrationProfiles.map((p) => (
+            <option key={p.id} value={p.id}>
+              {p.name}
+            </option>
+          ))}
+        </select>
+        {active && (
+          <div style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>
+            {t('calibration.activeHint', {
+              length: ((active.factorLength - 1) * 100).toFixed(2),
+              width: ((active.factorWidth - 1) * 100).toFixed(2),
+            })}
+          </div>
+        )}
+      </Group>
+      <Group caption={t('settings.language')}>
+        <Segmented
+          value={language}
+          options={[
+            ['de', 'Deutsch'],
+            ['en', 'English'],
+          ]}
+          onChange={(lang) => void i18n.changeLanguage(lang)}
+        />
+      </Group>
+    </ModalDialog>
   );
 }

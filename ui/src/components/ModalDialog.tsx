@@ -1,0 +1,60 @@
+// The frame every modal dialog shares: a dimmed backdrop that closes the dialog when pressed, and
+// Escape to close while it is shown.
+
+import { useEffect, type CSSProperties, type ReactNode } from 'react';
+
+export function ModalDialog({
+  label,
+  onClose,
+  style,
+  backdropTestId,
+  children,
+}: {
+  label: string;
+  onClose: () => void;
+  style: CSSProperties;
+  backdropTestId?: string;
+  children: ReactNode;
+}) {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onClose]);
+
+  return (
+    <div
+      data-testid={backdropTestId}
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+      style={{
+        position: 'fixed',
+        inset: 0,
+        zIndex: 100,
+        background: 'rgba(0, 0, 0, 0.55)',
+        display: 'flex',
+        alignItems: 'center',
+        justifyContent: 'center',
+      }}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label={label}
+        style={{
+          borderRadius: 12,
+          border: '1px solid var(--tvq-border)',
+          background: 'var(--tvq-bg-raised)',
+          display: 'flex',
+          flexDirection: 'column',
+          ...style,
+        }}
+      >
+        {children}
+      </div>
+    </div>
+  );
+}
