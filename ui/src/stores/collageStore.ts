@@ -3,31 +3,15 @@
 
 import { create } from 'zustand';
 import * as core from '../core/commands';
-import type {
-  CollageBorder,
-  CollageConfig,
-  CollageShadow,
-  CollageTemplate,
-  CropRect,
-} from '../core/types';
+import type { CollageConfig, CollageItemConfig, CollageTemplate } from '../core/types';
 import { useCanvasStore } from './canvasStore';
 import { BUILT_IN_TEMPLATES } from './collageTemplates';
 import { useFilmstripStore } from './filmstripStore';
 import { useHistoryStore } from './historyStore';
 
-export interface CollageItem {
-  id: string;
+/** A frame as the page holds it: its picture by filmstrip id, where the record names a path. */
+export interface CollageItem extends Omit<CollageItemConfig, 'imagePath' | 'sourcePreview'> {
   imageId: string | null;
-  x: number;
-  y: number;
-  widthMm: number;
-  heightMm: number;
-  cropRect: CropRect | null;
-  rotation: number;
-  zIndex: number;
-  border: CollageBorder | null;
-  shadow: CollageShadow | null;
-  opacity: number;
 }
 
 export interface CollageState {
