@@ -55,29 +55,50 @@ function newItemId(): string {
   return globalThis.crypto?.randomUUID?.() ?? `item-${Date.now()}-${Math.random().toString(36).slice(2)}`;
 }
 
+type CollageFace = Pick<
+  CollageState,
+  | 'items'
+  | 'backgroundColor'
+  | 'backgroundImageId'
+  | 'backgroundPosX'
+  | 'backgroundPosY'
+  | 'backgroundScale'
+  | 'isEditingBackground'
+  | 'activeItemId'
+  | 'selectedItemIds'
+  | 'collagePreviewUrl'
+>;
+
+// An empty canvas face; clearing the collage returns to it but keeps grid, snapping and templates.
+function emptyFace(): CollageFace {
+  return {
+    items: [],
+    backgroundColor: '#ffffff',
+    backgroundImageId: null,
+    backgroundPosX: 0.5,
+    backgroundPosY: 0.5,
+    backgroundScale: 1,
+    isEditingBackground: false,
+    activeItemId: null,
+    selectedItemIds: new Set(),
+    collagePreviewUrl: null,
+  };
+}
+
 const saveSettings = () => useCanvasStore.getState().saveSettingsToDisk();
 
 // Collage previews may overlap; only the newest request may store its picture.
 let previewToken = 0;
 
 export const useCollageStore = create<CollageState>()((set, get) => ({
-  items: [],
-  backgroundColor: '#ffffff',
-  backgroundImageId: null,
-  backgroundPosX: 0.5,
-  backgroundPosY: 0.5,
-  backgroundScale: 1,
-  isEditingBackground: false,
+  ...emptyFace(),
   gridEnabled: false,
   gridSizeMm: 5,
   snapToGrid: true,
   snapToEdges: true,
   canvasPaddingMm: 6,
-  activeItemId: null,
-  selectedItemIds: new Set(),
   templates: [...BUILT_IN_TEMPLATES],
   collageViewMode: 'editor',
-  collagePreviewUrl: null,
   isPreviewLoading: false,
 
   updateItem(id, patch) {
@@ -234,17 +255,6 @@ export const useCollageStore = create<CollageState>()((set, get) => ({
   },
 
   reset() {
-    set({
-      items: [],
-      backgroundColor: '#ffffff',
-      backgroundImageId: null,
-      backgroundPosX: 0.5,
-      backgroundPosY: 0.5,
-      backgroundScale: 1,
-      isEditingBackground: false,
-      activeItemId: null,
-      selectedItemIds: new Set(),
-      collagePreviewUrl: null,
-    });
+    set(emptyFace());
   },
 }));
