@@ -121,17 +121,10 @@ export interface PanelArrangement {
 
 export type AppMode = 'single' | 'multipanel' | 'collage';
 
-export interface Preset {
+export interface Preset extends CanvasConfig {
   id: string;
   name: string;
   description: string | null;
-  widthMm: number;
-  heightMm: number;
-  frameDepthMm: number;
-  overlapMm: number;
-  backMarginMm: number;
-  wrapMethod: WrapMethod;
-  outputDpi: number;
   feather: number;
   isBuiltIn: boolean;
   multiPanel?: MultiPanelConfig | null;
