@@ -53,24 +53,8 @@ class OlderKeysReader : public json::Reader {
     json::Reader& in_;
 };
 
-Result<Profiles> parse_profiles(std::string_view text) {
-    return json::from_text<Profiles>(text);
-}
-
-Result<std::string> write_profiles(const Profiles& profiles) {
-    json::Writer w(json::Style::Pretty);
-    w.value(profiles);
-    if (auto st = w.status(); !st) return st.failure();
-    return w.take();
-}
-
-Profiles no_profiles() {
-    return {};
-}
-
 // Bytes that are not UTF-8 do not parse, so such a file reads as an empty list.
-constexpr StoreFormat<Profiles> kProfilesFormat{parse_profiles, write_profiles, no_profiles,
-                                                StoreBytes::Any};
+constexpr auto kProfilesFormat = json_list_store_format<CalibrationProfile>(StoreBytes::Any);
 
 Result<JsonStoreFile<Profiles>> profiles_store(const AppContext& ctx) {
     auto path = calibration_profiles_path(ctx);

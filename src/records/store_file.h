@@ -32,8 +32,10 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
+#include "records/json_engine.h"
 
 namespace tvq {
 
@@ -78,6 +80,24 @@ struct StoreFormat {
     T (*fallback)();                               // a missing or unparsable file's value
     StoreBytes bytes = StoreBytes::Utf8;
 };
+
+// The format of a store that holds a JSON list of records, written pretty; a missing or
+// unparsable file reads as an empty list.
+template <typename T>
+constexpr StoreFormat<std::vector<T>> json_list_store_format(StoreBytes bytes) {
+    using List = std::vector<T>;
+    return StoreFormat<List>{
+        [](std::string_view text) { return json::from_text<List>(text); },
+        [](const List& list) -> Result<std::string> {
+            json::Writer w(json::Style::Pretty);
+            w.value(list);
+            if (auto st = w.status(); !st) return st.failure();
+            return w.take();
+        },
+        [] { return List{}; },
+        bytes,
+    };
+}
 
 // A store held in one JSON file.
 template <typename T>

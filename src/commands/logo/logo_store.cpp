@@ -30,24 +30,8 @@ constexpr uint32_t kThumbnailEdge = 128;
 constexpr int kThumbnailQuality = 80;
 constexpr std::string_view kProfilesFile = "profiles.json";
 
-Result<Profiles> parse_profiles(std::string_view text) {
-    return json::from_text<Profiles>(text);
-}
-
-Result<std::string> write_profiles(const Profiles& profiles) {
-    json::Writer w(json::Style::Pretty);
-    w.value(profiles);
-    if (auto st = w.status(); !st) return st.failure();
-    return w.take();
-}
-
-Profiles no_profiles() {
-    return {};
-}
-
 // The list is read as text: bytes that are not UTF-8 are a read failure, not an empty list.
-constexpr StoreFormat<Profiles> kProfilesFormat{parse_profiles, write_profiles, no_profiles,
-                                                StoreBytes::Utf8};
+constexpr auto kProfilesFormat = json_list_store_format<LogoProfile>(StoreBytes::Utf8);
 
 Result<JsonStoreFile<Profiles>> profiles_store(const AppContext& ctx) {
     auto dir = logos_dir(ctx);
