@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -21,6 +20,7 @@
 
 #include "utils/atomic_file.h"
 #include "utils/memory_budget.h"
+#include "utils/numbers.h"
 #include "utils/paths.h"
 #include "utils/tiff_messages.h"
 
@@ -31,20 +31,13 @@ constexpr size_t kReadBufferSize = 8 * 1024;
 // Progressive JPEGs with more scans than this are hostile (each scan re-reads the image).
 constexpr int kMaxJpegScans = 500;
 
-std::string number_text(uint64_t value) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    return std::string(buf, end);
-}
-
 // The budget check every decoder makes once the header is read and before it allocates.
 Status check_decode_limit(uint32_t width, uint32_t height, uint64_t bytes_per_pixel) {
     const uint64_t bytes = uint64_t(width) * height * bytes_per_pixel;  // at most 2^64 / 2
     if (bytes <= kDecodeLimitBytes) return ok_status();
-    return Failure{"The image is too large to decode: " + number_text(width) + " x " +
-                   number_text(height) + " pixels need " + number_text(bytes) +
-                   " bytes, above the limit of " + number_text(kDecodeLimitBytes) + " bytes"};
+    return Failure{"The image is too large to decode: " + uint_text(width) + " x " +
+                   uint_text(height) + " pixels need " + uint_text(bytes) +
+                   " bytes, above the limit of " + uint_text(kDecodeLimitBytes) + " bytes"};
 }
 
 Status check_nonempty(uint32_t width, uint32_t height) {
@@ -61,7 +54,7 @@ Status allocate(DecodedImage& img, uint32_t width, uint32_t height, PixelLayout 
         img.samples.resize(size_t(width) * height * img.bytes_per_pixel());
     } catch (const std::bad_alloc&) {
         img.samples = SampleBuffer();
-        return Failure{"Out of memory for a " + number_text(width) + " x " + number_text(height) +
+        return Failure{"Out of memory for a " + uint_text(width) + " x " + uint_text(height) +
                        " image"};
     }
     return ok_status();
@@ -668,8 +661,8 @@ Result<DecodedImage> decode_jpeg_turbo(std::span<const uint8_t> jpeg, int denomi
     const uint32_t sh = uint32_t((uint64_t(h) + denominator - 1) / denominator);
     const uint64_t bytes = uint64_t(sw) * sh * 3;
     if (!fits_available_memory(bytes)) {
-        return Failure{"Not enough memory to decode a " + number_text(uint32_t(w)) + " x " +
-                       number_text(uint32_t(h)) + " JPEG (" + number_text(bytes) + " bytes)"};
+        return Failure{"Not enough memory to decode a " + uint_text(uint32_t(w)) + " x " +
+                       uint_text(uint32_t(h)) + " JPEG (" + uint_text(bytes) + " bytes)"};
     }
     DecodedImage img;
     if (auto st = allocate(img, sw, sh, PixelLayout::Rgb8); !st) return st.failure();
