@@ -60,6 +60,25 @@ Status allocate(DecodedImage& img, uint32_t width, uint32_t height, PixelLayout 
     return ok_status();
 }
 
+// The layout of `channels` interleaved unsigned samples of `bits` bits: 1 grey, 2 grey and
+// alpha, 3 RGB, 4 RGBA, each of 8 or 16 bits.
+std::optional<PixelLayout> integer_layout(int channels, int bits) {
+    if (bits != 8 && bits != 16) return std::nullopt;
+    const bool wide = bits == 16;
+    switch (channels) {
+        case 1:
+            return wide ? PixelLayout::Grey16 : PixelLayout::Grey8;
+        case 2:
+            return wide ? PixelLayout::GreyAlpha16 : PixelLayout::GreyAlpha8;
+        case 3:
+            return wide ? PixelLayout::Rgb16 : PixelLayout::Rgb8;
+        case 4:
+            return wide ? PixelLayout::Rgba16 : PixelLayout::Rgba8;
+        default:
+            return std::nullopt;
+    }
+}
+
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -136,42 +155,15 @@ Result<DecodedImage> decode_png(FILE* f) {
     const uint32_t height = png_get_image_height(s.png, s.info);
     const int channels = png_get_channels(s.png, s.info);
     const int depth = png_get_bit_depth(s.png, s.info);
-    PixelLayout layout;
-    switch (channels * 100 + depth) {
-        case 108:
-            layout = PixelLayout::Grey8;
-            break;
-        case 208:
-            layout = PixelLayout::GreyAlpha8;
-            break;
-        case 308:
-            layout = PixelLayout::Rgb8;
-            break;
-        case 408:
-            layout = PixelLayout::Rgba8;
-            break;
-        case 116:
-            layout = PixelLayout::Grey16;
-            break;
-        case 216:
-            layout = PixelLayout::GreyAlpha16;
-            break;
-        case 316:
-            layout = PixelLayout::Rgb16;
-            break;
-        case 416:
-            layout = PixelLayout::Rgba16;
-            break;
-        default:
-            return Failure{"PNG decoding failed: unsupported sample layout"};
-    }
+    const auto layout = integer_layout(channels, depth);
+    if (!layout) return Failure{"PNG decoding failed: unsupported sample layout"};
     if (auto st = check_nonempty(width, height); !st) return st.failure();
     const uint64_t bpp = uint64_t(channels) * (depth / 8);
     if (auto st = check_decode_limit(width, height, bpp); !st) return st.failure();
     if (png_get_rowbytes(s.png, s.info) != width * bpp) {
         return Failure{"PNG decoding failed: unexpected row size"};
     }
-    if (auto st = allocate(s.image, width, height, layout); !st) return st.failure();
+    if (auto st = allocate(s.image, width, height, *layout); !st) return st.failure();
     s.rows.resize(height);
     for (uint32_t y = 0; y < height; ++y) {
         s.rows[y] = s.image.samples.data() + size_t(y) * width * bpp;
@@ -344,12 +336,8 @@ std::optional<PixelLayout> tiff_direct_layout(uint16_t photometric, uint16_t spp
     if (planar != PLANARCONFIG_CONTIG) return std::nullopt;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
     const bool rgb = photometric == PHOTOMETRIC_RGB;
-    if (format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16)) {
-        const bool wide = bps == 16;
-        if (grey && spp == 1) return wide ? PixelLayout::Grey16 : PixelLayout::Grey8;
-        if (grey && spp == 2) return wide ? PixelLayout::GreyAlpha16 : PixelLayout::GreyAlpha8;
-        if (rgb && spp == 3) return wide ? PixelLayout::Rgb16 : PixelLayout::Rgb8;
-        if (rgb && spp == 4) return wide ? PixelLayout::Rgba16 : PixelLayout::Rgba8;
+    if (format == SAMPLEFORMAT_UINT && ((grey && spp <= 2) || (rgb && spp >= 3))) {
+        return integer_layout(spp, bps);
     }
     if (format == SAMPLEFORMAT_IEEEFP && bps == 32 && rgb) {
         if (spp == 3) return PixelLayout::Rgb32F;
