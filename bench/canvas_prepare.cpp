@@ -9,21 +9,21 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "commands/canvas_prepare.h"
 #include "utils/atomic_file.h"
 #include "utils/base64.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tvq::bench::best_of;
+using tvq::bench::fixed;
 namespace fs = std::filesystem;
 constexpr int kRuns = 7;
 
@@ -50,23 +50,6 @@ std::vector<uint8_t> photo_like_jpeg(uint32_t w, uint32_t h) {
     tjFree(out);
     tjDestroy(tj);
     return bytes;
-}
-
-template <typename F>
-double best_ms(F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
-std::string ms_text(double v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-    return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -134,24 +117,25 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> decoded(size_t(dw) * dh * 3);
     std::vector<uint8_t> sheet(size_t(pw) * ph * 3, 200);
     tjhandle enc = tjInitCompress();
-    const double floor_ms = best_ms([&] {
-        tjDecompress2(dec, data, file->size(), decoded.data(), dw, dw * 3, dh, TJPF_RGB, 0);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        tjCompress2(enc, sheet.data(), pw, pw * 3, ph, TJPF_RGB, &out, &size, TJSAMP_420, 80, 0);
-        tjFree(out);
-    });
+    const double floor_ms =
+        1000 * best_of(kRuns, [&] {
+            tjDecompress2(dec, data, file->size(), decoded.data(), dw, dw * 3, dh, TJPF_RGB, 0);
+            unsigned char* out = nullptr;
+            unsigned long size = 0;
+            tjCompress2(enc, sheet.data(), pw, pw * 3, ph, TJPF_RGB, &out, &size, TJSAMP_420, 80,
+                        0);
+            tjFree(out);
+        });
     tjDestroy(enc);
     tjDestroy(dec);
-    const double ours_ms = best_ms([&] { (void)tvq::render_canvas_preview(request); });
+    const double ours_ms =
+        1000 * best_of(kRuns, [&] { (void)tvq::render_canvas_preview(request); });
 
     std::printf("source %d x %d, preview %d x %d, best of %d runs\n", sw, sh, pw, ph, kRuns);
     std::printf("  floor (scaled decode 1/%d + preview encode): %s ms\n", denominator,
-                ms_text(floor_ms).c_str());
-    std::printf("  prepare_canvas render:                       %s ms\n", ms_text(ours_ms).c_str());
-    char ratio[32];
-    auto r =
-        std::to_chars(ratio, ratio + sizeof ratio, ours_ms / floor_ms, std::chars_format::fixed, 2);
-    std::printf("  ratio %.*s (goal: at most 1.5)\n", int(r.ptr - ratio), ratio);
+                fixed(floor_ms, 1).c_str());
+    std::printf("  prepare_canvas render:                       %s ms\n",
+                fixed(ours_ms, 1).c_str());
+    std::printf("  ratio %s (goal: at most 1.5)\n", fixed(ours_ms / floor_ms, 2).c_str());
     return 0;
 }

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "commands/batch/batch_pool.h"
 #include "commands/dispatcher.h"
 #include "commands/export/export_geometry.h"
@@ -42,17 +42,12 @@ extern char** environ;
 
 namespace {
 
+using tvq::bench::fixed;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kRuns = 3;
 constexpr int kBatchCopies = 16;
-
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(buf, end) : "?";
-}
 
 double best_of(int runs, const std::function<bool()>& run) {
     double best = 1e300;

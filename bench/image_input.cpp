@@ -8,14 +8,13 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "commands/image_load/previews.h"
 #include "processing/image_decode.h"
 #include "processing/resize.h"
@@ -23,7 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tvq::bench::best_of;
+using tvq::bench::fixed;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kWidth = 6000, kHeight = 4000;
@@ -58,22 +58,6 @@ std::vector<uint8_t> encode(const tvq::RgbImage& img) {
     tjFree(out);
     tjDestroy(tj);
     return bytes;
-}
-
-double best_of(const std::function<void()>& run) {
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 
 void row(const char* name, double seconds, double floor, const char* goal) {
@@ -113,7 +97,7 @@ int main(int argc, char** argv) {
 
     // The floor: one full-size TurboJPEG decode into an RGB buffer.
     std::vector<uint8_t> rgb(size_t(header->width) * header->height * 3);
-    const double decode = best_of([&] {
+    const double decode = best_of(kRuns, [&] {
         tjhandle tj = tjInitDecompress();
         tjDecompress2(tj, jpeg.data(), static_cast<unsigned long>(jpeg.size()), rgb.data(),
                       int(header->width), 0, int(header->height), TJPF_RGB, 0);
@@ -125,9 +109,11 @@ int main(int argc, char** argv) {
     auto source = tvq::decode_jpeg_turbo(jpeg);
     if (!source) return 1;
     const tvq::RgbImage src = tvq::to_rgb(std::move(source.value()));
-    const double resize = best_of([&] { (void)tvq::resize_exact(src, kPrintWidth, kPrintHeight); });
+    const double resize =
+        best_of(kRuns, [&] { (void)tvq::resize_exact(src, kPrintWidth, kPrintHeight); });
     row("resize_exact to 7087 x 4724 (Lanczos3)", resize, decode, "<= 0.5x");
-    const double thumbnail = best_of([&] { (void)tvq::make_thumbnail_and_preview(path.string()); });
+    const double thumbnail =
+        best_of(kRuns, [&] { (void)tvq::make_thumbnail_and_preview(path.string()); });
     row("generate_thumbnail (1000 px preview + 200 px)", thumbnail, decode, "<= 1.0x");
     return 0;
 }

@@ -6,13 +6,12 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "bench_support.h"
 #include "commands/export/pdf_writer.h"
 #include "commands/export/tiff_writer.h"
 #include "utils/icc/jpeg_writer.h"
@@ -20,7 +19,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tvq::bench::best_of;
+using tvq::bench::fixed;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kWidth = 9720, kHeight = 6480;  // 62.99 MP: 60 × 40 cm plus wrap at 360 dpi
@@ -45,23 +45,6 @@ tvq::RgbImage canvas() {
     return img;
 }
 
-// The best of kRuns, in seconds.
-double best_of(const std::function<void()>& run) {
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto t0 = Clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
-}
-
 void row(const char* name, double seconds, uint64_t bytes, double baseline) {
     std::printf("  %-34s %9s ms %10s MB   %6sx\n", name, fixed(seconds * 1000, 1).c_str(),
                 fixed(double(bytes) / 1e6, 2).c_str(), fixed(seconds / baseline, 3).c_str());
@@ -79,7 +62,7 @@ int main(int argc, char** argv) {
     // JPEG: the floor is one tjCompress2 into TurboJPEG's own buffer.
     unsigned long floor_size = 0;
     tjhandle tj = tjInitCompress();
-    const double floor = best_of([&] {
+    const double floor = best_of(kRuns, [&] {
         unsigned char* buf = nullptr;
         if (tjCompress2(tj, img.samples.data(), int(kWidth), int(kWidth * 3), int(kHeight),
                         TJPF_RGB, &buf, &floor_size, TJSAMP_420, kQuality, 0) != 0) {
@@ -90,7 +73,7 @@ int main(int argc, char** argv) {
     });
     tjDestroy(tj);
     size_t ours_size = 0;
-    const double ours = best_of([&] {
+    const double ours = best_of(kRuns, [&] {
         auto jpeg = tvq::encode_jpeg(img, kQuality);
         if (!jpeg) std::exit(1);
         tvq::set_jfif_density(*jpeg, 360);
@@ -111,8 +94,8 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
     };
-    const double plain = best_of([&] { write(plain_path, false); });
-    const double lzw = best_of([&] { write(lzw_path, true); });
+    const double plain = best_of(kRuns, [&] { write(plain_path, false); });
+    const double lzw = best_of(kRuns, [&] { write(lzw_path, true); });
     std::printf("TIFF into %s\n", out_dir.c_str());
     row("uncompressed", plain, fs::file_size(plain_path), plain);
     row("LZW + horizontal predictor", lzw, fs::file_size(lzw_path), plain);
@@ -124,7 +107,7 @@ int main(int argc, char** argv) {
 
     // PDF: baseline JPEG at quality 95 plus the document, against the floor above.
     const fs::path pdf_path = out_dir / "bench_writers.pdf";
-    const double pdf = best_of([&] {
+    const double pdf = best_of(kRuns, [&] {
         if (!tvq::write_pdf(pdf_path, img, tvq::pdf_page_size(600, 400, 40, 25, false))) {
             std::exit(1);
         }
