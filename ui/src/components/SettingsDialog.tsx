@@ -2,6 +2,7 @@
 
 import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { currentLanguage } from '../i18n/setup';
 import { useCanvasStore } from '../stores/canvasStore';
 import { CloseIcon } from './icons';
 import { ModalDialog } from './ModalDialog';
@@ -65,7 +66,6 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
 
   if (!open) return null;
   const active = s.calibrationProfiles.find((p) => p.id === s.activeCalibrationProfileId);
-  const language = i18n.language === 'en' ? 'en' : 'de';
 
   return (
     <ModalDialog
@@ -147,7 +147,7 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
       </Group>
       <Group caption={t('settings.language')}>
         <Segmented
-          value={language}
+          value={currentLanguage(i18n)}
           options={[
             ['de', 'Deutsch'],
             ['en', 'English'],
