@@ -75,10 +75,3 @@ export function setPlatform(platform: Platform): void {
 export function platform(): Platform {
   return current;
 }
-
-/** The error of a rejected call as text: the core rejects with a message string. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}

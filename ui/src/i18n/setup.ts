@@ -10,7 +10,6 @@ import { en } from './en';
 export type Language = 'de' | 'en';
 
 export const LANGUAGE_STORAGE_KEY = 'tvq-language';
-export const LANGUAGES: readonly Language[] = ['de', 'en'];
 
 export const resources = { de: { translation: de }, en: { translation: en } } as const;
 
