@@ -21,10 +21,8 @@ export interface ImageState {
   clearImage(): void;
 }
 
-// Loads may overlap when the user switches images quickly; only the newest load may set the store.
-let loadToken = 0;
-
-export const useImageStore = create<ImageState>()((set, get) => ({
+// Without an image; clearing leaves isFreshLoad as the last load set it.
+const NO_IMAGE = {
   filePath: null,
   info: null,
   thumbnailUrl: null,
@@ -32,6 +30,13 @@ export const useImageStore = create<ImageState>()((set, get) => ({
   isLoading: false,
   isThumbnailLoading: false,
   error: null,
+} as const;
+
+// Loads may overlap when the user switches images quickly; only the newest load may set the store.
+let loadToken = 0;
+
+export const useImageStore = create<ImageState>()((set, get) => ({
+  ...NO_IMAGE,
   isFreshLoad: false,
 
   async loadImage(path) {
@@ -42,15 +47,7 @@ export const useImageStore = create<ImageState>()((set, get) => ({
       info = await core.loadImage(path);
     } catch (error) {
       if (token !== loadToken) return;
-      set({
-        filePath: null,
-        info: null,
-        thumbnailUrl: null,
-        sourcePreviewUrl: null,
-        isLoading: false,
-        isThumbnailLoading: false,
-        error: typeof error === 'string' ? error : 'Failed to load image',
-      });
+      set({ ...NO_IMAGE, error: typeof error === 'string' ? error : 'Failed to load image' });
       return;
     }
     if (token !== loadToken) return;
@@ -100,14 +97,6 @@ export const useImageStore = create<ImageState>()((set, get) => ({
 
   clearImage() {
     loadToken++;
-    set({
-      filePath: null,
-      info: null,
-      thumbnailUrl: null,
-      sourcePreviewUrl: null,
-      error: null,
-      isLoading: false,
-      isThumbnailLoading: false,
-    });
+    set(NO_IMAGE);
   },
 }));
