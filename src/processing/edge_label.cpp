@@ -1,24 +1,15 @@
 #include "processing/edge_label.h"
 
 #include <algorithm>
-#include <charconv>
-#include <ctime>
 
 #include "processing/text.h"
+#include "utils/ids.h"
 #include "utils/numbers.h"
 
 namespace tvq {
 namespace {
 
 constexpr std::string_view kSeparator = "  |  ";
-
-void append_padded(std::string& out, int value, int digits) {
-    char buf[16];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    for (int n = int(end - buf); n < digits; ++n) out.push_back('0');
-    out.append(buf, end);
-}
 
 bool is_background(const uint8_t* p) {
     return p[0] >= 250 && p[1] >= 250 && p[2] >= 250;
@@ -60,19 +51,6 @@ std::string edge_label_text(const EdgeLabelConfig& config, std::string_view file
                 break;
         }
     }
-    return out;
-}
-
-std::string local_date_text() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string out;
-    append_padded(out, local.tm_year + 1900, 4);
-    out.push_back('-');
-    append_padded(out, local.tm_mon + 1, 2);
-    out.push_back('-');
-    append_padded(out, local.tm_mday, 2);
     return out;
 }
 

@@ -16,9 +16,6 @@ std::string edge_label_text(const EdgeLabelConfig& config, std::string_view file
                             std::string_view size_text, std::string_view dpi_text,
                             std::string_view date);
 
-// Today's local date as "YYYY-MM-DD".
-std::string local_date_text();
-
 // Draws the edge label in the back margin: black text on the chosen side, turned to read
 // from the back of the frame (180 degrees on the top and bottom, 90 on the sides).
 // `back_margin_px`, `frame_px` and `overlap_px` are pixels at `dpi`.

@@ -6,6 +6,7 @@
 
 #include "processing/text.h"
 #include "support/image_fixtures.h"
+#include "utils/ids.h"
 
 namespace tvq {
 namespace {
