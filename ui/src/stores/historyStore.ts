@@ -110,6 +110,11 @@ function apply(entry: HistoryEntry): void {
   }
 }
 
+// canUndo and canRedo always follow the two stacks.
+function stacks(undoStack: HistoryEntry[], redoStack: HistoryEntry[]) {
+  return { undoStack, redoStack, canUndo: undoStack.length > 0, canRedo: redoStack.length > 0 };
+}
+
 function refreshAfterStep(): void {
   if (currentAppMode() === 'collage') {
     void useCollageStore.getState().refreshPreview();
@@ -121,10 +126,7 @@ function refreshAfterStep(): void {
 }
 
 export const useHistoryStore = create<HistoryState>()((set, get) => ({
-  undoStack: [],
-  redoStack: [],
-  canUndo: false,
-  canRedo: false,
+  ...stacks([], []),
 
   pushUndo(label = '') {
     if (restoring) return;
@@ -133,7 +135,7 @@ export const useHistoryStore = create<HistoryState>()((set, get) => ({
     lastRecorded = now;
     const undoStack = [...get().undoStack, snapshot(label)];
     if (undoStack.length > UNDO_LIMIT) undoStack.shift();
-    set({ undoStack, redoStack: [], canUndo: true, canRedo: false });
+    set(stacks(undoStack, []));
   },
 
   undo() {
@@ -142,8 +144,7 @@ export const useHistoryStore = create<HistoryState>()((set, get) => ({
     if (!entry) return;
     const current = snapshot(entry.label);
     apply(entry);
-    const rest = undoStack.slice(0, -1);
-    set({ undoStack: rest, redoStack: [...redoStack, current], canUndo: rest.length > 0, canRedo: true });
+    set(stacks(undoStack.slice(0, -1), [...redoStack, current]));
     refreshAfterStep();
   },
 
@@ -153,12 +154,11 @@ export const useHistoryStore = create<HistoryState>()((set, get) => ({
     if (!entry) return;
     const current = snapshot(entry.label);
     apply(entry);
-    const rest = redoStack.slice(0, -1);
-    set({ redoStack: rest, undoStack: [...undoStack, current], canRedo: rest.length > 0, canUndo: true });
+    set(stacks([...undoStack, current], redoStack.slice(0, -1)));
     refreshAfterStep();
   },
 
   clearHistory() {
-    set({ undoStack: [], redoStack: [], canUndo: false, canRedo: false });
+    set(stacks([], []));
   },
 }));
