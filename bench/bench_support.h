@@ -1,15 +1,36 @@
 #pragma once
 
-// What the benchmarks share: timing a run several times, and numbers as fixed-point text
-// (through std::to_chars, so the locale never changes the decimal point).
+// What the benchmarks share: a photo-like test image, timing a run several times, and numbers
+// as fixed-point text (through std::to_chars, so the locale never changes the decimal point).
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "processing/image.h"
+
 namespace tvq::bench {
+
+// Smooth gradients, texture and fine noise, so the codecs work as on a photograph.
+inline RgbImage photo_like_image(uint32_t w, uint32_t h) {
+    RgbImage img = RgbImage::uninitialized(w, h);
+    uint32_t state = 7;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* p = img.row(y);
+        for (uint32_t x = 0; x < w; ++x, p += 3) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28) - 8;
+            const int texture = int((uint64_t(x) * x / 97 + y * 3 / 11) % 23);
+            p[0] = uint8_t(std::clamp(int(uint64_t(x) * 255 / w) + noise + texture, 0, 255));
+            p[1] = uint8_t(std::clamp(int(uint64_t(y) * 255 / h) + noise - texture, 0, 255));
+            p[2] = uint8_t(std::clamp(96 + int((x + y) % 301) / 3 + noise, 0, 255));
+        }
+    }
+    return img;
+}
 
 // The shortest of `runs` runs, in seconds.
 inline double best_of(int runs, const std::function<void()>& run) {

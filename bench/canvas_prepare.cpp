@@ -28,24 +28,12 @@ namespace fs = std::filesystem;
 constexpr int kRuns = 7;
 
 std::vector<uint8_t> photo_like_jpeg(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    uint32_t state = 7;
-    for (uint32_t y = 0; y < h; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 28) - 8;
-            const int texture = int((x * x / 97 + y * 3 / 11) % 23);
-            uint8_t* p = rgb.data() + (size_t(y) * w + x) * 3;
-            p[0] = uint8_t(std::clamp(int(x * 255 / w) + noise + texture, 0, 255));
-            p[1] = uint8_t(std::clamp(int(y * 255 / h) + noise - texture, 0, 255));
-            p[2] = uint8_t(std::clamp(96 + int((x + y) % 301) / 3 + noise, 0, 255));
-        }
-    }
+    const tvq::RgbImage rgb = tvq::bench::photo_like_image(w, h);
     tjhandle tj = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    tjCompress2(tj, rgb.data(), int(w), int(w * 3), int(h), TJPF_RGB, &out, &size, TJSAMP_420, 92,
-                0);
+    tjCompress2(tj, rgb.samples.data(), int(w), int(w * 3), int(h), TJPF_RGB, &out, &size,
+                TJSAMP_420, 92, 0);
     std::vector<uint8_t> bytes(out, out + size);
     tjFree(out);
     tjDestroy(tj);

@@ -30,24 +30,6 @@ constexpr uint32_t kWidth = 6000, kHeight = 4000;
 constexpr uint32_t kPrintWidth = 7087, kPrintHeight = 4724;  // 60 x 40 cm at 300 dpi
 constexpr int kRuns = 5;
 
-// Smooth gradients, texture and fine noise, so the codec works as on a photograph.
-tvq::RgbImage photo_like() {
-    tvq::RgbImage img = tvq::RgbImage::uninitialized(kWidth, kHeight);
-    uint32_t state = 7;
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        uint8_t* p = img.row(y);
-        for (uint32_t x = 0; x < kWidth; ++x, p += 3) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 28) - 8;
-            const int texture = int((x * x / 97 + y * 3 / 11) % 23);
-            p[0] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise + texture, 0, 255));
-            p[1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise - texture, 0, 255));
-            p[2] = uint8_t(std::clamp(96 + int((x + y) % 301) / 3 + noise, 0, 255));
-        }
-    }
-    return img;
-}
-
 std::vector<uint8_t> encode(const tvq::RgbImage& img) {
     tjhandle tj = tjInitCompress();
     unsigned char* out = nullptr;
@@ -79,7 +61,7 @@ int main(int argc, char** argv) {
         }
         jpeg.assign(bytes->begin(), bytes->end());
     } else {
-        jpeg = encode(photo_like());
+        jpeg = encode(tvq::bench::photo_like_image(kWidth, kHeight));
         path = fs::temp_directory_path() / "tvq_bench_photo.jpg";
         if (!tvq::write_file_atomic(path,
                                     {reinterpret_cast<const char*>(jpeg.data()), jpeg.size()})) {

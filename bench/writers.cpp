@@ -27,24 +27,6 @@ constexpr uint32_t kWidth = 9720, kHeight = 6480;  // 62.99 MP: 60 × 40 cm plus
 constexpr int kRuns = 3;
 constexpr uint8_t kQuality = 95;
 
-// Smooth gradients, texture and fine noise, so the codecs work as on a photograph.
-tvq::RgbImage canvas() {
-    tvq::RgbImage img = tvq::RgbImage::uninitialized(kWidth, kHeight);
-    uint32_t state = 1;
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        uint8_t* p = img.row(y);
-        for (uint32_t x = 0; x < kWidth; ++x, p += 3) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 29) - 4;
-            const int texture = ((x / 7 + y / 5) % 9) * 3;
-            p[0] = uint8_t(std::clamp(int(x * 255 / kWidth) + noise + texture, 0, 255));
-            p[1] = uint8_t(std::clamp(int(y * 255 / kHeight) + noise, 0, 255));
-            p[2] = uint8_t(std::clamp(128 + texture * 2 - noise, 0, 255));
-        }
-    }
-    return img;
-}
-
 void row(const char* name, double seconds, uint64_t bytes, double baseline) {
     std::printf("  %-34s %9s ms %10s MB   %6sx\n", name, fixed(seconds * 1000, 1).c_str(),
                 fixed(double(bytes) / 1e6, 2).c_str(), fixed(seconds / baseline, 3).c_str());
@@ -56,7 +38,7 @@ int main(int argc, char** argv) {
     const fs::path out_dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
     std::printf("canvas %u x %u (%s MP), best of %d runs\n", kWidth, kHeight,
                 fixed(kWidth * double(kHeight) / 1e6, 2).c_str(), kRuns);
-    const tvq::RgbImage img = canvas();
+    const tvq::RgbImage img = tvq::bench::photo_like_image(kWidth, kHeight);
     const auto profile = tvq::builtin_srgb_profile();
 
     // JPEG: the floor is one tjCompress2 into TurboJPEG's own buffer.
