@@ -14,7 +14,7 @@ struct Failure {
 // The outcome of a fallible step: a value or the message text shown to the user.
 template <typename T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
@@ -32,13 +32,15 @@ public:
     const std::string& error() const { return std::get<1>(state_).message; }
     Failure failure() const { return std::get<1>(state_); }
 
-private:
+  private:
     std::variant<T, Failure> state_;
 };
 
 // A step that yields nothing but may fail.
 struct Unit {};
 using Status = Result<Unit>;
-inline Status ok_status() { return Status(Unit{}); }
+inline Status ok_status() {
+    return Status(Unit{});
+}
 
 }  // namespace tvq
