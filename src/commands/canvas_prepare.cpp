@@ -55,18 +55,8 @@ Result<Source> obtain_source(const CanvasPreviewRequest& r) {
         return s;
     }
     if (r.source_preview && r.orig_width && r.orig_height) {
-        std::string_view text = *r.source_preview;
-        for (const std::string_view prefix :
-             {"data:image/jpeg;base64,", "data:image/png;base64,"}) {
-            if (text.starts_with(prefix)) {
-                text.remove_prefix(prefix.size());
-                break;
-            }
-        }
-        auto bytes = base64_decode(text);
-        if (!bytes) return open_error("Base64 decode failed: " + bytes.error());
-        auto decoded = decode_image_bytes(bytes.value());
-        if (!decoded) return open_error("Image decode failed: " + decoded.error());
+        auto decoded = decode_source_preview(*r.source_preview);
+        if (!decoded) return open_error(decoded.error());
         s.picture = std::move(decoded.value());
         s.full_width = *r.orig_width;
         s.full_height = *r.orig_height;

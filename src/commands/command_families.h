@@ -44,4 +44,8 @@ void register_export_commands(std::vector<CommandSpec>& table);
 // batch_process (commands/batch/batch_process.cpp).
 void register_batch_commands(std::vector<CommandSpec>& table);
 
+// calculate_panel_arrangement, prepare_assembly_view, export_multi_panel
+// (commands/multi_panel/multi_panel_commands.cpp).
+void register_multi_panel_commands(std::vector<CommandSpec>& table);
+
 }  // namespace tvq

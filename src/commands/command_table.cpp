@@ -55,6 +55,7 @@ const std::vector<CommandSpec>& command_table() {
         register_logo_commands(*all);
         register_export_commands(*all);
         register_batch_commands(*all);
+        register_multi_panel_commands(*all);
         return all;
     }();
     return *table;

@@ -580,6 +580,25 @@ Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes) {
     return decode_from_memory(bytes, *format);
 }
 
+namespace {
+
+// The header's size from a stream of a format other than TIFF (which libtiff reads by path).
+Result<ImageSize> stream_image_size(FILE* f, ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Jpeg:
+            return jpeg_size(f);
+        case ImageFormat::Png:
+            return png_size(f);
+        case ImageFormat::WebP:
+            return webp_size(f);
+        case ImageFormat::Tiff:
+            break;
+    }
+    return Failure{"TIFF decoding from memory is not supported"};
+}
+
+}  // namespace
+
 Result<ImageSize> read_image_size(std::string_view path, std::optional<ImageFormat> hint) {
     auto f = open_buffered(path);
     if (!f) return f.failure();
@@ -589,23 +608,19 @@ Result<ImageSize> read_image_size(std::string_view path, std::optional<ImageForm
     auto format = format_from_content({head.data(), n});
     if (!format) format = hint;
     if (!format) return Failure{"The image format could not be determined"};
+    if (*format == ImageFormat::Tiff) return tiff_size(path);
     std::rewind(f->get());
-    Result<ImageSize> size = Failure{""};
-    switch (*format) {
-        case ImageFormat::Jpeg:
-            size = jpeg_size(f->get());
-            break;
-        case ImageFormat::Png:
-            size = png_size(f->get());
-            break;
-        case ImageFormat::WebP:
-            size = webp_size(f->get());
-            break;
-        case ImageFormat::Tiff:
-            size = tiff_size(path);
-            break;
-    }
-    return size;
+    return stream_image_size(f->get(), *format);
+}
+
+Result<ImageSize> read_image_size_bytes(std::span<const uint8_t> bytes) {
+    const auto format = format_from_content(bytes);
+    if (!format) return Failure{"The image format could not be determined"};
+    if (*format == ImageFormat::Tiff) return stream_image_size(nullptr, *format);
+    FILE* f = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
+    if (!f) return Failure{os_error_text(errno)};
+    FilePtr file(f);
+    return stream_image_size(f, *format);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -48,6 +48,10 @@ Result<DecodedImage> decode_image_bytes(std::span<const uint8_t> bytes);
 // text when the file cannot be opened or read, the codec's when the header is unreadable.
 Result<ImageSize> read_image_size(std::string_view path, std::optional<ImageFormat> hint);
 
+// Width and height from the header of bytes in memory, the format recognised from their
+// content (JPEG, PNG or WebP), without decoding pixels.
+Result<ImageSize> read_image_size_bytes(std::span<const uint8_t> bytes);
+
 // TurboJPEG: the header's pixel size, and a decode at 1/denominator scale (1, 2, 4 or 8)
 // into ceil(W / d) x ceil(H / d) RGB 8-bit pixels. The error text is TurboJPEG's. The buffer
 // is checked against the memory available before it is allocated.

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/dispatcher.h"
@@ -54,5 +55,16 @@ class Answers {
     std::condition_variable changed_;
     std::map<int, std::vector<std::string>> answers_;
 };
+
+// Dispatches one call and waits (bounded) for its answer, "ok:<json>" or "error:<text>".
+inline std::string dispatch_and_wait(AppContext& ctx, std::string_view name,
+                                     std::string_view args_json,
+                                     std::chrono::seconds limit = std::chrono::seconds(60)) {
+    Answers answers;
+    if (!dispatch(ctx, name, CommandArgs::parse(args_json), answers.sink(0))) {
+        return "no such command";
+    }
+    return answers.await(0, limit);
+}
 
 }  // namespace tvq::testing

@@ -15,6 +15,7 @@
 #include "utils/base64.h"
 #include "utils/exif.h"
 #include "utils/jpeg_codec.h"
+#include "utils/numbers.h"
 #include "utils/paths.h"
 
 namespace tvq {
@@ -118,6 +119,26 @@ Result<DecodedImage> load_preview_image(std::string_view path) {
     auto image = decode_with_codec(*reading);
     if (!image) return image.failure();
     return downscale_to_long_edge(*image, kSourcePreviewEdge);
+}
+
+Result<DecodedImage> decode_source_preview(std::string_view text) {
+    for (const std::string_view prefix : {"data:image/jpeg;base64,", "data:image/png;base64,"}) {
+        if (text.starts_with(prefix)) {
+            text.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    auto bytes = base64_decode(text);
+    if (!bytes) return Failure{"Base64 decode failed: " + bytes.error()};
+    if (auto size = read_image_size_bytes(bytes.value());
+        size && uint64_t(size->width) * size->height > kSourcePreviewMaxPixels) {
+        return Failure{"Image decode failed: a preview of " + uint_text(size->width) + " x " +
+                       uint_text(size->height) + " pixels is larger than " +
+                       uint_text(kSourcePreviewMaxPixels) + " pixels"};
+    }
+    auto decoded = decode_image_bytes(bytes.value());
+    if (!decoded) return Failure{"Image decode failed: " + decoded.error()};
+    return decoded;
 }
 
 Result<std::string> make_source_preview(std::string_view path) {

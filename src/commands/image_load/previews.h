@@ -33,6 +33,16 @@ Result<DecodedImage> load_jpeg_preview(std::string_view path);
 // already fits keeps its decoder's layout. Failures are ImageLoadError messages.
 Result<DecodedImage> load_preview_image(std::string_view path);
 
+// The most pixels a source preview sent back by the page may decode to: the page's previews
+// are 1000 px on the long edge, so this only bounds what a hostile text can cost.
+inline constexpr uint64_t kSourcePreviewMaxPixels = uint64_t(4096) * 4096;
+
+// A source preview the page sends back with a render request: a JPEG or PNG data URL, or bare
+// base64, strictly decoded and then decoded as an image of the format its content shows.
+// Failures: "Base64 decode failed: {}" and "Image decode failed: {}" (also for a header beyond
+// kSourcePreviewMaxPixels, refused before any pixel is decoded).
+Result<DecodedImage> decode_source_preview(std::string_view text);
+
 // The data URLs of the three preview commands.
 Result<std::string> make_source_preview(std::string_view path);
 // (200 px thumbnail, 1000 px source preview); the thumbnail is made from the preview.
