@@ -1,4 +1,4 @@
-import { addReceiver, call } from "./transport";
+import { addReceiver, call } from './transport';
 
 export type InvokeArgs = Record<string, unknown>;
 

@@ -1,4 +1,4 @@
-import { call } from "./transport";
+import { call } from './transport';
 
 export interface DialogFilter {
   name: string;
@@ -19,7 +19,7 @@ export interface SaveDialogOptions {
   filters?: DialogFilter[];
 }
 
-export type MessageKind = "info" | "warning" | "error";
+export type MessageKind = 'info' | 'warning' | 'error';
 
 export interface MessageDialogOptions {
   title?: string;
@@ -41,7 +41,7 @@ declare global {
 }
 
 function stub(): DialogStub | undefined {
-  return typeof window === "undefined" ? undefined : window.__tvqDialogStub;
+  return typeof window === 'undefined' ? undefined : window.__tvqDialogStub;
 }
 
 // The system's file chooser. Resolves to the chosen path (an array with `multiple`), or null
@@ -49,23 +49,20 @@ function stub(): DialogStub | undefined {
 export async function open(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
   const s = stub()?.open;
   if (s) return s(options);
-  return call<string | string[] | null>("plugin:dialog|open", { options });
+  return call<string | string[] | null>('plugin:dialog|open', { options });
 }
 
 // The system's save chooser. Resolves to the chosen path, or null when the user cancels.
 export async function save(options: SaveDialogOptions = {}): Promise<string | null> {
   const s = stub()?.save;
   if (s) return s(options);
-  return call<string | null>("plugin:dialog|save", { options });
+  return call<string | null>('plugin:dialog|save', { options });
 }
 
 // A modal message box; resolves when the user closes it. A string option is the title.
-export async function message(
-  text: string,
-  options: string | MessageDialogOptions = {},
-): Promise<void> {
-  const opts = typeof options === "string" ? { title: options } : options;
+export async function message(text: string, options: string | MessageDialogOptions = {}): Promise<void> {
+  const opts = typeof options === 'string' ? { title: options } : options;
   const s = stub()?.message;
   if (s) return s(text, opts);
-  await call<null>("plugin:dialog|message", { message: text, ...opts });
+  await call<null>('plugin:dialog|message', { message: text, ...opts });
 }

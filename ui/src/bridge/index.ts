@@ -1,8 +1,8 @@
 // The page's bridge to the program. The window services live in "./window", which the page
 // loads on demand: `const { getCurrentWindow } = await import("./bridge/window")`.
-export { invoke, listen, once } from "./core";
-export type { Event, EventCallback, InvokeArgs, UnlistenFn } from "./core";
-export { message, open, save } from "./dialog";
+export { invoke, listen, once } from './core';
+export type { Event, EventCallback, InvokeArgs, UnlistenFn } from './core';
+export { message, open, save } from './dialog';
 export type {
   DialogFilter,
   DialogStub,
@@ -10,5 +10,5 @@ export type {
   MessageKind,
   OpenDialogOptions,
   SaveDialogOptions,
-} from "./dialog";
-export { openUrl } from "./opener";
+} from './dialog';
+export { openUrl } from './opener';

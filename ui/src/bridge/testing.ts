@@ -1,6 +1,6 @@
 // Test support: answers the bridge's calls in the page's own process (Vitest) and lets a
 // test send events as the program would.
-import { deliver, setTransport, type Answer } from "./transport";
+import { deliver, setTransport, type Answer } from './transport';
 
 export type MockHandler = (args: Record<string, unknown>) => unknown;
 
@@ -17,7 +17,7 @@ export interface MockBridge {
 
 export function mockBridge(handlers: Record<string, MockHandler> = {}): MockBridge {
   const table = new Map(Object.entries(handlers));
-  const calls: MockBridge["calls"] = [];
+  const calls: MockBridge['calls'] = [];
   const previous = setTransport(async (cmd, args): Promise<Answer> => {
     calls.push({ cmd, args });
     const handler = table.get(cmd);

@@ -22,12 +22,12 @@ declare global {
   }
 }
 
-const HANDLER_NAME = "tvq";
+const HANDLER_NAME = 'tvq';
 
 function isAnswer(value: unknown): value is Answer {
-  if (typeof value !== "object" || value === null) return false;
+  if (typeof value !== 'object' || value === null) return false;
   const v = value as Record<string, unknown>;
-  return v.ok === true || (v.ok === false && typeof v.error === "string");
+  return v.ok === true || (v.ok === false && typeof v.error === 'string');
 }
 
 const programTransport: Transport = async (cmd, args) => {
@@ -39,7 +39,7 @@ const programTransport: Transport = async (cmd, args) => {
   } catch (e) {
     return { ok: false, error: e instanceof Error ? e.message : String(e) };
   }
-  return isAnswer(reply) ? reply : { ok: false, error: "Malformed answer from the program" };
+  return isAnswer(reply) ? reply : { ok: false, error: 'Malformed answer from the program' };
 };
 
 let transport: Transport = programTransport;
@@ -78,7 +78,7 @@ export function setTransport(next: Transport | null): Transport {
   return previous;
 }
 
-if (typeof window !== "undefined") {
+if (typeof window !== 'undefined') {
   window.__tvqReceive = (event: string, payloadJson: string) => {
     let payload: unknown;
     try {

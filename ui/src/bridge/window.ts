@@ -1,6 +1,6 @@
 // The main window's services: fullscreen and file drops. Loaded on demand by the page.
-import { listen, type Event, type UnlistenFn } from "./core";
-import { call } from "./transport";
+import { listen, type Event, type UnlistenFn } from './core';
+import { call } from './transport';
 
 export interface PhysicalPosition {
   x: number;
@@ -8,12 +8,12 @@ export interface PhysicalPosition {
 }
 
 export type DragDropEvent =
-  | { type: "over"; paths: string[]; position: PhysicalPosition }
-  | { type: "drop"; paths: string[]; position: PhysicalPosition }
-  | { type: "leave" };
+  | { type: 'over'; paths: string[]; position: PhysicalPosition }
+  | { type: 'drop'; paths: string[]; position: PhysicalPosition }
+  | { type: 'leave' };
 
 // The internal event that carries the window's file drops.
-export const DRAG_DROP_EVENT = "tvq://drag-drop";
+export const DRAG_DROP_EVENT = 'tvq://drag-drop';
 
 export interface AppWindow {
   readonly label: string;
@@ -25,12 +25,10 @@ export interface AppWindow {
 }
 
 const mainWindow: AppWindow = {
-  label: "main",
-  isFullscreen: () => call<boolean>("plugin:window|is_fullscreen", { label: "main" }),
+  label: 'main',
+  isFullscreen: () => call<boolean>('plugin:window|is_fullscreen', { label: 'main' }),
   setFullscreen: (fullscreen: boolean) =>
-    call<null>("plugin:window|set_fullscreen", { label: "main", value: fullscreen }).then(
-      () => undefined,
-    ),
+    call<null>('plugin:window|set_fullscreen', { label: 'main', value: fullscreen }).then(() => undefined),
   onDragDropEvent: (handler) => listen<DragDropEvent>(DRAG_DROP_EVENT, handler),
 };
 

@@ -33,7 +33,14 @@ export function AboutDialog({ open, onClose }: { open: boolean; onClose: () => v
         aria-label="Close"
         className="tvq-focus tvq-hover"
         onClick={onClose}
-        style={{ position: 'absolute', top: 10, right: 10, padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)' }}
+        style={{
+          position: 'absolute',
+          top: 10,
+          right: 10,
+          padding: 4,
+          borderRadius: 6,
+          color: 'var(--tvq-text-muted)',
+        }}
       >
         <CloseIcon />
       </button>

@@ -54,7 +54,11 @@ function Busy({ text, detail }: { text: string; detail?: string }) {
     <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 10 }}>
       <span className="tvq-spinner" style={{ width: 24, height: 24 }} />
       <div style={{ fontSize: 12, color: 'var(--tvq-text-secondary)' }}>{text}</div>
-      {detail && <div style={{ fontSize: 11, fontFamily: 'ui-monospace, monospace', color: 'var(--tvq-text-muted)' }}>{detail}</div>}
+      {detail && (
+        <div style={{ fontSize: 11, fontFamily: 'ui-monospace, monospace', color: 'var(--tvq-text-muted)' }}>
+          {detail}
+        </div>
+      )}
     </div>
   );
 }

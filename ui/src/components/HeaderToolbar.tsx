@@ -152,12 +152,19 @@ export function HeaderToolbar({
         paddingRight: 12,
       }}
     >
-      <div style={{ width: SIDEBAR_WIDTH, flexShrink: 0, display: 'flex', alignItems: 'center', gap: 10, paddingLeft: 14 }}>
+      <div
+        style={{ width: SIDEBAR_WIDTH, flexShrink: 0, display: 'flex', alignItems: 'center', gap: 10, paddingLeft: 14 }}
+      >
         <img src="/logo-32.png" alt="" width={36} height={36} draggable={false} style={{ borderRadius: 8 }} />
         <span style={{ fontSize: 13, fontWeight: 600 }}>Tolvance</span>
       </div>
       <div style={{ display: 'flex', alignItems: 'center', gap: 4 }}>
-        <button type="button" className="tvq-focus tvq-hover" onClick={() => void openSingleImage.run()} style={barButton}>
+        <button
+          type="button"
+          className="tvq-focus tvq-hover"
+          onClick={() => void openSingleImage.run()}
+          style={barButton}
+        >
           <FolderIcon />
           <span>{t('toolbar.open')}</span>
         </button>

@@ -10,7 +10,9 @@ import { ModalDialog } from './ModalDialog';
 function Group({ caption, children }: { caption: string; children: ReactNode }) {
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 6 }}>
-      <div style={{ fontSize: 11, textTransform: 'uppercase', letterSpacing: '0.06em', color: 'var(--tvq-text-muted)' }}>
+      <div
+        style={{ fontSize: 11, textTransform: 'uppercase', letterSpacing: '0.06em', color: 'var(--tvq-text-muted)' }}
+      >
         {caption}
       </div>
       {children}
@@ -28,7 +30,10 @@ function Segmented<T extends string>({
   onChange: (value: T) => void;
 }) {
   return (
-    <div role="group" style={{ display: 'flex', gap: 2, padding: 3, borderRadius: 7, background: 'var(--tvq-bg-deep)' }}>
+    <div
+      role="group"
+      style={{ display: 'flex', gap: 2, padding: 3, borderRadius: 7, background: 'var(--tvq-bg-deep)' }}
+    >
       {options.map(([option, label]) => (
         <button
           key={option}

@@ -24,7 +24,13 @@ const always = () => true;
 const EmptySection: ComponentType = () => null;
 
 export const SIDEBAR_SECTIONS: readonly SectionSpec[] = [
-  { id: 'imageInfo', titleKey: 'sidebar.imageInfo', defaultOpen: false, shown: (_m, img) => img, content: ImageInfoSection },
+  {
+    id: 'imageInfo',
+    titleKey: 'sidebar.imageInfo',
+    defaultOpen: false,
+    shown: (_m, img) => img,
+    content: ImageInfoSection,
+  },
   { id: 'presets', titleKey: 'sidebar.presets', defaultOpen: true, shown: always, content: EmptySection },
   {
     id: 'multipanel',
@@ -66,11 +72,13 @@ export function Sidebar({ visible, appMode }: { visible: boolean; appMode: AppMo
       }}
     >
       <div className="tvq-scrollbar" style={{ flex: 1, overflowY: 'auto' }}>
-        {SIDEBAR_SECTIONS.filter((s) => s.shown(appMode, hasImage)).map(({ id, titleKey, defaultOpen, content: Content }) => (
-          <SidebarSection key={id} title={t(titleKey)} defaultOpen={defaultOpen}>
-            <Content />
-          </SidebarSection>
-        ))}
+        {SIDEBAR_SECTIONS.filter((s) => s.shown(appMode, hasImage)).map(
+          ({ id, titleKey, defaultOpen, content: Content }) => (
+            <SidebarSection key={id} title={t(titleKey)} defaultOpen={defaultOpen}>
+              <Content />
+            </SidebarSection>
+          ),
+        )}
       </div>
       <div style={{ borderTop: '1px solid var(--tvq-border)', background: 'var(--tvq-bg-raised)' }}>
         <EmptySection />

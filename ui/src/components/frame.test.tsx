@@ -62,7 +62,12 @@ describe('UpdateBanner', () => {
     const fake = resetStores();
     const open = vi.spyOn(window, 'open').mockImplementation(() => null);
     useUpdateStore.setState({
-      updateInfo: { updateAvailable: true, latestVersion: '27.0.0', latestBuild: 12, downloadUrl: 'https://tolvance.app/dl' },
+      updateInfo: {
+        updateAvailable: true,
+        latestVersion: '27.0.0',
+        latestBuild: 12,
+        downloadUrl: 'https://tolvance.app/dl',
+      },
     });
     render(<UpdateBanner />);
     expect(screen.getByRole('status').textContent).toContain('Version 27.0.0 ist verfügbar (b12)');
@@ -81,7 +86,9 @@ describe('UpdateBanner', () => {
     ['http://tolvance.app/dl', 'a plain http address'],
     ['javascript:alert(1)', 'a script address'],
   ])('offers no download for %j (%s) and shows no build 0', (downloadUrl) => {
-    useUpdateStore.setState({ updateInfo: { updateAvailable: true, latestVersion: '27.0.0', latestBuild: 0, downloadUrl } });
+    useUpdateStore.setState({
+      updateInfo: { updateAvailable: true, latestVersion: '27.0.0', latestBuild: 0, downloadUrl },
+    });
     render(<UpdateBanner />);
     expect(screen.queryByText('Herunterladen')).toBeNull();
     expect(screen.getByRole('status').textContent).not.toContain('(b');
@@ -124,7 +131,10 @@ describe('HeaderToolbar', () => {
     useCanvasStore.setState({ recentFiles: ['C:\\Bilder\\urlaub.jpg', '/home/u/berg.png'] });
     render(toolbar());
     fireEvent.click(screen.getByLabelText('Zuletzt geöffnet'));
-    expect(screen.getAllByRole('menuitem').map((m) => m.firstElementChild?.textContent)).toEqual(['urlaub.jpg', 'berg.png']);
+    expect(screen.getAllByRole('menuitem').map((m) => m.firstElementChild?.textContent)).toEqual([
+      'urlaub.jpg',
+      'berg.png',
+    ]);
     fireEvent.click(screen.getByText('berg.png'));
     await settle();
     expect(screen.queryByRole('menu')).toBeNull();
@@ -202,7 +212,10 @@ describe('AboutDialog', () => {
 
 describe('Sidebar', () => {
   const titles = () =>
-    screen.getAllByRole('button', { expanded: undefined }).filter((b) => b.hasAttribute('aria-expanded')).map((b) => b.textContent);
+    screen
+      .getAllByRole('button', { expanded: undefined })
+      .filter((b) => b.hasAttribute('aria-expanded'))
+      .map((b) => b.textContent);
 
   it('stacks its sections in order, by mode and image', () => {
     resetStores();

@@ -16,7 +16,15 @@ describe('bridgePlatform', () => {
       },
     });
     setPlatform(bridgePlatform);
-    const config = { widthMm: 1, heightMm: 1, frameDepthMm: 1, overlapMm: 1, backMarginMm: 1, wrapMethod: { type: 'mirror' as const }, outputDpi: 300 };
+    const config = {
+      widthMm: 1,
+      heightMm: 1,
+      frameDepthMm: 1,
+      overlapMm: 1,
+      backMarginMm: 1,
+      wrapMethod: { type: 'mirror' as const },
+      outputDpi: 300,
+    };
     expect(await core.checkQuality(600, 400, config)).toEqual({ seen: { imageWidth: 600, imageHeight: 400, config } });
     await expect(core.loadImage('/x.jpg')).rejects.toBe('Unsupported format');
   });

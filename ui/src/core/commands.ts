@@ -47,8 +47,7 @@ export const deletePreset = (presetId: string) => call<null>('delete_preset', { 
 export const getRecentFiles = () => call<string[]>('get_recent_files');
 export const addRecentFile = (filePath: string) => call<string[]>('add_recent_file', { filePath });
 export const listLogos = () => call<LogoProfile[]>('list_logos');
-export const uploadLogo = (sourcePath: string, name: string) =>
-  call<LogoProfile>('upload_logo', { sourcePath, name });
+export const uploadLogo = (sourcePath: string, name: string) => call<LogoProfile>('upload_logo', { sourcePath, name });
 export const updateLogo = (profile: LogoProfile) => call<null>('update_logo', { profile });
 export const deleteLogo = (logoId: string) => call<null>('delete_logo', { logoId });
 
@@ -81,8 +80,7 @@ export interface PrepareCanvasArgs {
   fullSource?: boolean;
 }
 
-export const prepareCanvas = (args: PrepareCanvasArgs) =>
-  call<PreviewResult>('prepare_canvas', { ...args });
+export const prepareCanvas = (args: PrepareCanvasArgs) => call<PreviewResult>('prepare_canvas', { ...args });
 
 // Print-file export and batch
 
@@ -100,8 +98,7 @@ export interface ExportCanvasArgs {
   orientation: PrintOrientation | null;
 }
 
-export const exportCanvas = (args: ExportCanvasArgs) =>
-  call<CanvasExportResult>('export_canvas', { ...args });
+export const exportCanvas = (args: ExportCanvasArgs) => call<CanvasExportResult>('export_canvas', { ...args });
 export const cancelExport = () => call<null>('cancel_export');
 
 export interface BatchProcessArgs {
@@ -130,8 +127,7 @@ export interface ExportTriptychArgs {
   orientation?: PrintOrientation | null;
 }
 
-export const exportTriptych = (args: ExportTriptychArgs) =>
-  call<ExportResult[]>('export_triptych', { ...args });
+export const exportTriptych = (args: ExportTriptychArgs) => call<ExportResult[]>('export_triptych', { ...args });
 
 // Application shell and command interface
 
@@ -186,16 +182,13 @@ export interface ExportMultiPanelArgs {
   orientation: PrintOrientation | null;
 }
 
-export const exportMultiPanel = (args: ExportMultiPanelArgs) =>
-  call<unknown>('export_multi_panel', { ...args });
+export const exportMultiPanel = (args: ExportMultiPanelArgs) => call<unknown>('export_multi_panel', { ...args });
 
 // Collage maker
 
 export const listCollageTemplates = () => call<CollageTemplate[]>('list_collage_templates');
-export const saveCollageTemplate = (template: CollageTemplate) =>
-  call<null>('save_collage_template', { template });
-export const deleteCollageTemplate = (templateId: string) =>
-  call<null>('delete_collage_template', { templateId });
+export const saveCollageTemplate = (template: CollageTemplate) => call<null>('save_collage_template', { template });
+export const deleteCollageTemplate = (templateId: string) => call<null>('delete_collage_template', { templateId });
 
 export interface CollagePreviewArgs {
   collageConfig: CollageConfig;

@@ -34,13 +34,7 @@ export interface MarkerConfig {
 }
 
 export type EdgeLabelField =
-  | 'fileName'
-  | 'date'
-  | 'format'
-  | 'dpiInfo'
-  | 'photographer'
-  | 'customText'
-  | 'panelDiagram';
+  'fileName' | 'date' | 'format' | 'dpiInfo' | 'photographer' | 'customText' | 'panelDiagram';
 
 export type FontColorMode = { type: 'autoContrast' } | { type: 'custom'; color: Rgb };
 
@@ -62,13 +56,7 @@ export interface BacksideConfig {
 }
 
 export type LogoPosition =
-  | 'center'
-  | 'topLeft'
-  | 'topRight'
-  | 'bottomLeft'
-  | 'bottomRight'
-  | 'topCenter'
-  | 'bottomCenter';
+  'center' | 'topLeft' | 'topRight' | 'bottomLeft' | 'bottomRight' | 'topCenter' | 'bottomCenter';
 
 export interface LogoProfile {
   id: string;

@@ -36,12 +36,7 @@ function finiteRect(r: CropRect | null | undefined): r is CropRect {
 }
 
 /** Fits a crop into the image, keeping the aspect where it must shrink. */
-export function clampCrop(
-  crop: CropRect,
-  imageWidth: number,
-  imageHeight: number,
-  aspect: number,
-): CropRect | null {
+export function clampCrop(crop: CropRect, imageWidth: number, imageHeight: number, aspect: number): CropRect | null {
   if (!positive(imageWidth) || !positive(imageHeight) || !positive(aspect) || !finiteRect(crop)) return null;
   let { width, height } = crop;
   if (width > imageWidth) {

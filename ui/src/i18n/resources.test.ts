@@ -10,7 +10,8 @@ const GROUPS: Record<string, string> = {
   toolbar: 'open export single collage triptych recentFiles toggleSidebar show hide',
   sidebar: 'imageInfo presets canvasSize quality wrap markers edgeLabels export',
   imageInfo: 'format resolution dpi colorSpace bitDepth fileSize',
-  presets: 'label custom builtIn userPresets saveAs cancel delete name description save namePlaceholder descPlaceholder',
+  presets:
+    'label custom builtIn userPresets saveAs cancel delete name description save namePlaceholder descPlaceholder',
   size: 'preset width height landscape portrait frameDepth overlap backMargin dimensions imageWithOverlap printed totalSize',
   quality:
     'dpiOptimal dpiAcceptable dpiWarning effectiveDpi targetResolution scaleFactor maxSizeAt150 noImage imageCount imageCount_other frame',
@@ -21,7 +22,8 @@ const GROUPS: Record<string, string> = {
     'enable fields fileName date format dpiInfo photographer customText customTextPlaceholder photographerPlaceholder position alignment top bottom left right center fontColor autoContrast manual',
   export:
     'format quality includeMarkers export exportButton exporting cancel cancelling success backsideIncluded backside tiffCompressionLabel tiffCompressionHint',
-  batch: 'title files addFiles clear noFiles addFilesButton outputDir selectDir process processing success withFailures',
+  batch:
+    'title files addFiles clear noFiles addFilesButton outputDir selectDir process processing success withFailures',
   status: 'loadingMeta generatingPreview',
   canvas:
     'dropHint openFile sourceView printPreview assemblyView highlightVisible magnifier magnifierHint dropHere creatingAssembly creatingPreview updating',
@@ -120,7 +122,11 @@ const QUOTED: [string, string, string | null][] = [
   ['canvas.printPreview', 'Druckvorschau', 'Print Preview'],
   ['canvas.assemblyView', 'Montage', 'Assembly'],
   ['canvas.creatingPreview', 'Druckvorschau wird erstellt...', 'Creating print preview...'],
-  ['canvas.magnifierHint', 'Über die Vorschau fahren zum Vergrössern · Mausrad = Zoom', 'Hover the preview to magnify · scroll wheel to zoom'],
+  [
+    'canvas.magnifierHint',
+    'Über die Vorschau fahren zum Vergrössern · Mausrad = Zoom',
+    'Hover the preview to magnify · scroll wheel to zoom',
+  ],
   ['settings.title', 'Einstellungen', 'Settings'],
   ['settings.unit', 'Masseinheit', 'Unit'],
   ['settings.close', 'Schliessen', 'Close'],

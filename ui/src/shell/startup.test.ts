@@ -145,7 +145,12 @@ describe('start-up calls', () => {
     expect(canvas.config.widthMm).toBe(500);
     expect(canvas.presets).toEqual([{ id: 'builtin-portrait' }]);
     expect(canvas.recentFiles).toEqual(['/a.jpg']);
-    expect(useCollageStore.getState().templates.map((t) => t.id).slice(-2)).toEqual(['sidebar', 'user-1']);
+    expect(
+      useCollageStore
+        .getState()
+        .templates.map((t) => t.id)
+        .slice(-2),
+    ).toEqual(['sidebar', 'user-1']);
   });
 });
 
@@ -210,7 +215,12 @@ describe('fresh image', () => {
 
   it('an image of the collage maker gets its canvas, a centred crop and its order label', () => {
     useImageStore.setState({
-      info: imageInfo({ collageMakerWidth: 300, collageMakerHeight: 300, collageMakerOrder: 'A-17', collageMakerItem: '2' }),
+      info: imageInfo({
+        collageMakerWidth: 300,
+        collageMakerHeight: 300,
+        collageMakerOrder: 'A-17',
+        collageMakerItem: '2',
+      }),
     });
     applyFreshImage(useImageStore.getState());
     const canvas = useCanvasStore.getState();

@@ -59,9 +59,30 @@ describe('setters', () => {
     ['setCrop', (s) => s.setCrop({ x: 0, y: 0, width: 10, height: 10 }), 'setCrop', true, false, false],
     ['resetCrop', (s) => s.resetCrop(), 'resetCrop', true, true, false],
     ['swapOrientation', (s) => s.swapOrientation(), 'swapOrientation', true, true, true],
-    ['setMarkerConfig', (s) => s.setMarkerConfig({ ...s.markerConfig, showCutLines: false }), 'setMarkerConfig', false, true, true],
-    ['setEdgeLabelConfig', (s) => s.setEdgeLabelConfig({ ...s.edgeLabelConfig, enabled: true }), 'setEdgeLabelConfig', false, true, true],
-    ['setBacksideConfig', (s) => s.setBacksideConfig({ ...s.backsideConfig, enabled: true }), 'setBacksideConfig', false, false, false],
+    [
+      'setMarkerConfig',
+      (s) => s.setMarkerConfig({ ...s.markerConfig, showCutLines: false }),
+      'setMarkerConfig',
+      false,
+      true,
+      true,
+    ],
+    [
+      'setEdgeLabelConfig',
+      (s) => s.setEdgeLabelConfig({ ...s.edgeLabelConfig, enabled: true }),
+      'setEdgeLabelConfig',
+      false,
+      true,
+      true,
+    ],
+    [
+      'setBacksideConfig',
+      (s) => s.setBacksideConfig({ ...s.backsideConfig, enabled: true }),
+      'setBacksideConfig',
+      false,
+      false,
+      false,
+    ],
     ['setSelectedLogoProfile', (s) => s.setSelectedLogoProfile(null), 'setSelectedLogoProfile', false, true, true],
     ['setActiveCalibrationProfileId', (s) => s.setActiveCalibrationProfileId('p1'), null, false, false, true],
     ['setHighlightVisible', (s) => s.setHighlightVisible(true), null, false, false, false],
@@ -250,7 +271,10 @@ describe('preview scheduling', () => {
 
   it('in collage mode refreshes the collage preview instead', async () => {
     vi.useFakeTimers();
-    const fake = resetStores({ prepare_collage_preview: preview('data:c'), prepare_canvas: preview('data:p') }, 'collage');
+    const fake = resetStores(
+      { prepare_collage_preview: preview('data:c'), prepare_canvas: preview('data:p') },
+      'collage',
+    );
     canvas().setFeather(4);
     vi.advanceTimersByTime(400);
     expect(fake.callsOf('prepare_collage_preview')).toHaveLength(1);
@@ -281,7 +305,12 @@ describe('print preview', () => {
       'origHeight',
     ]);
     expect(args.crop).toEqual({ x: 13, y: 0, width: 3001, height: 2000 });
-    expect(args).toMatchObject({ imagePath: '/photos/a.jpg', fileName: 'a.jpg', sourcePreview: 'data:src', origWidth: 6000 });
+    expect(args).toMatchObject({
+      imagePath: '/photos/a.jpg',
+      fileName: 'a.jpg',
+      sourcePreview: 'data:src',
+      origWidth: 6000,
+    });
     expect(canvas()).toMatchObject({
       printPreviewUrl: 'data:p',
       isPrintPreviewLoading: false,
@@ -437,7 +466,10 @@ describe('loading the settings', () => {
     [300, 300],
     [600, 600],
   ])('raises an output resolution of %i to %i', async (dpi, expected) => {
-    resetStores({ load_settings: stored({ canvasConfig: { ...stored().canvasConfig, outputDpi: dpi } }), list_calibration_profiles: [] });
+    resetStores({
+      load_settings: stored({ canvasConfig: { ...stored().canvasConfig, outputDpi: dpi } }),
+      list_calibration_profiles: [],
+    });
     await canvas().loadSettingsFromDisk();
     expect(canvas().config.outputDpi).toBe(expected);
   });
@@ -590,7 +622,9 @@ describe('calibration profiles', () => {
     await canvas().deleteCalibrationProfile('p1');
     vi.advanceTimersByTime(1000);
     expect(canvas().activeCalibrationProfileId).toBeNull();
-    expect((fake.callsOf('save_settings')[0].settings as { activeCalibrationProfileId: unknown }).activeCalibrationProfileId).toBeNull();
+    expect(
+      (fake.callsOf('save_settings')[0].settings as { activeCalibrationProfileId: unknown }).activeCalibrationProfileId,
+    ).toBeNull();
   });
 
   it('a failed delete reaches the caller', async () => {

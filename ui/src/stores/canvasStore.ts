@@ -505,7 +505,11 @@ export const useCanvasStore = create<CanvasState>()((set, get, store) => {
       set({ magnifierLoading: true });
       const out = state.outputInfo;
       const longEdge = out ? Math.max(out.widthPx, out.heightPx) : 3000;
-      const args = { ...printPreviewArgs(), previewLongEdge: Math.min(6000, Math.max(2500, longEdge)), fullSource: true };
+      const args = {
+        ...printPreviewArgs(),
+        previewLongEdge: Math.min(6000, Math.max(2500, longEdge)),
+        fullSource: true,
+      };
       try {
         const result = await core.prepareCanvas(args);
         const now = get();
@@ -544,7 +548,8 @@ export const useCanvasStore = create<CanvasState>()((set, get, store) => {
         exportFormat,
         units,
         tiffCompression: stored.tiffCompression !== false,
-        modeWrapMethods: stored.modeWrapMethods && typeof stored.modeWrapMethods === 'object' ? stored.modeWrapMethods : {},
+        modeWrapMethods:
+          stored.modeWrapMethods && typeof stored.modeWrapMethods === 'object' ? stored.modeWrapMethods : {},
         activeCalibrationProfileId: stored.activeCalibrationProfileId ?? null,
       };
       if (stored.canvasConfig) {
@@ -648,8 +653,7 @@ export const useCanvasStore = create<CanvasState>()((set, get, store) => {
       set(update);
       const switchMode = appModeSwitch();
       if (switchMode) {
-        const mode: AppMode =
-          preset.appMode === 'collage' ? 'collage' : preset.multiPanel ? 'multipanel' : 'single';
+        const mode: AppMode = preset.appMode === 'collage' ? 'collage' : preset.multiPanel ? 'multipanel' : 'single';
         switchMode(mode);
       }
       void get().refreshQuality();

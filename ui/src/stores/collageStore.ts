@@ -113,22 +113,20 @@ export const useCollageStore = create<CollageState>()((set, get) => ({
     const w = Math.max(10, W - 2 * p);
     const h = Math.max(10, H - 2 * p);
     const current = get().items;
-    const items = template.items.map(
-      (slot, i): CollageItem => ({
-        id: newItemId(),
-        imageId: current[i]?.imageId ?? null,
-        x: p + slot.x * w,
-        y: p + slot.y * h,
-        widthMm: slot.width * w,
-        heightMm: slot.height * h,
-        cropRect: null,
-        rotation: template.isBuiltIn ? 0 : (slot.rotation ?? 0),
-        zIndex: i,
-        border: template.isBuiltIn ? null : (slot.border ?? null),
-        shadow: template.isBuiltIn ? null : (slot.shadow ?? null),
-        opacity: template.isBuiltIn ? 1 : (slot.opacity ?? 1),
-      }),
-    );
+    const items = template.items.map((slot, i): CollageItem => ({
+      id: newItemId(),
+      imageId: current[i]?.imageId ?? null,
+      x: p + slot.x * w,
+      y: p + slot.y * h,
+      widthMm: slot.width * w,
+      heightMm: slot.height * h,
+      cropRect: null,
+      rotation: template.isBuiltIn ? 0 : (slot.rotation ?? 0),
+      zIndex: i,
+      border: template.isBuiltIn ? null : (slot.border ?? null),
+      shadow: template.isBuiltIn ? null : (slot.shadow ?? null),
+      opacity: template.isBuiltIn ? 1 : (slot.opacity ?? 1),
+    }));
     set({ items, activeItemId: null, selectedItemIds: new Set(), collagePreviewUrl: null });
   },
 

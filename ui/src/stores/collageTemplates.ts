@@ -24,8 +24,16 @@ const thirds = [0, t1, t2];
 export const BUILT_IN_TEMPLATES: readonly CollageTemplate[] = [
   builtIn('h-2', '2 nebeneinander', [slot(0, 0, half, 1), slot(h2, 0, half, 1)]),
   builtIn('v-2', '2 übereinander', [slot(0, 0, 1, half), slot(0, h2, 1, half)]),
-  builtIn('h-3', '3 nebeneinander', thirds.map((x) => slot(x, 0, third, 1))),
-  builtIn('v-3', '3 übereinander', thirds.map((y) => slot(0, y, 1, third))),
+  builtIn(
+    'h-3',
+    '3 nebeneinander',
+    thirds.map((x) => slot(x, 0, third, 1)),
+  ),
+  builtIn(
+    'v-3',
+    '3 übereinander',
+    thirds.map((y) => slot(0, y, 1, third)),
+  ),
   builtIn('grid-2x2', '2×2 Raster', [
     slot(0, 0, half, half),
     slot(h2, 0, half, half),

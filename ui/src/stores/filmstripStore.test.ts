@@ -10,7 +10,8 @@ import { useImageStore } from './imageStore';
 const list = () => useFilmstripStore.getState();
 const core = () =>
   resetStores({
-    load_image: ({ path }: Record<string, unknown>) => imageInfo({ path: path as string, fileName: String(path).split('/').pop() }),
+    load_image: ({ path }: Record<string, unknown>) =>
+      imageInfo({ path: path as string, fileName: String(path).split('/').pop() }),
     generate_thumbnail: { thumbnailDataUrl: 't', sourcePreviewDataUrl: 's' },
     generate_filmstrip_thumbnail: { thumbnailDataUrl: 'ft' },
     generate_source_preview: { sourcePreviewDataUrl: 'sp' },

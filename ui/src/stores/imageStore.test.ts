@@ -7,7 +7,10 @@ import { useCanvasStore } from './canvasStore';
 import { useImageStore } from './imageStore';
 
 const image = () => useImageStore.getState();
-const thumbs = (name: string): ThumbnailResult => ({ thumbnailDataUrl: `t:${name}`, sourcePreviewDataUrl: `s:${name}` });
+const thumbs = (name: string): ThumbnailResult => ({
+  thumbnailDataUrl: `t:${name}`,
+  sourcePreviewDataUrl: `s:${name}`,
+});
 
 describe('loadImage', () => {
   beforeEach(() => {
@@ -44,7 +47,13 @@ describe('loadImage', () => {
     });
     useImageStore.setState({ info: imageInfo(), filePath: '/photos/a.jpg', thumbnailUrl: 't' });
     await image().loadImage('/photos/bad.jpg');
-    expect(image()).toMatchObject({ info: null, filePath: null, thumbnailUrl: null, error: 'Unsupported format', isLoading: false });
+    expect(image()).toMatchObject({
+      info: null,
+      filePath: null,
+      thumbnailUrl: null,
+      error: 'Unsupported format',
+      isLoading: false,
+    });
   });
 
   it('a failure without a message text reads "Failed to load image"', async () => {
@@ -58,7 +67,10 @@ describe('loadImage', () => {
   });
 
   it('ignores the first image thumbnail after switching to a second one', async () => {
-    const fake = resetStores({ load_image: ({ path }: Record<string, unknown>) => imageInfo({ path: path as string }), add_recent_file: [] });
+    const fake = resetStores({
+      load_image: ({ path }: Record<string, unknown>) => imageInfo({ path: path as string }),
+      add_recent_file: [],
+    });
     const answers = fake.hold<ThumbnailResult>('generate_thumbnail');
     const first = image().loadImage('/photos/a.jpg');
     await settle();

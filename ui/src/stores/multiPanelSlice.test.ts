@@ -89,7 +89,10 @@ describe('magnifier render', () => {
     const fake = resetStores();
     const answers = fake.hold<PreviewResult>('prepare_canvas');
     showImage();
-    useCanvasStore.setState({ magnifierEnabled: true, outputInfo: { widthPx: 9000, heightPx: 6000, frameDepthPx: 0, backMarginPx: 0 } });
+    useCanvasStore.setState({
+      magnifierEnabled: true,
+      outputInfo: { widthPx: 9000, heightPx: 6000, frameDepthPx: 0, backMarginPx: 0 },
+    });
     const first = canvas().refreshMagnifierSource();
     expect(fake.callsOf('prepare_canvas')[0]).toMatchObject({ previewLongEdge: 6000, fullSource: true });
     const second = canvas().refreshMagnifierSource();

@@ -124,9 +124,7 @@ export const createMultiPanelSlice: StateCreator<CanvasState, [], [], MultiPanel
         markerConfig: {
           ...markers,
           showPrintDirection:
-            explicit === undefined || explicit === null
-              ? isAnisotropic(state.getActiveCalibrationProfile())
-              : explicit,
+            explicit === undefined || explicit === null ? isAnisotropic(state.getActiveCalibrationProfile()) : explicit,
         },
         edgeLabelConfig: state.edgeLabelConfig,
         logoProfile: state.getActiveLogoProfile(),

@@ -12,7 +12,12 @@ import {
 } from './updateStore';
 
 const NOW = 1_750_000_000_000;
-const update = (latestVersion: string): UpdateInfo => ({ updateAvailable: true, latestVersion, latestBuild: 0, downloadUrl: '' });
+const update = (latestVersion: string): UpdateInfo => ({
+  updateAvailable: true,
+  latestVersion,
+  latestBuild: 0,
+  downloadUrl: '',
+});
 
 describe('checkIsDue', () => {
   it.each([
