@@ -23,6 +23,8 @@ void register_preset_commands(std::vector<CommandSpec>& table);
 // list_, save_, delete_calibration_profile(s), set_calibration_profile_orientation
 // (commands/calibration_profiles.cpp).
 void register_calibration_profile_commands(std::vector<CommandSpec>& table);
+// export_calibration_pattern (commands/calibration.cpp).
+void register_calibration_commands(std::vector<CommandSpec>& table);
 
 // prepare_canvas (commands/canvas_prepare.cpp).
 void register_canvas_prepare_commands(std::vector<CommandSpec>& table);

@@ -51,6 +51,7 @@ const std::vector<CommandSpec>& command_table() {
         register_settings_commands(*all);
         register_preset_commands(*all);
         register_calibration_profile_commands(*all);
+        register_calibration_commands(*all);
         register_image_load_commands(*all);
         register_logo_commands(*all);
         register_export_commands(*all);

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <type_traits>
 
@@ -194,6 +195,22 @@ DecodedImage to_decoded(RgbaImage image) {
     out.layout = PixelLayout::Rgba8;
     out.samples = std::move(image.samples);
     return out;
+}
+
+void fill_rect(RgbImage& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour) {
+    x0 = std::max<int64_t>(x0, 0);
+    y0 = std::max<int64_t>(y0, 0);
+    x1 = std::min<int64_t>(x1, image.width);
+    y1 = std::min<int64_t>(y1, image.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int64_t y = y0; y < y1; ++y) {
+        uint8_t* p = image.at(uint32_t(x0), uint32_t(y));
+        for (int64_t x = x0; x < x1; ++x, p += 3) {
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+        }
+    }
 }
 
 }  // namespace tvq

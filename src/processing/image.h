@@ -80,6 +80,9 @@ struct Rgb {
 
 using RgbaImage = PixelImage<4>;
 
+// Sets every pixel of columns [x0, x1) and rows [y0, y1) that lies on the image.
+void fill_rect(RgbImage& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour);
+
 // The sample layouts a decoder can produce.
 enum class PixelLayout {
     Grey8,

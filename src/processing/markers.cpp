@@ -7,22 +7,6 @@
 namespace tvq {
 namespace {
 
-// Sets every pixel of columns [x0, x1) and rows [y0, y1) that lies on the canvas.
-void fill_rect(RgbImage& canvas, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb c) {
-    x0 = std::max<int64_t>(x0, 0);
-    y0 = std::max<int64_t>(y0, 0);
-    x1 = std::min<int64_t>(x1, canvas.width);
-    y1 = std::min<int64_t>(y1, canvas.height);
-    for (int64_t y = y0; y < y1; ++y) {
-        uint8_t* p = canvas.at(uint32_t(x0), uint32_t(y));
-        for (int64_t x = x0; x < x1; ++x, p += 3) {
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-        }
-    }
-}
-
 // A horizontal band of thickness t centred on row y, over columns [x0, x1).
 void hband(RgbImage& canvas, int64_t y, uint32_t t, int64_t x0, int64_t x1, Rgb c) {
     const int64_t top = y - int64_t(t / 2);

@@ -121,10 +121,14 @@ struct Typeface::Face {
         return caret;
     }
 
-    // `caret` and `baseline` are measured from the text's whole-pixel origin (x, y), so that
-    // moving a text by whole pixels moves its pixels exactly, wherever it is drawn.
-    void blend_glyph(FT_GlyphSlot slot, RgbImage& image, int64_t x, int64_t y, double caret,
-                     double baseline, double scale, Rgb colour) const {
+    // Renders one glyph's coverage and hands every pixel inside the image with coverage above
+    // zero to visit(column, row, coverage 0..1). `caret` and `baseline` are measured from the
+    // text's whole-pixel origin (x, y), so that moving a text by whole pixels moves its pixels
+    // exactly, wherever it is drawn. `margin` widens the clip by that many pixels on every
+    // side, for effects that reach beyond a glyph's own pixels.
+    template <typename Visit>
+    void cover_glyph(FT_GlyphSlot slot, const RgbImage& image, int64_t x, int64_t y, double caret,
+                     double baseline, double scale, int64_t margin, Visit&& visit) const {
         FT_Outline& outline = slot->outline;
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE || outline.n_points == 0) return;
         // Place the outline relative to the whole pixel (ix, iy), keeping the fraction, in
@@ -143,8 +147,10 @@ struct Typeface::Face {
         // iy - j - 1).
         const int64_t col0 = ix + (box.xMin >> 6), col1 = ix + ((box.xMax + 63) >> 6);
         const int64_t row0 = iy - ((box.yMax + 63) >> 6), row1 = iy - (box.yMin >> 6);
-        const int64_t c0 = std::max<int64_t>(col0, 0), c1 = std::min<int64_t>(col1, image.width);
-        const int64_t r0 = std::max<int64_t>(row0, 0), r1 = std::min<int64_t>(row1, image.height);
+        const int64_t c0 = std::max<int64_t>(col0, -margin);
+        const int64_t c1 = std::min<int64_t>(col1, int64_t(image.width) + margin);
+        const int64_t r0 = std::max<int64_t>(row0, -margin);
+        const int64_t r1 = std::min<int64_t>(row1, int64_t(image.height) + margin);
         if (c0 >= c1 || r0 >= r1) return;
         // Render the glyph's whole box and skip what lies outside the image afterwards: the
         // rasteriser's own clipping can shift the coverage of pixels near a clipped edge, and
@@ -161,21 +167,30 @@ struct Typeface::Face {
         bitmap.num_grays = 256;
         bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
         if (FT_Outline_Get_Bitmap(library, &outline, &bitmap) != 0) return;
-        const float col[3] = {float(colour.r), float(colour.g), float(colour.b)};
         for (int64_t row = r0; row < r1; ++row) {
-            uint8_t* px = image.at(uint32_t(c0), uint32_t(row));
             const unsigned char* cov = coverage.data() + size_t(row - row0) * width;
-            for (int64_t c = c0 - col0; c < c1 - col0; ++c, px += 3) {
-                const float a = float(cov[c]) / 255.0f;
-                if (a <= 0.01f) continue;
-                for (int k = 0; k < 3; ++k) {
-                    const float v = float(px[k]) * (1.0f - a) + col[k] * a;
-                    px[k] = uint8_t(std::clamp(v, 0.0f, 255.0f));
-                }
+            for (int64_t col = c0; col < c1; ++col) {
+                const unsigned char a = cov[col - col0];
+                if (a != 0) visit(col, row, float(a) / 255.0f);
             }
         }
     }
 };
+
+namespace {
+
+// Each pixel whose coverage exceeds 0.01 becomes old x (1 - a) + colour x a.
+void blend_pixel(RgbImage& image, int64_t col, int64_t row, float a, Rgb colour) {
+    if (a <= 0.01f) return;
+    uint8_t* px = image.at(uint32_t(col), uint32_t(row));
+    const float c[3] = {float(colour.r), float(colour.g), float(colour.b)};
+    for (int k = 0; k < 3; ++k) {
+        const float v = float(px[k]) * (1.0f - a) + c[k] * a;
+        px[k] = uint8_t(std::clamp(v, 0.0f, 255.0f));
+    }
+}
+
+}  // namespace
 
 Typeface::Typeface() : face_(std::make_unique<Face>()) {}
 Typeface::~Typeface() = default;
@@ -194,7 +209,35 @@ void Typeface::draw(RgbImage& image, int64_t x, int64_t y, std::string_view utf8
     const double scale = double(size) / kLineSpan;
     const double baseline = kAscender * scale;
     face_->lay_out(utf8, scale, 0.0, [&](FT_GlyphSlot slot, double caret) {
-        face_->blend_glyph(slot, image, x, y, caret, baseline, scale, colour);
+        face_->cover_glyph(
+            slot, image, x, y, caret, baseline, scale, 0,
+            [&](int64_t col, int64_t row, float a) { blend_pixel(image, col, row, a, colour); });
+    });
+}
+
+void Typeface::draw_halo(RgbImage& image, int64_t x, int64_t y, std::string_view utf8,
+                         uint32_t size, Rgb colour, uint32_t radius) const {
+    if (size == 0 || size > kMaxDrawnSize || image.width == 0 || image.height == 0) return;
+    const double scale = double(size) / kLineSpan;
+    const double baseline = kAscender * scale;
+    const auto r = int64_t(std::min<uint32_t>(radius, kMaxDrawnSize));
+    const int64_t w = image.width, h = image.height;
+    face_->lay_out(utf8, scale, 0.0, [&](FT_GlyphSlot slot, double caret) {
+        face_->cover_glyph(slot, image, x, y, caret, baseline, scale, r,
+                           [&](int64_t col, int64_t row, float a) {
+                               if (a <= 0.05f) return;
+                               const int64_t x0 = std::max<int64_t>(col - r, 0);
+                               const int64_t x1 = std::min<int64_t>(col + r + 1, w);
+                               for (int64_t j = std::max<int64_t>(row - r, 0);
+                                    j < std::min<int64_t>(row + r + 1, h); ++j) {
+                                   for (int64_t i = x0; i < x1; ++i) {
+                                       uint8_t* px = image.at(uint32_t(i), uint32_t(j));
+                                       px[0] = colour.r;
+                                       px[1] = colour.g;
+                                       px[2] = colour.b;
+                                   }
+                               }
+                           });
     });
 }
 

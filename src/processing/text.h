@@ -27,6 +27,12 @@ class Typeface {
     void draw(RgbImage& image, int64_t x, int64_t y, std::string_view utf8, uint32_t size,
               Rgb colour) const;
 
+    // Paints a square of (2 x radius + 1) pixels in `colour` centred on every pixel of the
+    // text (placed as draw places it) whose coverage exceeds 0.05, also where that pixel lies
+    // just outside the image: the halo that keeps a text legible on a busy background.
+    void draw_halo(RgbImage& image, int64_t x, int64_t y, std::string_view utf8, uint32_t size,
+                   Rgb colour, uint32_t radius) const;
+
   private:
     struct Face;
     std::unique_ptr<Face> face_;
