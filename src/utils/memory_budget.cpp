@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -36,6 +37,27 @@ uint64_t available_memory_bytes() {
 
 bool fits_available_memory(uint64_t bytes) {
     return bytes <= available_memory_bytes();
+}
+
+bool MemoryGate::acquire(uint64_t bytes, const std::atomic<bool>& cancel) {
+    std::unique_lock lock(mutex_);
+    while (running_ > 0 && reserved_ + bytes > budget_) {
+        if (cancel.load()) return false;
+        // Woken when a job ends; the timeout notices a cancel while nothing ends.
+        freed_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    reserved_ += bytes;
+    ++running_;
+    return true;
+}
+
+void MemoryGate::release(uint64_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        reserved_ -= bytes;
+        --running_;
+    }
+    freed_.notify_all();
 }
 
 }  // namespace tvq

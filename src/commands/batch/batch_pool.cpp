@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -166,27 +168,6 @@ Status run_batch_pool(unsigned threads, size_t count, const std::function<void(s
     started.notify_all();
     join_all();
     return ok_status();
-}
-
-bool MemoryGate::acquire(uint64_t bytes, const std::atomic<bool>& cancel) {
-    std::unique_lock lock(mutex_);
-    while (running_ > 0 && reserved_ + bytes > budget_) {
-        if (cancel.load()) return false;
-        // Woken when a job ends; the timeout notices a cancel while nothing ends.
-        freed_.wait_for(lock, std::chrono::milliseconds(50));
-    }
-    reserved_ += bytes;
-    ++running_;
-    return true;
-}
-
-void MemoryGate::release(uint64_t bytes) {
-    {
-        std::lock_guard lock(mutex_);
-        reserved_ -= bytes;
-        --running_;
-    }
-    freed_.notify_all();
 }
 
 }  // namespace tvq

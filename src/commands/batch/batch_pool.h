@@ -3,12 +3,9 @@
 // The batch export's worker pool: sized to the processors the process may use, built for one
 // call, its threads named "tvq-batch-N".
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,24 +37,5 @@ std::string batch_thread_name(unsigned index);
 // `body` must not throw. Fails with "Thread pool init failed: {}" when a thread cannot be
 // started; no body runs then.
 Status run_batch_pool(unsigned threads, size_t count, const std::function<void(size_t)>& body);
-
-// Holds job starts back while memory is short: a job may start when the memory it reserves
-// fits in the budget beside the reservations of the running jobs, or when no job runs (it
-// then fails alone if the memory cannot be had).
-class MemoryGate {
-  public:
-    explicit MemoryGate(uint64_t budget) : budget_(budget) {}
-
-    // Waits for room; false, without a reservation, when `cancel` is raised while waiting.
-    bool acquire(uint64_t bytes, const std::atomic<bool>& cancel);
-    void release(uint64_t bytes);
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    const uint64_t budget_;
-    uint64_t reserved_ = 0;
-    unsigned running_ = 0;
-};
 
 }  // namespace tvq

@@ -141,11 +141,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
             export_error(ExportError::Kind::Write, "no output folder was chosen");
         if (plan.has_output_folder) {
             if (!gate.acquire(plan.peak_bytes, cancel)) return;
-            struct Release {
-                MemoryGate& gate;
-                uint64_t bytes;
-                ~Release() { gate.release(bytes); }
-            } release{gate, plan.peak_bytes};
+            const MemoryReservation reservation{gate, plan.peak_bytes};
             // One image per thread while the pool is full: a job's own parallel steps would only
             // compete with the other jobs. The last jobs share the processors the others left.
             const size_t running = std::min<size_t>(threads, plans.size() - index);
