@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fileNameOf, hasAcceptedExtension, pathsOf } from './files';
+import { fileNameOf, folderOf, hasAcceptedExtension, pathInFolder, pathsOf, stemOf } from './files';
 
 describe('image file names', () => {
   it.each([
@@ -25,5 +25,42 @@ describe('image file names', () => {
     expect(pathsOf(null)).toEqual([]);
     expect(pathsOf('/a.jpg')).toEqual(['/a.jpg']);
     expect(pathsOf(['/a.jpg', '/b.png'])).toEqual(['/a.jpg', '/b.png']);
+  });
+});
+
+describe('folders and default paths', () => {
+  it.each([
+    ['/home/u/photo.jpg', '/home/u'],
+    ['/photo.jpg', '/'],
+    ['\\photo.jpg', '\\'],
+    ['C:\\photo.jpg', 'C:\\'],
+    ['C:\\Users\\u\\photo.jpg', 'C:\\Users\\u'],
+    ['D:/photo.jpg', 'D:\\'],
+    ['/home/u/dir.v2/photo', '/home/u/dir.v2'],
+    ['photo.jpg', null],
+    ['', null],
+  ])('folder of %s is %o', (path, folder) => {
+    expect(folderOf(path)).toBe(folder);
+  });
+
+  it.each([
+    ['/home/u', 'a.jpg', '/home/u/a.jpg'],
+    ['/', 'a.jpg', '/a.jpg'],
+    ['C:\\', 'a.jpg', 'C:\\a.jpg'],
+    ['C:\\Users\\u', 'a.jpg', 'C:\\Users\\u\\a.jpg'],
+    ['C:\\Users/u', 'a.jpg', 'C:\\Users/u/a.jpg'],
+    [null, 'a.jpg', 'a.jpg'],
+    ['', 'a.jpg', 'a.jpg'],
+  ])('%o joined with %s is %s', (folder, name, path) => {
+    expect(pathInFolder(folder, name)).toBe(path);
+  });
+
+  it.each([
+    ['photo.jpg', 'photo'],
+    ['photo.final.tiff', 'photo.final'],
+    ['photo', 'photo'],
+    ['.hidden', ''],
+  ])('stem of %s is %s', (name, stem) => {
+    expect(stemOf(name)).toBe(stem);
   });
 });

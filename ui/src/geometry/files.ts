@@ -28,3 +28,29 @@ export function pathsOf(answer: string | string[] | null | undefined): string[] 
   if (!answer) return [];
   return Array.isArray(answer) ? answer.filter((p) => typeof p === 'string' && p !== '') : [answer];
 }
+
+/**
+ * The folder of a path: the text before its last "/" or "\" (the separator itself when it is the
+ * first character; a bare drive such as "C:" gets its "\"), or null without a separator.
+ */
+export function folderOf(path: string): string | null {
+  const at = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+  if (at < 0) return null;
+  if (at === 0) return path[0];
+  const folder = path.slice(0, at);
+  return /^[A-Za-z]:$/.test(folder) ? `${folder}\\` : folder;
+}
+
+/** A file name inside a folder, with the folder's own kind of separator; the name alone without one. */
+export function pathInFolder(folder: string | null | undefined, fileName: string): string {
+  if (!folder) return fileName;
+  if (folder.endsWith('/') || folder.endsWith('\\')) return folder + fileName;
+  const separator = folder.includes('\\') && !folder.includes('/') ? '\\' : '/';
+  return `${folder}${separator}${fileName}`;
+}
+
+/** A file name without its last extension (the text from the last "." on). */
+export function stemOf(fileName: string): string {
+  const dot = fileName.lastIndexOf('.');
+  return dot < 0 ? fileName : fileName.slice(0, dot);
+}
