@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     if (argc == 3) {
         try {
             args = tvq::CommandArgs::parse(argv[2]);
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {
+            // Syntax errors and numbers beyond a double ('1e400') alike.
             write_line(stderr, "tvq-invoke: JSON-ARGS is not JSON:", e.what());
             return 2;
         }

@@ -25,6 +25,8 @@ expect 0 '{"version":"26.0.7","buildNumber":559,"buildDate":"2026-12-17"}' -- ge
 expect 1 'Command Ping not found' -- Ping '{}'
 expect 1 'Command ping  not found' -- 'ping ' '{}'
 expect 2 '' -- ping '{not json'
+expect 2 '' -- ping '1e400'
+expect 2 '' -- ping '{"a":[-1e999]}'
 expect 2 '' --
 
 # The stores live under the data home from the environment.
