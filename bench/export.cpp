@@ -285,7 +285,8 @@ int main(int argc, char** argv) {
     const std::string vout = (work / "vips.jpg").string();
     // The same sizes as ours: picture, wrap border and back margin at the export resolution.
     auto sized = tvq::export_geometry(job.canvas, uint32_t(decoded_source->width),
-                                      uint32_t(decoded_source->height), 1, 1, false);
+                                      uint32_t(decoded_source->height), 1, 1, false,
+                                      job.export_config.format);
     const auto g = std::get<tvq::ExportGeometry>(sized);
     const std::string sx = fixed(double(g.target_width) / decoded_source->width, 6);
     const std::string sy = fixed(double(g.target_height) / decoded_source->height, 6);

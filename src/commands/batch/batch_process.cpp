@@ -106,8 +106,9 @@ std::vector<PlannedJob> plan_jobs(const BatchArgs& a, const CalibrationFactors& 
         e.logo = a.logo;
         e.crosswise = job.orientation.value_or(default_orientation) == PrintOrientation::Crosswise;
         plans[i].has_output_folder = !job.output_dir.empty();
-        plans[i].peak_bytes = batch_job_peak_bytes(e.image_path, e.canvas, e.factor_length,
-                                                   e.factor_width, e.crosswise);
+        plans[i].peak_bytes =
+            batch_job_peak_bytes(e.image_path, e.canvas, e.factor_length, e.factor_width,
+                                 e.crosswise, a.export_config.format);
         inputs.push_back(job.input_path);
         paths.push_back(
             plans[i].has_output_folder
@@ -213,14 +214,15 @@ const json::RecordDef<BatchResult>& record_def(json::Type<BatchResult>) {
 }
 
 uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig& config,
-                              double factor_length, double factor_width, bool crosswise) {
+                              double factor_length, double factor_width, bool crosswise,
+                              ExportFormat output_format) {
     const auto format = format_from_extension(path_extension(input_path).value_or(""));
     auto size = read_image_size(input_path, format);
     if (!size || size->width == 0 || size->height == 0) return 0;
     const CropRect crop =
         centered_crop(size->width, size->height, config.width_mm, config.height_mm);
-    auto geometry =
-        export_geometry(config, crop.width, crop.height, factor_length, factor_width, crosswise);
+    auto geometry = export_geometry(config, crop.width, crop.height, factor_length, factor_width,
+                                    crosswise, output_format);
     if (export_failure(geometry)) return 0;
     // JPEG decodes straight into RGB; other codecs may give 16-bit samples that are converted.
     const uint64_t per_pixel = format == ImageFormat::Jpeg ? 3 : 9;

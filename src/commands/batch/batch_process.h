@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/canvas_config.h"
+#include "records/export_config.h"
 #include "records/json_engine.h"
 
 namespace tvq {
@@ -33,6 +34,7 @@ const json::RecordDef<BatchResult>& record_def(json::Type<BatchResult>);
 // The most memory the export of a job takes at once, from the source's header (0 when it
 // cannot be read: the export then fails before it allocates anything).
 uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig& config,
-                              double factor_length, double factor_width, bool crosswise);
+                              double factor_length, double factor_width, bool crosswise,
+                              ExportFormat output_format);
 
 }  // namespace tvq

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "processing/side_wrap.h"
 #include "utils/numbers.h"
@@ -51,9 +52,13 @@ AxisFactors print_axis_factors(double factor_length, double factor_width, bool c
                      : AxisFactors{factor_width, factor_length};
 }
 
+uint32_t max_canvas_side(ExportFormat format) {
+    return format == ExportFormat::Tiff ? std::numeric_limits<uint32_t>::max() : kMaxCanvasSide;
+}
+
 ExportOr<ExportGeometry> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
                                          uint32_t crop_height, double factor_length,
-                                         double factor_width, bool crosswise) {
+                                         double factor_width, bool crosswise, ExportFormat format) {
     const auto invalid = export_error(ExportError::Kind::InvalidCrop);
     if (!(canvas.width_mm > 0) || !(canvas.height_mm > 0) || crop_width == 0 || crop_height == 0) {
         return invalid;
@@ -81,10 +86,11 @@ ExportOr<ExportGeometry> export_geometry(const CanvasConfig& canvas, uint32_t cr
     const uint64_t margins = 2 * (uint64_t(g.border) + g.back_px);
     const uint64_t width = g.target_width + margins;
     const uint64_t height = g.target_height + margins;
-    if (width > kMaxCanvasSide || height > kMaxCanvasSide) {
+    const uint32_t max_side = max_canvas_side(format);
+    if (width > max_side || height > max_side) {
         return export_error(ExportError::Kind::TooLarge,
                             uint_text(width) + " x " + uint_text(height) + " pixels, at most " +
-                                uint_text(kMaxCanvasSide) + " a side");
+                                uint_text(max_side) + " a side");
     }
     g.canvas_width = uint32_t(width);
     g.canvas_height = uint32_t(height);

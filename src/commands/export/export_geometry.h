@@ -10,11 +10,16 @@
 #include "commands/export/export_result.h"
 #include "records/canvas_config.h"
 #include "records/crop_rect.h"
+#include "records/export_config.h"
 
 namespace tvq {
 
-// The largest side of a print canvas: what a JPEG (and a PDF page built from one) can hold.
+// The largest side of a JPEG print canvas (and of a PDF page built from one).
 inline constexpr uint32_t kMaxCanvasSide = 65500;
+
+// The largest canvas side a print file of `format` can hold: kMaxCanvasSide for JPEG and
+// PDF; a TIFF numbers its sides in 32 bits and is otherwise bounded by memory alone.
+uint32_t max_canvas_side(ExportFormat format);
 
 // The export resolution never goes below this.
 inline constexpr uint32_t kMinExportDpi = 72;
@@ -73,10 +78,10 @@ struct ExportGeometry {
 
 // The geometry of a canvas for a crop of crop_width x crop_height source pixels. Refused
 // before anything is allocated: a face without area or a picture of zero pixels ("Crop area
-// is invalid"), a canvas side beyond kMaxCanvasSide ("Canvas too large: ...").
+// is invalid"), a canvas side beyond what `format` holds ("Canvas too large: ...").
 ExportOr<ExportGeometry> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
                                          uint32_t crop_height, double factor_length,
-                                         double factor_width, bool crosswise);
+                                         double factor_width, bool crosswise, ExportFormat format);
 
 // The most sample memory one export holds at once, in bytes: the decoded source (of
 // `source_bytes`) beside the scaled picture, the picture beside the canvas, the canvas beside

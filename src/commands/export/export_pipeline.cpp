@@ -84,7 +84,7 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     progress(2, kStepScaling);
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
     auto sized = export_geometry(job.canvas, crop->width, crop->height, job.factor_length,
-                                 job.factor_width, job.crosswise);
+                                 job.factor_width, job.crosswise, job.export_config.format);
     if (auto* e = export_failure(sized)) return *e;
     const ExportGeometry g = std::get<ExportGeometry>(sized);
     // The source's memory is already taken; what follows must fit beside it.

@@ -53,7 +53,7 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
         plan.canvas = job.config;
         plan.canvas.width_mm = panel.width_mm;
         auto geometry = export_geometry(plan.canvas, panel.width_px, crop_height, job.factor_length,
-                                        job.factor_width, job.crosswise);
+                                        job.factor_width, job.crosswise, job.export_config.format);
         if (const ExportError* e = export_failure(geometry)) return *e;
         plan.geometry = std::get<ExportGeometry>(geometry);
         // The panel images not yet composed are held beside this panel's own stages.

@@ -303,11 +303,13 @@ TEST(BatchJobMemoryTest, EstimatedFromTheHeaderBeforeDecoding) {
     c.width_mm = 100;
     c.height_mm = 75;
     c.output_dpi = 100;
-    const uint64_t bytes = batch_job_peak_bytes((dir / "a.jpg").string(), c, 1, 1, false);
+    const uint64_t bytes =
+        batch_job_peak_bytes((dir / "a.jpg").string(), c, 1, 1, false, ExportFormat::Jpeg);
     // At 100 dpi the picture is 394 x 295 px and, without borders, so is the canvas: the
     // decoded source beside the picture is the largest stage.
     EXPECT_EQ(bytes, 400u * 300 * 3 + 394u * 295 * 3);
-    EXPECT_EQ(batch_job_peak_bytes((dir / "none.jpg").string(), c, 1, 1, false), 0u);
+    EXPECT_EQ(batch_job_peak_bytes((dir / "none.jpg").string(), c, 1, 1, false, ExportFormat::Jpeg),
+              0u);
 }
 
 }  // namespace

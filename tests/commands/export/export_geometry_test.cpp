@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace tvq {
 namespace {
@@ -22,7 +24,7 @@ CanvasConfig face(double w, double h, double frame, double overlap, double back,
 
 ExportGeometry geometry_of(const CanvasConfig& c, uint32_t cw, uint32_t ch, double fl = 1.0,
                            double fw = 1.0, bool crosswise = false) {
-    auto g = export_geometry(c, cw, ch, fl, fw, crosswise);
+    auto g = export_geometry(c, cw, ch, fl, fw, crosswise, ExportFormat::Jpeg);
     EXPECT_FALSE(export_failure(g)) << export_failure(g)->message();
     return export_failure(g) ? ExportGeometry{} : std::get<ExportGeometry>(g);
 }
@@ -130,16 +132,50 @@ TEST(ExportGeometryTest, RefusesAFaceWithoutAreaAnEmptyPictureAndAnOversizedCanv
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.canvas.width_mm);
-        auto g = export_geometry(c.canvas, c.crop, c.crop, c.factor, c.factor, false);
+        auto g = export_geometry(c.canvas, c.crop, c.crop, c.factor, c.factor, false,
+                                 ExportFormat::Jpeg);
         ASSERT_TRUE(export_failure(g));
         EXPECT_EQ(export_failure(g)->kind, c.kind) << export_failure(g)->message();
     }
-    auto big = export_geometry(face(5600, 100, 0, 0, 0, 300), 70000, 70000, 1, 1, false);
+    auto big = export_geometry(face(5600, 100, 0, 0, 0, 300), 70000, 70000, 1, 1, false,
+                               ExportFormat::Jpeg);
     EXPECT_EQ(export_failure(big)->message(),
               "Canvas too large: 66142 x 1181 pixels, at most 65500 a side");
-    // Exactly at the limit is fine.
-    EXPECT_FALSE(export_failure(
-        export_geometry(face(65500 * 0.1, 10, 0, 0, 0, 254), 65500, 100, 1, 1, false)));
+}
+
+TEST(ExportGeometryTest, TheSideLimitIsTheFormatsOwn) {
+    // 40 m at 254 dpi: 400,000 x 3 px. JPEG and PDF stop at 65,500 px a side; a TIFF numbers its
+    // sides in 32 bits, so only 2^32 - 1 px and the memory bound it.
+    struct Case {
+        CanvasConfig canvas;
+        uint32_t crop_w, crop_h;
+        ExportFormat format;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {face(65500 * 0.1, 10, 0, 0, 0, 254), 65500, 100, ExportFormat::Jpeg, std::nullopt},
+        {face(65500 * 0.1, 10, 0, 0, 0, 254), 65500, 100, ExportFormat::Pdf, std::nullopt},
+        {face(65501 * 0.1, 10, 0, 0, 0, 254), 65501, 100, ExportFormat::Pdf,
+         "Canvas too large: 65501 x 100 pixels, at most 65500 a side"},
+        {face(40000, 0.3, 0, 0, 0, 254), 400000, 3, ExportFormat::Jpeg,
+         "Canvas too large: 400000 x 3 pixels, at most 65500 a side"},
+        {face(40000, 0.3, 0, 0, 0, 254), 400000, 3, ExportFormat::Tiff, std::nullopt},
+        {face(0.3, 40000, 0, 0, 0, 254), 3, 400000, ExportFormat::Tiff, std::nullopt},
+        {face(429496729.5, 1, 0, 0, 1, 254), 4294967295u, 10, ExportFormat::Tiff,
+         "Canvas too large: 4294967315 x 30 pixels, at most 4294967295 a side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(export_format_label(c.format));
+        SCOPED_TRACE(c.canvas.width_mm);
+        auto g = export_geometry(c.canvas, c.crop_w, c.crop_h, 1, 1, false, c.format);
+        if (c.refusal) {
+            ASSERT_TRUE(export_failure(g));
+            EXPECT_EQ(export_failure(g)->message(), *c.refusal);
+        } else {
+            ASSERT_FALSE(export_failure(g)) << export_failure(g)->message();
+            EXPECT_EQ(std::get<ExportGeometry>(g).canvas_width, c.crop_w);
+            EXPECT_EQ(std::get<ExportGeometry>(g).canvas_height, c.crop_h);
+        }
+    }
 }
 
 TEST(ExportCropTest, CentredCropToTheFaceAspect) {

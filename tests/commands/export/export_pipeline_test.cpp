@@ -380,6 +380,41 @@ TEST(ExportPipelineTest, RefusalsWriteNothing) {
         << "the source is untouched";
 }
 
+TEST(ExportPipelineTest, ATiffMayBeLongerThanAJpegCanBe) {
+    // A 40 m x 4 cm strip at 72 dpi: 113,386 px long, beyond JPEG's 65,500.
+    TempDir dir;
+    const fs::path source = write_source(dir / "strip.jpg", testing::gradient_image(1000, 1));
+    for (bool crosswise : {false, true}) {
+        for (ExportFormat format : {ExportFormat::Tiff, ExportFormat::Jpeg, ExportFormat::Pdf}) {
+            const fs::path out =
+                dir / (std::string("print.") + std::string(export_file_extension(format)));
+            SCOPED_TRACE(out.string());
+            ExportJob job = small_job(source, out, format);
+            job.canvas.width_mm = 40000;
+            job.canvas.height_mm = 40;
+            job.canvas.frame_depth_mm = 0;
+            job.canvas.overlap_mm = 0;
+            job.canvas.back_margin_mm = 0;
+            job.export_config.tiff_compression = crosswise;  // both TIFF writers
+            job.crosswise = crosswise;
+            const ExportRun r = run(job);
+            if (format != ExportFormat::Tiff) {
+                ASSERT_TRUE(export_failure(r.outcome));
+                EXPECT_EQ(export_failure(r.outcome)->message(),
+                          "Canvas too large: 113386 x 113 pixels, at most 65500 a side");
+                EXPECT_FALSE(fs::exists(out));
+                continue;
+            }
+            const ExportResult res = result_of(r);
+            const auto tiff = testing::read_tiff_print(out);
+            ASSERT_TRUE(tiff);
+            EXPECT_EQ(tiff->image.width, crosswise ? 113u : 113386u);
+            EXPECT_EQ(tiff->image.height, crosswise ? 113386u : 113u);
+            EXPECT_EQ(res.width_px, tiff->image.width);
+        }
+    }
+}
+
 TEST(ExportPipelineTest, EachOfTheThreeChecksStopsTheExportBeforeAnyFileIsWritten) {
     TempDir dir;
     const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
