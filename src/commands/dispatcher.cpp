@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/task_pool.h"
+#include "utils/utf8.h"
 
 namespace tvq {
 
@@ -120,7 +121,7 @@ void invoke_command(AppContext& ctx, std::string_view name, CommandArgs args, Re
 }
 
 std::string command_not_found_text(std::string_view name) {
-    return "Command " + std::string(name) + " not found";
+    return "Command " + echo_text(name) + " not found";
 }
 
 }  // namespace tvq

@@ -6,6 +6,7 @@
 #include "records/settings.h"
 #include "records/store_file.h"
 #include "utils/ids.h"
+#include "utils/utf8.h"
 
 namespace tvq {
 namespace {
@@ -165,7 +166,7 @@ Result<CalibrationProfile> set_calibration_profile_orientation(
     return store->update([&](Profiles& profiles) -> Result<CalibrationProfile> {
         auto found = std::find_if(profiles.begin(), profiles.end(),
                                   [&](const auto& p) { return p.id == id; });
-        if (found == profiles.end()) return Failure{"Profile '" + id + "' not found"};
+        if (found == profiles.end()) return Failure{"Profile '" + echo_text(id) + "' not found"};
         found->default_orientation = orientation;
         return *found;
     });

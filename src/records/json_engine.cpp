@@ -246,50 +246,8 @@ std::string describe_number(const Number& n) {
 }
 
 std::string describe_string(std::string_view s) {
-    std::string out = "string \"";
-    static const char* hex = "0123456789abcdef";
-    for (size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                continue;
-            case '\\':
-                out += "\\\\";
-                continue;
-            case '\t':
-                out += "\\t";
-                continue;
-            case '\r':
-                out += "\\r";
-                continue;
-            case '\n':
-                out += "\\n";
-                continue;
-            case 0:
-                out += "\\0";
-                continue;
-            default:
-                break;
-        }
-        unsigned code = 0;
-        if (c < 0x20 || c == 0x7f) {
-            code = c;
-        } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(s[i + 1]) <= 0x9f) {
-            // C1 control characters.
-            code = static_cast<unsigned char>(s[++i]);
-        } else {
-            out.push_back(char(c));
-            continue;
-        }
-        out += "\\u{";
-        if (code >= 16) out.push_back(hex[code >> 4]);
-        out.push_back(hex[code & 15]);
-        out += "}";
-    }
-    out += "\"";
-    return out;
+    // Escaped and cut like every echo of outside input, so a message stays one short line.
+    return "string \"" + echo_text(s, EchoQuoting::Quoted) + "\"";
 }
 
 std::string describe(const nlohmann::json& v) {
@@ -351,7 +309,7 @@ std::string duplicate_field_message(std::string_view key) {
 std::string unknown_variant_message(std::string_view text,
                                     const std::vector<std::string_view>& variants) {
     std::string m = "unknown variant `";
-    m += text;
+    m += echo_text(text);
     m += "`, ";
     auto quoted = [](std::string_view v) { return "`" + std::string(v) + "`"; };
     if (variants.empty()) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,12 +11,65 @@
 
 namespace tvq {
 
-// A file written beside its target under a temporary name and renamed over the target only
-// when every write and the close succeeded. Dropped without commit(), it removes the
-// temporary file, so a failure leaves the old target and no partial file.
+// The most a store file (settings, presets, profiles, templates, window state) may hold.
+inline constexpr uint64_t kMaxStoreFileBytes = uint64_t(64) << 20;
+// The most a source image file may hold (a 100-megapixel JPEG is far below it; a TIFF that the
+// decoder's sample budget accepts is too).
+inline constexpr uint64_t kMaxImageFileBytes = uint64_t(2) << 30;
+
+// A file descriptor, closed when dropped.
+class FileDescriptor {
+  public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return fd_; }
+    // Gives the descriptor up to a new owner (libtiff, stdio).
+    int release();
+
+  private:
+    int fd_ = -1;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Every file the program reads goes through here. The path is opened without blocking, so a
+// FIFO or a device named like a photo cannot stall the caller; links are followed; anything
+// but a regular file is refused ("PATH is not a regular file"; a folder with the system's
+// "Is a directory"), and so is one larger than
+// `max_bytes` ("PATH is too large: N bytes, at most M"). Other failures are the system's text.
+Result<FileDescriptor> open_regular_file(const std::filesystem::path& path, uint64_t max_bytes);
+
+// The same, as a stdio stream reading through an 8 KiB buffer.
+Result<FilePtr> open_regular_stream(const std::filesystem::path& path, uint64_t max_bytes);
+
+// Reads a whole regular file of at most `max_bytes` (a file that grows past it while it is read
+// is refused too) with the failures above.
+Result<std::string> read_file(const std::filesystem::path& path,
+                              uint64_t max_bytes = kMaxStoreFileBytes);
+
+// Whether a file may be written at `target`: nothing there yet, or a regular file (links
+// followed). A device, FIFO or socket is refused ("PATH is not a regular file"), a folder with
+// the system's "Is a directory".
+Status check_write_target(const std::filesystem::path& target);
+
+// A file written in the target's folder and put in place only when every write and the close
+// succeeded. Where the file system allows it, the file has no name until the commit (it
+// cannot be left behind by a killed process); elsewhere it is a hidden temporary
+// ".NAME.tmp-XXXXXXXXXX" beside the target, and the temporaries of that shape which a killed
+// process left (older than a day) are removed when the next file is written in that folder.
+// Dropped without commit(), it leaves the old target and no partial file.
 class AtomicFile {
   public:
-    // Creates the temporary file in the target's folder (which must exist).
+    // Refuses a target that is not a regular file; the target's folder must exist.
     static Result<AtomicFile> create(const std::filesystem::path& target);
 
     AtomicFile(AtomicFile&& other) noexcept;
@@ -23,24 +78,25 @@ class AtomicFile {
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();
 
-    // The temporary file, for libraries that write by path (the descriptor stays open).
-    const std::filesystem::path& temp_path() const { return temp_path_; }
     const std::filesystem::path& target() const { return target_; }
+    // Read-write, so libraries that write through the descriptor (libtiff) may read back.
     int fd() const { return fd_; }
 
     // Appends bytes; every short write and error is reported.
     Status write(std::string_view bytes);
     Status write(const void* data, size_t size);
 
-    // Flushes to disk, closes and renames over the target.
+    // Flushes to disk, closes and puts the file in place of the target.
     Status commit();
 
   private:
+    friend Result<AtomicFile> create_named_atomic_file(const std::filesystem::path& target);
     AtomicFile() = default;
     void discard();
+    Status commit_by_copy();
 
     std::filesystem::path target_;
-    std::filesystem::path temp_path_;
+    std::filesystem::path temp_path_;  // empty while the file has no name
     int fd_ = -1;
     bool committed_ = false;
 };
@@ -48,8 +104,13 @@ class AtomicFile {
 // Writes the whole content atomically; the file gets the bits 0666 before the umask.
 Status write_file_atomic(const std::filesystem::path& target, std::string_view content);
 
-// Reads a whole file; the error text is the system's message.
-Result<std::string> read_file(const std::filesystem::path& path);
+// Removes the temporaries that writes in `dir` left behind when they were killed: hidden files
+// of the writer's name shape, owned by this user, last changed more than `older_than_seconds`
+// ago. Answers how many went.
+size_t remove_stale_temporaries(const std::filesystem::path& dir, int64_t older_than_seconds);
+
+// The named-temporary form of AtomicFile, which file systems without unnamed files get.
+Result<AtomicFile> create_named_atomic_file(const std::filesystem::path& target);
 
 // The system's message for an errno value, without the locale (e.g. "No such file or
 // directory (os error 2)").

@@ -92,4 +92,81 @@ std::string path_text(const std::filesystem::path& path) {
     return utf8_lossy(path.native());
 }
 
+std::string echo_text(std::string_view input, EchoQuoting quoting, size_t limit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const bool cut = input.size() > limit;
+    size_t end = cut ? limit : input.size();
+    // Cut before a character, not inside one.
+    for (int back = 0;
+         cut && back < 3 && end > 0 && (static_cast<unsigned char>(input[end]) & 0xC0) == 0x80;
+         ++back) {
+        --end;
+    }
+    const std::string_view kept = input.substr(0, end);
+    std::string out;
+    out.reserve(kept.size() + 8);
+    for (size_t i = 0; i < kept.size();) {
+        const auto c = static_cast<unsigned char>(kept[i]);
+        const char* escape = nullptr;
+        switch (c) {
+            case '\t':
+                escape = "\\t";
+                break;
+            case '\r':
+                escape = "\\r";
+                break;
+            case '\n':
+                escape = "\\n";
+                break;
+            case 0:
+                escape = "\\0";
+                break;
+            case '"':
+                if (quoting == EchoQuoting::Quoted) escape = "\\\"";
+                break;
+            case '\\':
+                if (quoting == EchoQuoting::Quoted) escape = "\\\\";
+                break;
+            default:
+                break;
+        }
+        if (escape) {
+            out += escape;
+            ++i;
+            continue;
+        }
+        unsigned control = 256;
+        size_t n = 1;
+        if (c < 0x20 || c == 0x7f) {
+            control = c;
+        } else if (c >= 0x80) {
+            size_t bad = 1;
+            n = utf8_sequence(kept, i, &bad);
+            if (n == 0) {
+                out += "\xEF\xBF\xBD";  // as utf8_lossy: one per maximal invalid sequence
+                i += bad;
+                continue;
+            }
+            if (n == 2 && c == 0xC2 && static_cast<unsigned char>(kept[i + 1]) <= 0x9f) {
+                control = static_cast<unsigned char>(kept[i + 1]);  // a C1 control
+            }
+        }
+        if (control < 256) {
+            out += "\\u{";
+            if (control >= 16) out.push_back(kHex[control >> 4]);
+            out.push_back(kHex[control & 15]);
+            out += "}";
+        } else {
+            out.append(kept.substr(i, n));
+        }
+        i += n;
+    }
+    if (cut) out += "\xE2\x80\xA6";
+    return out;
+}
+
+std::string echo_path(const std::filesystem::path& path) {
+    return echo_text(path.native());
+}
+
 }  // namespace tvq

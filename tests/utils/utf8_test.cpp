@@ -34,6 +34,37 @@ TEST(Utf8, LossyReplacesEachInvalidSequence) {
     }
 }
 
+TEST(EchoText, ControlsAreEscapedInvalidBytesReplacedAndLongValuesCut) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string ellipsis = "\xE2\x80\xA6";
+    struct Case {
+        std::string in;
+        EchoQuoting quoting;
+        std::string out;
+    } cases[] = {
+        {"photo.jpg", EchoQuoting::Bare, "photo.jpg"},
+        {std::string("a\0b", 3), EchoQuoting::Bare, "a\\0b"},
+        {"line\nnext\tcol\rret", EchoQuoting::Bare, "line\\nnext\\tcol\\rret"},
+        {"\x1b[31mred\x7f", EchoQuoting::Bare, "\\u{1b}[31mred\\u{7f}"},
+        {"c1 \xC2\x9B here", EchoQuoting::Bare, "c1 \\u{9b} here"},
+        {"K\xC3\xA4se \xF0\x9F\x98\x80", EchoQuoting::Bare, "K\xC3\xA4se \xF0\x9F\x98\x80"},
+        {"bad \xFF\xFE end", EchoQuoting::Bare, "bad " + fffd + fffd + " end"},
+        {"say \"hi\" \\o/", EchoQuoting::Bare, "say \"hi\" \\o/"},
+        {"say \"hi\" \\o/", EchoQuoting::Quoted, "say \\\"hi\\\" \\\\o/"},
+        {std::string(200, 'x'), EchoQuoting::Bare, std::string(200, 'x')},
+        {std::string(100 * 1024, 'x'), EchoQuoting::Bare, std::string(200, 'x') + ellipsis},
+        // The cut falls inside a two-byte letter: the whole letter goes.
+        {std::string(199, 'x') + "\xC3\xA4" + "tail", EchoQuoting::Bare,
+         std::string(199, 'x') + ellipsis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.substr(0, 40));
+        const std::string echoed = echo_text(c.in, c.quoting);
+        EXPECT_EQ(echoed, c.out);
+        EXPECT_TRUE(is_valid_utf8(echoed));
+    }
+}
+
 TEST(Utf8, NamesWithFallbacks) {
     EXPECT_EQ(path_file_name_or("/a/IMG_1.jpg", "unknown"), "IMG_1.jpg");
     EXPECT_EQ(path_file_name_or("/a/..", "unknown"), "unknown");
