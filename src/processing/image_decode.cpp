@@ -23,11 +23,11 @@
 #include "utils/numbers.h"
 #include "utils/paths.h"
 #include "utils/tiff_messages.h"
+#include "utils/utf8.h"
 
 namespace tvq {
 namespace {
 
-constexpr size_t kReadBufferSize = 8 * 1024;
 // Progressive JPEGs with more scans than this are hostile (each scan re-reads the image).
 constexpr int kMaxJpegScans = 500;
 
@@ -79,17 +79,10 @@ std::optional<PixelLayout> integer_layout(int channels, int bits) {
     }
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-// Opens a file for reading through an 8 KiB buffer; the failure is the system's text.
+// Opens a source for reading through a buffer: a regular file within kMaxImageFileBytes, the
+// failure the system's text or the file check's.
 Result<FilePtr> open_buffered(std::string_view path) {
-    FILE* f = std::fopen(std::string(path).c_str(), "rbe");
-    if (!f) return Failure{os_error_text(errno)};
-    std::setvbuf(f, nullptr, _IOFBF, kReadBufferSize);
-    return FilePtr(f);
+    return open_regular_stream(std::string(path), kMaxImageFileBytes);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -317,12 +310,15 @@ struct TiffCloser {
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 Result<TiffPtr> open_tiff(std::string_view path, TiffMessages& messages) {
-    // libtiff reports a missing file through its handler; give the system's text instead.
-    if (auto f = open_buffered(path); !f) return f.failure();
+    // Opened and checked here, so a missing file gives the system's text and anything but a
+    // regular file is refused before libtiff sees it.
+    auto fd = open_regular_file(std::string(path), kMaxImageFileBytes);
+    if (!fd) return fd.failure();
     // "m": read through buffers, not a mapping, so a file truncated by another program while
     // it is decoded gives an error instead of SIGBUS.
-    TIFF* tif = TIFFOpenExt(std::string(path).c_str(), "rm", messages.options());
+    TIFF* tif = TIFFFdOpenExt(fd->get(), std::string(path).c_str(), "rm", messages.options());
     if (!tif) return Failure{"TIFF decoding failed: " + messages.error_or("not a TIFF file")};
+    fd->release();  // TIFFClose closes it
     return TiffPtr(tif);
 }
 
@@ -501,7 +497,7 @@ Result<DecodedImage> decode_webp_bytes(std::span<const uint8_t> data) {
 }
 
 Result<DecodedImage> decode_webp_file(std::string_view path) {
-    auto bytes = read_file(std::string(path));
+    auto bytes = read_file(std::string(path), kMaxImageFileBytes);
     if (!bytes) return bytes.failure();
     return decode_webp_bytes({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
 }
@@ -520,7 +516,8 @@ Result<ImageSize> webp_size(FILE* f) {
 
 Failure unknown_format_failure(const std::optional<std::string>& ext) {
     if (!ext) return Failure{"The image format could not be determined"};
-    return Failure{"The file extension ." + *ext + " was not recognized as an image format"};
+    return Failure{"The file extension ." + echo_text(*ext) +
+                   " was not recognized as an image format"};
 }
 
 // Decoders that read from memory through a FILE, for bytes already loaded.
@@ -682,7 +679,7 @@ Result<DecodedImage> decode_jpeg_turbo(std::span<const uint8_t> jpeg, int denomi
 Result<DecodedImage> open_full_image(std::string_view path) {
     const auto ext = path_extension_lower(path);
     if (ext && (*ext == "jpg" || *ext == "jpeg")) {
-        if (auto bytes = read_file(std::string(path))) {
+        if (auto bytes = read_file(std::string(path), kMaxImageFileBytes)) {
             auto img = decode_jpeg_turbo(
                 {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, 1);
             if (img) return img;

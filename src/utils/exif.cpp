@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 
+#include "utils/atomic_file.h"
+
 namespace tvq {
 namespace {
 
@@ -64,11 +66,6 @@ class MemorySource : public Source {
   private:
     std::span<const uint8_t> data_;
 };
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 class FileSource : public Source {
   public:
@@ -307,10 +304,9 @@ std::optional<ExifData> parse_exif(std::span<const uint8_t> tiff) {
 }
 
 std::optional<ExifData> read_exif_file(std::string_view path) {
-    FILE* raw = std::fopen(std::string(path).c_str(), "rbe");
-    if (!raw) return std::nullopt;
-    FilePtr f(raw);
-    std::setvbuf(raw, nullptr, _IOFBF, 8 * 1024);
+    auto f = open_regular_stream(std::string(path), kMaxImageFileBytes);
+    if (!f) return std::nullopt;
+    FILE* raw = f->get();
     uint8_t head[12];
     const size_t n = std::fread(head, 1, sizeof head, raw);
     if (n >= 2 && head[0] == 0xFF && head[1] == 0xD8) {

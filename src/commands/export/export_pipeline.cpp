@@ -17,6 +17,7 @@
 #include "processing/markers.h"
 #include "processing/print_direction_marker.h"
 #include "processing/resize.h"
+#include "utils/atomic_file.h"
 #include "utils/icc/source_profile.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
@@ -71,6 +72,10 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     if (std::error_code ec; std::filesystem::equivalent(job.image_path, job.output_path, ec)) {
         // The print would take the place of the only copy of the photograph.
         return export_error(Kind::Write, "the output file is the source image itself");
+    }
+    // A device or FIFO at the output path is refused before any work, not after it.
+    if (auto target = check_write_target(job.output_path); !target) {
+        return export_error(Kind::Write, target.error());
     }
     auto decoded = open_full_image(job.image_path);
     if (!decoded) return export_error(Kind::OpenImage, decoded.error());

@@ -16,6 +16,10 @@ const json::RecordDef<ExportResult>& record_def(json::Type<ExportResult>) {
 }
 
 std::string ExportError::message() const {
+    return kind_text() + set_note;
+}
+
+std::string ExportError::kind_text() const {
     switch (kind) {
         case Kind::OpenImage:
             return "Failed to open image: " + cause;

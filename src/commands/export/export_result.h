@@ -35,13 +35,19 @@ struct ExportError {
     };
     Kind kind = Kind::OpenImage;
     std::string cause;
+    // What a failed multi-file export did with the files it had written (FileSet::undo),
+    // after the kind's text.
+    std::string set_note;
 
     std::string message() const;
     bool operator==(const ExportError&) const = default;
+
+  private:
+    std::string kind_text() const;
 };
 
 inline ExportError export_error(ExportError::Kind kind, std::string cause = {}) {
-    return ExportError{kind, std::move(cause)};
+    return ExportError{kind, std::move(cause), {}};
 }
 
 // The outcome of an export step: its value, or why the export stops.

@@ -14,6 +14,8 @@
 #include "processing/print_direction_marker.h"
 #include "processing/resize.h"
 #include "records/calibration_profile.h"
+#include "utils/atomic_file.h"
+#include "utils/file_set.h"
 #include "utils/icc/source_profile.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
@@ -141,6 +143,11 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
         triptych_panel_layout(job.config, job.triptych, crop.width);
     auto plans = plan_panels(job, panels, crop.height);
     if (const ExportError* e = export_failure(plans)) return *e;
+    for (const PanelPlan& plan : std::get<0>(plans)) {
+        if (auto target = check_write_target(plan.path); !target) {
+            return export_error(ExportError::Kind::Write, target.error());
+        }
+    }
 
     // Cut straight from the source so that no copy of the whole crop is made.
     std::vector<RgbImage> images =
@@ -151,12 +158,28 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
     const auto count = uint32_t(panels.size());
     std::vector<ExportResult> results;
     results.reserve(panels.size());
+    // All panels or none: a panel that fails takes the ones written before it away again.
+    FileSet written;
     for (size_t i = 0; i < panels.size(); ++i) {
-        auto result = export_panel(job, panels[i], count, std::get<0>(plans)[i],
-                                   std::move(images[i]), icc, file_name);
-        if (const ExportError* e = export_failure(result)) return *e;
+        const PanelPlan& plan = std::get<0>(plans)[i];
+        written.begin(plan.path);
+        ExportOr<ExportResult> result = export_error(ExportError::Kind::OutOfMemory);
+        try {
+            result =
+                export_panel(job, panels[i], count, plan, std::move(images[i]), icc, file_name);
+        } catch (const std::bad_alloc&) {
+            result =
+                export_error(ExportError::Kind::OutOfMemory, "the panels do not fit in memory");
+        }
+        if (const ExportError* e = export_failure(result)) {
+            ExportError failed = *e;
+            failed.set_note = written.undo();
+            return failed;
+        }
+        written.done();
         results.push_back(std::get<ExportResult>(std::move(result)));
     }
+    written.keep();
     return results;
 }
 

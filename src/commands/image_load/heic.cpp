@@ -75,6 +75,11 @@ Result<fs::path> heic_conversion_dir() {
 }
 
 Result<std::string> convert_heic(std::string_view source) {
+    // The converter would wait on a FIFO or read a device without end: only a regular file
+    // reaches it.
+    if (auto checked = open_regular_file(std::string(source), kMaxImageFileBytes); !checked) {
+        return read_failure(checked.error());
+    }
     auto dir = heic_conversion_dir();
     if (!dir) return dir.failure();
 

@@ -93,24 +93,19 @@ Resolution exif_resolution(std::string_view path) {
     return r;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // The JFIF density of a JPEG's APP0 segment, looking at no more than 32 segments.
 std::optional<std::pair<double, double>> jfif_density(std::string_view path) {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(std::string(path).c_str(), "rbe"));
+    auto f = open_regular_stream(std::string(path), kMaxImageFileBytes);
     if (!f) return std::nullopt;
-    std::setvbuf(f.get(), nullptr, _IOFBF, 8 * 1024);
     uint8_t b[12];
-    if (std::fread(b, 1, 2, f.get()) != 2 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    if (std::fread(b, 1, 2, f->get()) != 2 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
     for (int segment = 0; segment < 32; ++segment) {
-        if (std::fread(b, 1, 4, f.get()) != 4 || b[0] != 0xFF || b[1] == 0xDA) return std::nullopt;
+        if (std::fread(b, 1, 4, f->get()) != 4 || b[0] != 0xFF || b[1] == 0xDA) return std::nullopt;
         const uint8_t marker = b[1];
         const long length = long(b[2]) << 8 | b[3];
         if (length < 2) return std::nullopt;
         if (marker == 0xE0 && length >= 16) {
-            if (std::fread(b, 1, 12, f.get()) != 12) return std::nullopt;
+            if (std::fread(b, 1, 12, f->get()) != 12) return std::nullopt;
             if (std::memcmp(b, "JFIF\0", 5) == 0) {
                 const double dx = double(b[8] << 8 | b[9]), dy = double(b[10] << 8 | b[11]);
                 if (dx == 0 || dy == 0) return std::nullopt;
@@ -118,10 +113,10 @@ std::optional<std::pair<double, double>> jfif_density(std::string_view path) {
                 if (b[7] == 2) return std::pair(dx * 2.54, dy * 2.54);
                 return std::nullopt;
             }
-            if (std::fseek(f.get(), length - 14, SEEK_CUR) != 0) return std::nullopt;
+            if (std::fseek(f->get(), length - 14, SEEK_CUR) != 0) return std::nullopt;
             continue;
         }
-        if (std::fseek(f.get(), length - 2, SEEK_CUR) != 0) return std::nullopt;
+        if (std::fseek(f->get(), length - 2, SEEK_CUR) != 0) return std::nullopt;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "utils/atomic_file.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"
 #include "utils/utf8.h"
@@ -100,15 +101,9 @@ bool all_alnum(std::string_view s) {
     return true;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 FilePtr open_buffered(std::string_view path) {
-    FILE* f = std::fopen(std::string(path).c_str(), "rbe");
-    if (f) std::setvbuf(f, nullptr, _IOFBF, 8 * 1024);
-    return FilePtr(f);
+    auto f = open_regular_stream(std::string(path), kMaxImageFileBytes);
+    return f ? std::move(f).value() : FilePtr();
 }
 
 bool read_exact(FILE* f, void* out, size_t n) {

@@ -40,7 +40,7 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
 
 // The whole file and its TurboJPEG header, decoded at the scale that covers `edge`.
 Result<DecodedImage> decode_jpeg_for_edge(std::string_view path, uint32_t edge) {
-    auto bytes = read_file(std::string(path));
+    auto bytes = read_file(std::string(path), kMaxImageFileBytes);
     if (!bytes) return read_failure(bytes.error());
     auto header = read_jpeg_header(bytes_of(*bytes));
     if (!header) return read_failure(header.error());
@@ -69,13 +69,13 @@ std::optional<DecodedImage> embedded_tiff_thumbnail(std::string_view path) {
     const uint64_t length = length_field->first_unsigned().value_or(0);
     if (length < 1 || length > kMaxEmbeddedThumbnail) return std::nullopt;
     // Only the thumbnail's bytes are read, after checking the file holds them.
-    const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    auto fd = open_regular_file(std::string(path), kMaxImageFileBytes);
+    if (!fd) return std::nullopt;
     struct stat st {};
     std::vector<uint8_t> bytes(length);
-    const bool ok = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) >= offset + length &&
-                    ::pread(fd, bytes.data(), bytes.size(), off_t(offset)) == ssize_t(length);
-    ::close(fd);
+    const bool ok =
+        ::fstat(fd->get(), &st) == 0 && uint64_t(st.st_size) >= offset + length &&
+        ::pread(fd->get(), bytes.data(), bytes.size(), off_t(offset)) == ssize_t(length);
     if (!ok) return std::nullopt;
     auto decoded = decode_image_bytes(bytes);
     if (!decoded) return std::nullopt;

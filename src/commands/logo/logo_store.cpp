@@ -29,6 +29,8 @@ using Profiles = std::vector<LogoProfile>;
 constexpr uint32_t kThumbnailEdge = 128;
 constexpr int kThumbnailQuality = 80;
 constexpr std::string_view kProfilesFile = "profiles.json";
+// The largest logo file imported: far above any logo, far below what would fill a disk.
+constexpr uint64_t kMaxLogoFileBytes = uint64_t(64) << 20;
 
 // The list is read as text: bytes that are not UTF-8 are a read failure, not an empty list.
 constexpr auto kProfilesFormat = json_list_store_format<LogoProfile>(StoreBytes::Utf8);
@@ -39,44 +41,30 @@ Result<JsonStoreFile<Profiles>> profiles_store(const AppContext& ctx) {
     return JsonStoreFile<Profiles>(*dir / std::string(kProfilesFile), kProfilesFormat);
 }
 
-// Byte for byte, through descriptors; the failure is the system's text.
-Status copy_file_bytes(const fs::path& from, const fs::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Failure{os_error_text(errno)};
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return Failure{os_error_text(err)};
-    }
+// Copies a regular source of at most kMaxLogoFileBytes byte for byte into a temporary file
+// that becomes `to` only when committed; the failure is the system's text or the file
+// check's.
+Result<AtomicFile> copy_into_temporary(const fs::path& from, const fs::path& to) {
+    auto in = open_regular_file(from, kMaxLogoFileBytes);
+    if (!in) return in.failure();
+    auto out = AtomicFile::create(to);
+    if (!out) return out.failure();
     char buf[1 << 16];
-    int err = 0;
+    uint64_t copied = 0;
     for (;;) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
+        const ssize_t n = ::read(in->get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            err = errno;
-            break;
-        }
+        if (n < 0) return Failure{os_error_text(errno)};
         if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) {
-                err = errno;
-                break;
-            }
-            done += w;
+        // A source that grows while it is copied is held to the same bound.
+        copied += uint64_t(n);
+        if (copied > kMaxLogoFileBytes) {
+            return Failure{echo_path(from) + " is too large: more than " +
+                           uint_text(kMaxLogoFileBytes) + " bytes"};
         }
-        if (err) break;
+        if (auto w = out->write(buf, size_t(n)); !w) return w.failure();
     }
-    ::close(in);
-    if (::close(out) != 0 && !err) err = errno;
-    if (err) {
-        ::unlink(to.c_str());  // no partial copy stays in the store
-        return Failure{os_error_text(err)};
-    }
-    return ok_status();
+    return out;
 }
 
 Result<std::string> thumbnail_data_url(const DecodedImage& logo) {
@@ -128,19 +116,21 @@ Result<LogoProfile> import_logo(const AppContext& ctx, std::string_view source,
     const std::string id = "logo-" + random_uuid_v4();
     const std::string ext = path_extension(source).value_or("png");
     const fs::path target = *dir / (id + "." + ext);
-    if (auto copied = copy_file_bytes(fs::path(std::string(source)), target); !copied) {
-        return Failure{"Copy failed: " + copied.error()};
-    }
+    // The copy stays unnamed (or hidden) until the logo is known to decode: a failed or killed
+    // import leaves nothing in the logos folder.
+    auto copy = copy_into_temporary(fs::path(std::string(source)), target);
+    if (!copy) return Failure{"Copy failed: " + copy.error()};
+    auto decoded = decode_image_file(source);
+    if (!decoded) return Failure{"Failed to open logo: " + decoded.error()};
+    auto url = thumbnail_data_url(*decoded);
+    if (!url) return url.failure();
+    if (auto put = copy->commit(); !put) return Failure{"Copy failed: " + put.error()};
     // From here on a failure takes the copy away again.
     auto fail = [&](std::string message) -> Result<LogoProfile> {
         std::error_code ec;
         fs::remove(target, ec);
         return Failure{std::move(message)};
     };
-    auto decoded = decode_image_file(source);
-    if (!decoded) return fail("Failed to open logo: " + decoded.error());
-    auto url = thumbnail_data_url(*decoded);
-    if (!url) return fail(url.error());
 
     LogoProfile profile;
     profile.id = id;

@@ -133,8 +133,11 @@ std::optional<IccProfile> profile_from_tiff(const std::filesystem::path& path) {
     if (!messages.options()) return std::nullopt;
     // "m": read through buffers, not a mapping: a source truncated meanwhile by another program
     // would otherwise end the process with SIGBUS.
-    TIFF* tif = TIFFOpenExt(path.c_str(), "rm", messages.options());
+    auto fd = open_regular_file(path, kMaxImageFileBytes);
+    if (!fd) return std::nullopt;
+    TIFF* tif = TIFFFdOpenExt(fd->get(), path.c_str(), "rm", messages.options());
     if (!tif) return std::nullopt;
+    fd->release();  // TIFFClose closes it
     std::optional<IccProfile> result;
     uint32_t count = 0;
     void* data = nullptr;
@@ -171,7 +174,7 @@ std::optional<IccProfile> extract_icc_profile(const std::filesystem::path& sourc
         if (ext == "tif" || ext == "tiff") return profile_from_tiff(source);
         const bool jpeg = ext == "jpg" || ext == "jpeg";
         if (!jpeg && ext != "png") return std::nullopt;
-        auto file = read_file(source);
+        auto file = read_file(source, kMaxImageFileBytes);
         if (!file) return std::nullopt;
         return jpeg ? profile_from_jpeg(*file) : profile_from_png(*file);
     } catch (const std::exception&) {

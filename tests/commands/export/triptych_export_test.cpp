@@ -1,6 +1,7 @@
 #include "commands/export/triptych_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "support/image_files.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
+#include "support/tiny_filesystem.h"
 #include "utils/atomic_file.h"
 #include "utils/icc/jpeg_writer.h"
 #include "utils/icc/source_profile.h"
@@ -274,19 +276,44 @@ TEST(ExportTriptychPanels, UnreadableSourceIsAnOpenError) {
     EXPECT_EQ(failure_of(outcome).message().rfind("Failed to open image: ", 0), 0u);
 }
 
-TEST(ExportTriptychPanels, WriteFailureKeepsTheEarlierPanels) {
+TEST(ExportTriptychPanels, ATargetThatIsNoRegularFileRefusesTheSetBeforeAnyPanel) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
     fs::create_directory(dir / "out");
-    // The third file cannot take the place of a folder.
-    fs::create_directory(dir / "out" / "holiday_part3of3.jpg");
+    ASSERT_EQ(::mkfifo((dir / "out" / "holiday_part3of3.jpg").c_str(), 0600), 0);
     auto outcome = export_triptych_panels(job_for(source, dir / "out", ExportFormat::Jpeg));
-    EXPECT_EQ(failure_of(outcome).kind, ExportError::Kind::Write);
-    EXPECT_EQ(failure_of(outcome).message().rfind("Failed to write file: ", 0), 0u);
-    EXPECT_EQ(names_in(dir / "out"),
-              (std::vector<std::string>{"holiday_part1of3.jpg", "holiday_part2of3.jpg",
-                                        "holiday_part3of3.jpg"}));
-    EXPECT_TRUE(fs::is_directory(dir / "out" / "holiday_part3of3.jpg"));
+    EXPECT_EQ(failure_of(outcome).message(),
+              "Failed to write file: " + (dir / "out" / "holiday_part3of3.jpg").string() +
+                  " is not a regular file");
+    EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{"holiday_part3of3.jpg"});
+}
+
+TEST(ExportTriptychPanels, AFullDiskLeavesNoPartOfTheSet) {
+    // Uncompressed, each 512 x 512 panel takes 786 KB: two fit on the disk, the third does not.
+    testing::TinyFileSystem disk(1800);
+    if (!disk.available()) GTEST_SKIP() << disk.why();
+    testing::TempDir dir;
+    const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
+    TriptychJob job = job_for(source, disk.path(), ExportFormat::Tiff);
+    job.export_config.tiff_compression = false;
+
+    auto outcome = export_triptych_panels(job);
+    const std::string message = failure_of(outcome).message();
+    EXPECT_EQ(failure_of(outcome).kind, ExportError::Kind::Write) << message;
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with(
+        "; removed the files already written: holiday_part1of3.tiff, holiday_part2of3.tiff"))
+        << message;
+    EXPECT_TRUE(names_in(disk.path()).empty());
+
+    // A panel file that was there before the export is the user's: it is never removed.
+    ASSERT_TRUE(write_file_atomic(disk / "holiday_part1of3.tiff", "an older print").ok());
+    outcome = export_triptych_panels(job);
+    EXPECT_TRUE(failure_of(outcome).message().ends_with(
+        "; removed the files already written: holiday_part2of3.tiff; written and kept (they were "
+        "there before or could not be removed): holiday_part1of3.tiff"))
+        << failure_of(outcome).message();
+    EXPECT_EQ(names_in(disk.path()), std::vector<std::string>{"holiday_part1of3.tiff"});
 }
 
 TEST(ExportTriptychPanels, NeverWritesOverTheSource) {
