@@ -226,3 +226,57 @@ def screenshot(path):
 def png_from_base64(data, path):
     with open(path, "wb") as f:
         f.write(base64.b64decode(data))
+
+
+# The program's own file dialogs (GTK choosers, titled like the main window), answered as a user
+# does: by keyboard. Take `before = visible_windows()` before the step that opens the dialog.
+
+def visible_windows(name="."):
+    """Ids of the visible windows whose title matches the regular expression `name`."""
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                          capture_output=True, text=True).stdout.split()
+
+
+def wait_for_new_window(before, timeout=20):
+    """The id of a visible window that was not in `before`."""
+    return wait_until(lambda: [w for w in visible_windows() if w not in before],
+                      timeout=timeout, what="a dialog to open")[-1]
+
+
+def wait_until_gone(wid, timeout=20):
+    wait_until(lambda: wid not in visible_windows(), timeout=timeout, what="the dialog to close")
+
+
+def type_into(wid, *items):
+    """Activates the window, then sends each item: a key name when it starts with "key:", else text."""
+    xdotool("windowactivate", "--sync", wid)
+    for item in items:
+        if item.startswith("key:"):
+            xdotool("key", "--clearmodifiers", item[4:])
+        else:
+            xdotool("type", "--delay", "15", item)
+
+
+def answer_save_dialog(path, before):
+    """Types `path` over the name the save dialog proposes and confirms it."""
+    wid = wait_for_new_window(before)
+    type_into(wid, "key:ctrl+a", path, "key:Return")
+    wait_until_gone(wid)
+
+
+def answer_folder_dialog(folder, before):
+    """Types `folder` into the folder dialog's location field and chooses it."""
+    wid = wait_for_new_window(before)
+    type_into(wid, "key:ctrl+l", "key:ctrl+a", folder.rstrip("/") + "/", "key:Return")
+    try:
+        wait_until_gone(wid, timeout=3)
+    except AssertionError:
+        # The first Return entered the folder; the second chooses it.
+        type_into(wid, "key:Return")
+        wait_until_gone(wid)
+
+
+def cancel_dialog(before):
+    wid = wait_for_new_window(before)
+    type_into(wid, "key:Escape")
+    wait_until_gone(wid)

@@ -4,8 +4,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (PROGRAM, WORK, Driver, Session, focus_main_window, screenshot,
-                     wait_until, xdotool)
+from harness import (PROGRAM, WORK, Driver, Session, answer_folder_dialog, answer_save_dialog,
+                     cancel_dialog, focus_main_window, screenshot, visible_windows, wait_until,
+                     xdotool)
 
 driver = None
 OPENED_URLS = os.path.join(WORK, "opened-urls")
@@ -228,6 +229,39 @@ class PageAndProgram(unittest.TestCase):
         answer = wait_until(lambda: (lambda a: a if a != "waiting" else None)(
             self.s.script("return window.__chooser")), what="the chooser's answer")
         self.assertEqual(answer, {"ok": True, "value": None})
+
+    def test_the_real_save_and_folder_dialogs_answer_the_typed_path(self):
+        focus_main_window()
+        folder = os.path.join(WORK, "chosen folder")
+        os.makedirs(folder, exist_ok=True)
+
+        def ask(cmd, options):
+            self.s.script(
+                "window.__chooser = 'waiting';"
+                "window.webkit.messageHandlers.tvq.postMessage({cmd: arguments[0],"
+                " args: {options: arguments[1]}, token: window.__tvqToken})"
+                ".then((a) => window.__chooser = a);", cmd, options)
+
+        def answer():
+            return wait_until(lambda: (lambda a: a if a != "waiting" else None)(
+                self.s.script("return window.__chooser")), what="the dialog's answer")
+
+        before = visible_windows()
+        ask("plugin:dialog|save", {"defaultPath": os.path.join(folder, "proposed.jpg"),
+                                   "filters": [{"name": "JPEG", "extensions": ["jpg", "jpeg"]}]})
+        answer_save_dialog(os.path.join(folder, "typed.jpg"), before)
+        self.assertEqual(answer(), {"ok": True, "value": os.path.join(folder, "typed.jpg")})
+
+        before = visible_windows()
+        ask("plugin:dialog|open", {"directory": True, "multiple": False, "title": "Zielordner",
+                                   "defaultPath": WORK})
+        answer_folder_dialog(folder, before)
+        self.assertEqual(answer(), {"ok": True, "value": folder})
+
+        before = visible_windows()
+        ask("plugin:dialog|save", {"defaultPath": os.path.join(folder, "proposed.jpg")})
+        cancel_dialog(before)
+        self.assertEqual(answer(), {"ok": True, "value": None})
 
     def test_zz_screenshot(self):
         focus_main_window()
