@@ -1,0 +1,229 @@
+// The geometry of dragging panel rectangles over the source preview: moves with snapping,
+// corner resizes that keep the panel's aspect, edge resizes that do not, and the sizes and
+// resolution shown on a rectangle. Everything in source-image pixels.
+
+import type { PanelDefinition, PanelSourceRect } from '../core/types';
+
+type Rect = Pick<PanelSourceRect, 'x' | 'y' | 'width' | 'height'>;
+
+export type CornerHandle = 'nw' | 'ne' | 'sw' | 'se';
+export type EdgeHandle = 'n' | 's' | 'e' | 'w';
+
+/** Neither side of a panel's rectangle becomes smaller than this. */
+export const MIN_RECT_SIDE = 50;
+/** Screen pixels within which a moved rectangle snaps to another. */
+export const SNAP_SCREEN_PX = 5;
+/** The image size assumed for edge resizes while the real one is unknown. */
+export const UNKNOWN_IMAGE_SIDE = 10000;
+
+const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), hi);
+const roundRect = <R extends Rect>(r: R): R => ({
+  ...r,
+  x: Math.round(r.x),
+  y: Math.round(r.y),
+  width: Math.round(r.width),
+  height: Math.round(r.height),
+});
+
+/** The snap distance in source pixels at `scale` screen pixels per source pixel. */
+export function snapDistance(scale: number | null): number {
+  return scale && scale > 0 ? SNAP_SCREEN_PX / scale : 10;
+}
+
+/** The panel's aspect (width / height), 1 for a missing panel or one without height. */
+export function panelAspect(panel: PanelDefinition | undefined): number {
+  return panel && panel.heightMm !== 0 ? panel.widthMm / panel.heightMm : 1;
+}
+
+/** The shift of a group of rectangles, reduced so that their bounding box stays inside the image. */
+export function clampGroupShift(
+  rects: Rect[],
+  dx: number,
+  dy: number,
+  imageWidth: number,
+  imageHeight: number,
+): { dx: number; dy: number } {
+  if (rects.length === 0) return { dx, dy };
+  const left = Math.min(...rects.map((r) => r.x));
+  const top = Math.min(...rects.map((r) => r.y));
+  const right = Math.max(...rects.map((r) => r.x + r.width));
+  const bottom = Math.max(...rects.map((r) => r.y + r.height));
+  const keep = (d: number, low: number, high: number, limit: number) => {
+    let shift = d;
+    if (low + shift < 0) shift = -low;
+    if (high + shift > limit) shift = limit - high;
+    return shift;
+  };
+  return { dx: keep(dx, left, right, imageWidth), dy: keep(dy, top, bottom, imageHeight) };
+}
+
+/**
+ * One axis of a snap: the moved rectangle's start and size against the others' edges and
+ * centres; the nearest candidate within `distance` wins, an earlier one keeping a tie.
+ */
+function snapAxis(start: number, size: number, others: [number, number][], distance: number): number {
+  let best = start;
+  let bestDistance = Infinity;
+  for (const [otherStart, otherSize] of others) {
+    const otherEnd = otherStart + otherSize;
+    const candidates = [
+      otherStart, // start to start
+      otherEnd, // start to end
+      otherStart - size, // end to start
+      otherEnd - size, // end to end
+      otherStart + otherSize / 2 - size / 2, // centre to centre
+    ];
+    for (const candidate of candidates) {
+      const d = Math.abs(candidate - start);
+      if (d <= distance && d < bestDistance) {
+        best = candidate;
+        bestDistance = d;
+      }
+    }
+  }
+  return best;
+}
+
+/** A single rectangle moved by (dx, dy), kept inside the image and snapped to the others. */
+export function moveWithSnap(
+  start: Rect,
+  others: Rect[],
+  dx: number,
+  dy: number,
+  imageWidth: number,
+  imageHeight: number,
+  distance: number,
+): Rect {
+  const inside = (r: Rect): Rect => ({
+    ...r,
+    x: clamp(r.x, 0, imageWidth - r.width),
+    y: clamp(r.y, 0, imageHeight - r.height),
+  });
+  const moved = inside({ ...start, x: start.x + dx, y: start.y + dy });
+  const snapped = {
+    ...moved,
+    x: snapAxis(
+      moved.x,
+      moved.width,
+      others.map((o) => [o.x, o.width]),
+      distance,
+    ),
+    y: snapAxis(
+      moved.y,
+      moved.height,
+      others.map((o) => [o.y, o.height]),
+      distance,
+    ),
+  };
+  return roundRect(inside(snapped));
+}
+
+/** A resize at a corner with the panel's aspect kept; the bottom edge stays for the upper corners. */
+export function cornerResize(
+  handle: CornerHandle,
+  start: Rect,
+  dx: number,
+  dy: number,
+  aspect: number,
+  imageWidth: number,
+  imageHeight: number,
+): Rect {
+  let width: number;
+  let x = start.x;
+  if (handle === 'se') {
+    width = start.width + Math.max(dx, dy * aspect);
+  } else if (handle === 'ne') {
+    width = start.width + Math.max(dx, -dy * aspect);
+  } else if (handle === 'nw') {
+    const pull = Math.min(dx, dy * aspect);
+    width = start.width - pull;
+    x = start.x + pull;
+  } else {
+    // The smaller of the two pulls counts at this corner.
+    const pull = Math.min(-dx, dy * aspect);
+    width = start.width + pull;
+    x = start.x - pull;
+  }
+  width = Math.max(MIN_RECT_SIDE, width);
+  let height = width / aspect;
+  const y = handle === 'nw' || handle === 'ne' ? start.y + start.height - height : start.y;
+  // Fit into the image with the aspect kept.
+  width = Math.max(MIN_RECT_SIDE, width);
+  height = width / aspect;
+  if (width > imageWidth) {
+    width = imageWidth;
+    height = width / aspect;
+  }
+  if (height > imageHeight) {
+    height = imageHeight;
+    width = height * aspect;
+  }
+  return roundRect({
+    ...start,
+    x: clamp(x, 0, imageWidth - width),
+    y: clamp(y, 0, imageHeight - height),
+    width,
+    height,
+  });
+}
+
+/** A resize at an edge, the aspect free, never under the minimum side nor across the image edge. */
+export function edgeResize(
+  handle: EdgeHandle,
+  start: Rect,
+  dx: number,
+  dy: number,
+  imageWidth: number,
+  imageHeight: number,
+): Rect {
+  let { x, y, width, height } = start;
+  if (handle === 'e') {
+    width = Math.max(MIN_RECT_SIDE, Math.min(start.width + dx, imageWidth - start.x));
+  } else if (handle === 's') {
+    height = Math.max(MIN_RECT_SIDE, Math.min(start.height + dy, imageHeight - start.y));
+  } else if (handle === 'w') {
+    const v = Math.min(dx, start.width - MIN_RECT_SIDE);
+    width = start.width - v;
+    x = start.x + v;
+    if (x < 0) {
+      width += x;
+      x = 0;
+    }
+  } else {
+    const v = Math.min(dy, start.height - MIN_RECT_SIDE);
+    height = start.height - v;
+    y = start.y + v;
+    if (y < 0) {
+      height += y;
+      y = 0;
+    }
+  }
+  return roundRect({
+    ...start,
+    x: clamp(x, 0, imageWidth - width),
+    y: clamp(y, 0, imageHeight - height),
+    width,
+    height,
+  });
+}
+
+/** The panel's print size after its rectangle was resized, at least 50 mm a side; null when unchanged. */
+export function resizedPanelSize(
+  panel: PanelDefinition,
+  before: Rect,
+  after: Rect,
+): { widthMm: number; heightMm: number } | null {
+  const widthMm = Math.round((panel.widthMm * after.width) / before.width);
+  const heightMm = Math.round((panel.heightMm * after.height) / before.height);
+  if (widthMm === panel.widthMm && heightMm === panel.heightMm) return null;
+  return { widthMm: Math.max(50, widthMm), heightMm: Math.max(50, heightMm) };
+}
+
+/** The resolution a rectangle gives its panel, limited to the output resolution. */
+export function panelRectDpi(rect: Rect, panel: PanelDefinition, overlapMm: number, outputDpi: number): number {
+  const perInch = (px: number, mm: number) => px / ((mm + 2 * overlapMm) / 25.4);
+  return Math.min(
+    Math.round(Math.min(perInch(rect.width, panel.widthMm), perInch(rect.height, panel.heightMm))),
+    outputDpi,
+  );
+}
