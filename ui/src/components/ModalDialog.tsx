@@ -1,21 +1,27 @@
-// The frame every modal dialog shares: a dimmed backdrop that closes the dialog when pressed, and
-// Escape to close while it is shown.
+// The frame every modal dialog shares: a dimmed backdrop that closes the dialog when pressed (or,
+// with `closeOn` "click", when a click both starts and ends on it), and Escape to close while it is
+// shown.
 
-import { useEffect, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
 
 export function ModalDialog({
   label,
   onClose,
   style,
   backdropTestId,
+  zIndex = 100,
+  closeOn = 'press',
   children,
 }: {
   label: string;
   onClose: () => void;
   style: CSSProperties;
   backdropTestId?: string;
+  zIndex?: number;
+  closeOn?: 'press' | 'click';
   children: ReactNode;
 }) {
+  const pressedOnBackdrop = useRef(false);
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onClose();
@@ -28,12 +34,16 @@ export function ModalDialog({
     <div
       data-testid={backdropTestId}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
+        pressedOnBackdrop.current = event.target === event.currentTarget;
+        if (pressedOnBackdrop.current && closeOn === 'press') onClose();
+      }}
+      onClick={(event) => {
+        if (closeOn === 'click' && pressedOnBackdrop.current && event.target === event.currentTarget) onClose();
       }}
       style={{
         position: 'fixed',
         inset: 0,
-        zIndex: 100,
+        zIndex,
         background: 'rgba(0, 0, 0, 0.55)',
         display: 'flex',
         alignItems: 'center',
