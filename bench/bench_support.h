@@ -7,8 +7,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "processing/image.h"
 
@@ -42,6 +45,28 @@ inline double best_of(int runs, const std::function<void()>& run) {
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
+}
+
+// The median of `runs` runs, in seconds: steadier than the best on a machine others share.
+inline double median_of(int runs, const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0.0 : times[times.size() / 2];
+}
+
+// "load 3.12 2.80 1.95 on 15 processors": how busy the machine was, for the report.
+inline std::string machine_load() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return "load " + one + " " + five + " " + fifteen + " on " +
+           std::to_string(std::thread::hardware_concurrency()) + " processors";
 }
 
 // `v` with `decimals` digits after the point; "?" when it does not fit.

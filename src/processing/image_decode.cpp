@@ -18,7 +18,9 @@
 #include <memory>
 #include <new>
 
+#include "codecs/jpeg_bands.h"
 #include "utils/atomic_file.h"
+#include "utils/libjpeg_errors.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"
@@ -178,20 +180,6 @@ Result<ImageSize> png_size(FILE* f) {
 // ---------------------------------------------------------------------------------------
 // JPEG through the libjpeg API (the codec's own decoder)
 
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void jpeg_on_error(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void jpeg_on_message(j_common_ptr, int) {}
-
 struct ScanLimit {
     jpeg_progress_mgr pub;
 };
@@ -205,7 +193,7 @@ void jpeg_on_progress(j_common_ptr cinfo) {
 
 struct JpegState {
     jpeg_decompress_struct cinfo{};
-    JpegErrorManager err{};
+    LibjpegErrors err{};
     ScanLimit progress{};
     bool created = false;
     DecodedImage image;
@@ -221,9 +209,7 @@ struct JpegState {
 };
 
 bool jpeg_start(JpegState& s, FILE* f) {
-    s.cinfo.err = jpeg_std_error(&s.err.pub);
-    s.err.pub.error_exit = jpeg_on_error;
-    s.err.pub.emit_message = jpeg_on_message;
+    s.cinfo.err = install_libjpeg_errors(s.err);
     if (setjmp(s.err.jump)) return false;
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
@@ -666,6 +652,8 @@ Result<DecodedImage> decode_jpeg_turbo(std::span<const uint8_t> jpeg, int denomi
     }
     DecodedImage img;
     if (auto st = allocate(img, sw, sh, PixelLayout::Rgb8); !st) return st.failure();
+    // A file with restart markers at MCU-row starts decodes in bands on the pool.
+    if (decode_jpeg_in_bands(jpeg, denominator, img.samples.data(), sw, sh)) return img;
     // A warning (truncated or corrupt data) fails the decode anyway; stop at the first one
     // instead of decoding the rest. Hostile progressive files are cut off at 500 scans.
     if (tjDecompress2(tj.handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()),

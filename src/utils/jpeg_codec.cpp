@@ -1,33 +1,15 @@
 #include "utils/jpeg_codec.h"
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-#include <jerror.h>
-// clang-format on
-
 #include <algorithm>
-#include <csetjmp>
 #include <new>
+
+#include "utils/libjpeg_errors.h"
+
+// jerror.h needs jpeglib.h, which libjpeg_errors.h brings with the <cstdio> it needs.
+#include <jerror.h>
 
 namespace tvq {
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void on_error(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-// Warnings and trace output stay silent.
-void on_message(j_common_ptr, int) {}
-void on_output(j_common_ptr) {}
 
 // Writes straight into a vector, doubling it when full, so the output is never copied.
 struct VectorDestination {
@@ -70,7 +52,7 @@ void term_destination(j_compress_ptr cinfo) {
 // Everything that must survive a longjmp lives here, outside the frame that calls setjmp.
 struct Encoder {
     jpeg_compress_struct cinfo{};
-    ErrorManager err{};
+    LibjpegErrors err{};
     VectorDestination dest{};
     std::vector<uint8_t> out;
     bool created = false;
@@ -82,11 +64,8 @@ struct Encoder {
 
 // Returns false with `enc.err.message` set on failure. No C++ object with a destructor is
 // created between setjmp and the last libjpeg call.
-bool run_encoder(Encoder& enc, const RgbImage& image, int quality) {
-    enc.cinfo.err = jpeg_std_error(&enc.err.pub);
-    enc.err.pub.error_exit = on_error;
-    enc.err.pub.output_message = on_output;
-    enc.err.pub.emit_message = on_message;
+bool run_encoder(Encoder& enc, const RgbRows& rows, const JpegSettings& settings) {
+    enc.cinfo.err = install_libjpeg_errors(enc.err);
     if (setjmp(enc.err.jump)) return false;
 
     jpeg_create_compress(&enc.cinfo);
@@ -97,23 +76,26 @@ bool run_encoder(Encoder& enc, const RgbImage& image, int quality) {
     enc.dest.out = &enc.out;
     enc.cinfo.dest = &enc.dest.pub;
 
-    enc.cinfo.image_width = image.width;
-    enc.cinfo.image_height = image.height;
+    enc.cinfo.image_width = rows.width;
+    enc.cinfo.image_height = rows.height;
     enc.cinfo.input_components = 3;
     enc.cinfo.in_color_space = JCS_RGB;
+    // The defaults are 4:2:0 YCbCr with a JFIF segment and the standard Huffman tables.
     jpeg_set_defaults(&enc.cinfo);
-    jpeg_set_quality(&enc.cinfo, quality, TRUE);
+    jpeg_set_quality(&enc.cinfo, settings.quality, TRUE);
+    enc.cinfo.dct_method = settings.fast_dct ? JDCT_IFAST : JDCT_ISLOW;
+    enc.cinfo.restart_in_rows = int(settings.restart_rows);
     jpeg_start_compress(&enc.cinfo, TRUE);
 
     constexpr JDIMENSION kBatch = 16;
-    JSAMPROW rows[kBatch];
+    JSAMPROW batch[kBatch];
     while (enc.cinfo.next_scanline < enc.cinfo.image_height) {
         const JDIMENSION first = enc.cinfo.next_scanline;
         const JDIMENSION count = std::min<JDIMENSION>(kBatch, enc.cinfo.image_height - first);
         for (JDIMENSION i = 0; i < count; ++i) {
-            rows[i] = const_cast<JSAMPROW>(image.row(first + i));
+            batch[i] = const_cast<JSAMPROW>(rows.data + size_t(first + i) * rows.stride);
         }
-        jpeg_write_scanlines(&enc.cinfo, rows, count);
+        jpeg_write_scanlines(&enc.cinfo, batch, count);
     }
     jpeg_finish_compress(&enc.cinfo);
     return true;
@@ -121,12 +103,26 @@ bool run_encoder(Encoder& enc, const RgbImage& image, int quality) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> encode_baseline_jpeg(const RgbImage& image, int quality,
-                                                  size_t initial_capacity) {
-    if (quality < 1 || quality > 100) {
+RgbRows rows_of(const RgbImage& image, uint32_t first_row, uint32_t row_count) {
+    return RgbRows{image.samples.data() + size_t(first_row) * image.stride(), image.stride(),
+                   image.width, row_count};
+}
+
+JpegSettings turbojpeg_settings(int quality) {
+    JpegSettings s;
+    s.quality = quality;
+    s.fast_dct = quality < 96;
+    return s;
+}
+
+Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbRows& rows, const JpegSettings& settings,
+                                              size_t initial_capacity) {
+    if (settings.quality < 1 || settings.quality > 100) {
         return Failure{"JPEG quality must be from 1 to 100"};
     }
-    if (image.samples.size() != size_t(image.width) * image.height * 3) {
+    // An empty image is left to libjpeg, whose message names the fault.
+    if (rows.width != 0 && rows.height != 0 &&
+        (rows.data == nullptr || rows.stride < size_t(rows.width) * 3)) {
         return Failure{"Image buffer does not match its size"};
     }
     Encoder enc;
@@ -135,8 +131,18 @@ Result<std::vector<uint8_t>> encode_baseline_jpeg(const RgbImage& image, int qua
     } catch (const std::bad_alloc&) {
         return Failure{"Insufficient memory"};
     }
-    if (!run_encoder(enc, image, quality)) return Failure{enc.err.message};
+    if (!run_encoder(enc, rows, settings)) return Failure{enc.err.message};
     return std::move(enc.out);
+}
+
+Result<std::vector<uint8_t>> encode_baseline_jpeg(const RgbImage& image, int quality,
+                                                  size_t initial_capacity) {
+    if (image.samples.size() != size_t(image.width) * image.height * 3) {
+        return Failure{"Image buffer does not match its size"};
+    }
+    JpegSettings settings;
+    settings.quality = quality;
+    return encode_jpeg_rows(rows_of(image, 0, image.height), settings, initial_capacity);
 }
 
 }  // namespace tvq
