@@ -9,6 +9,7 @@
 
 #include "codecs/jpeg_bands.h"
 #include "codecs/jpeg_layout.h"
+#include "utils/icc/jpeg_writer.h"
 
 namespace tvq {
 namespace {
@@ -103,6 +104,21 @@ Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSetting
         out.bands[k].bytes = std::move(bytes);
     }
     return out;
+}
+
+Result<std::vector<uint8_t>> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
+                                               std::optional<std::span<const uint8_t>> icc) {
+    if (auto checked = check_jpeg_quality(quality); !checked) return checked.failure();
+    auto banded = encode_jpeg_in_bands(image, turbojpeg_settings(quality));
+    if (!banded) return Failure{"turbojpeg compress failed: " + banded.error()};
+    // Only the header changes: the bands are copied once, into the file's own buffer.
+    set_jfif_density(banded->header, dpi);
+    if (icc) banded->header = embed_icc_profile(banded->header, *icc);
+    try {
+        return banded->joined();
+    } catch (const std::bad_alloc&) {
+        return Failure{"turbojpeg compress failed: Insufficient memory"};
+    }
 }
 
 }  // namespace tvq

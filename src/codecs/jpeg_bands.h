@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -50,6 +51,12 @@ struct BandedJpeg {
 // threads at hand, so one image always gives one file.
 Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSettings& settings,
                                         uint32_t band_rows = 0);
+
+// The JPEG print file: `image` encoded in bands with TurboJPEG's settings at `quality` (pixel
+// for pixel what encode_jpeg gives), `dpi` recorded in the JFIF segment and the colour profile,
+// when there is one, embedded ahead of it. Failures as encode_jpeg's.
+Result<std::vector<uint8_t>> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
+                                               std::optional<std::span<const uint8_t>> icc);
 
 // Decodes the JPEG at 1/denominator scale (1, 2, 4 or 8) into `out`, `width` x `height` RGB
 // pixels without row padding (the scaled size of the frame, rounded up), band by band on the

@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <new>
+#include <span>
 
+#include "codecs/jpeg_bands.h"
 #include "utils/atomic_file.h"
-#include "utils/jpeg_codec.h"
 #include "utils/numbers.h"
 
 namespace tvq {
@@ -44,8 +45,12 @@ Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
           page.height_pt > 0)) {
         return Failure{"Write PDF failed: the page size is not a positive number"};
     }
-    auto jpeg = encode_baseline_jpeg(image, kPdfJpegQuality);
+    // The codec's own encoder at its defaults, in parallel bands.
+    JpegSettings settings;
+    settings.quality = kPdfJpegQuality;
+    auto jpeg = encode_jpeg_in_bands(image, settings);
     if (!jpeg) return Failure{"JPEG encode for PDF failed: " + jpeg.error()};
+    const size_t jpeg_size = jpeg->size();
 
     std::string content = "q\n";
     append_fixed2(content, page.width_pt);
@@ -55,7 +60,7 @@ Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
 
     std::string pdf;
     try {
-        pdf.reserve(jpeg->size() + 2048);
+        pdf.reserve(jpeg_size + 2048);
     } catch (const std::bad_alloc&) {
         return Failure{"Write PDF failed: out of memory"};
     }
@@ -83,9 +88,13 @@ Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
     pdf += " /Height ";
     append_uint(pdf, image.height);
     pdf += " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ";
-    append_uint(pdf, jpeg->size());
+    append_uint(pdf, jpeg_size);
     pdf += " >>\nstream\n";
-    pdf.append(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+    auto append_bytes = [&pdf](std::span<const uint8_t> bytes) {
+        pdf.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    append_bytes(jpeg->header);
+    for (const auto& band : jpeg->bands) append_bytes(band.piece());
     pdf += "\nendstream\nendobj\n";
     const size_t xref = pdf.size();
     pdf += "xref\n0 6\n0000000000 65535 f \n";

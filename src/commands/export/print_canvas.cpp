@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/jpeg_bands.h"
 #include "commands/export/pdf_writer.h"
 #include "commands/export/tiff_writer.h"
 #include "processing/average_wrap.h"
@@ -17,7 +18,6 @@
 #include "processing/solid_color_wrap.h"
 #include "processing/stretch_wrap.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/jpeg_writer.h"
 
 namespace tvq {
 namespace {
@@ -42,12 +42,11 @@ void fill_margins(RgbImage& canvas, uint32_t inner_x, uint32_t inner_y, uint32_t
 // Releases the canvas as soon as it is encoded.
 Status write_jpeg_file(const std::filesystem::path& path, RgbImage& canvas,
                        const PrintFileOptions& options) {
-    auto encoded = encode_jpeg(canvas, options.export_config.jpeg_quality);
+    auto encoded =
+        encode_print_jpeg(canvas, options.export_config.jpeg_quality, options.dpi, options.icc);
     if (!encoded) return encoded.failure();
     canvas = RgbImage{};
-    std::vector<uint8_t> bytes = std::move(encoded).value();
-    set_jfif_density(bytes, options.dpi);
-    if (options.icc) bytes = embed_icc_profile(bytes, *options.icc);
+    const std::vector<uint8_t> bytes = std::move(encoded).value();
     return write_file_atomic(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -28,10 +28,7 @@ struct Compressor {
 }  // namespace
 
 Result<std::vector<uint8_t>> encode_jpeg(const RgbImage& image, uint8_t quality) {
-    // TurboJPEG 2.1 clamps an out-of-range quality silently; the format allows only 1..100.
-    if (quality < 1 || quality > 100) {
-        return compress_failure("Quality must be between 1 and 100");
-    }
+    if (auto checked = check_jpeg_quality(quality); !checked) return checked.failure();
     if (image.width > uint32_t(INT32_MAX / 3) || image.height > uint32_t(INT32_MAX) ||
         image.samples.size() != size_t(image.width) * image.height * 3) {
         return compress_failure("Invalid argument");
@@ -48,6 +45,12 @@ Result<std::vector<uint8_t>> encode_jpeg(const RgbImage& image, uint8_t quality)
     } catch (const std::bad_alloc&) {
         return compress_failure("Insufficient memory");
     }
+}
+
+Status check_jpeg_quality(uint8_t quality) {
+    // TurboJPEG 2.1 clamps an out-of-range quality silently; the format allows only 1..100.
+    if (quality < 1 || quality > 100) return compress_failure("Quality must be between 1 and 100");
+    return ok_status();
 }
 
 void set_jfif_density(std::vector<uint8_t>& jpeg, uint32_t dpi) {

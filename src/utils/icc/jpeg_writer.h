@@ -13,6 +13,9 @@ namespace tvq {
 // "turbojpeg compress failed: {TurboJPEG's message}".
 Result<std::vector<uint8_t>> encode_jpeg(const RgbImage& image, uint8_t quality);
 
+// The quality range every print JPEG is held to, failing as encode_jpeg does.
+Status check_jpeg_quality(uint8_t quality);
+
 // Records `dpi` (its low 16 bits) as dots per inch in the JFIF APP0 segment, in place. A buffer
 // that is not a JPEG or has no JFIF segment is left unchanged; no segment is added.
 void set_jfif_density(std::vector<uint8_t>& jpeg, uint32_t dpi);

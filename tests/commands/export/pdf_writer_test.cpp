@@ -5,11 +5,14 @@
 #include <cmath>
 #include <string>
 
+#include "codecs/jpeg_bands.h"
 #include "support/fake_context.h"
+#include "support/jpeg_fixtures.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
 #include "support/tiny_filesystem.h"
 #include "utils/atomic_file.h"
+#include "utils/jpeg_codec.h"
 
 namespace tvq {
 namespace {
@@ -137,6 +140,42 @@ TEST(WritePdf, ReadersAcceptThePageAndShowTheImage) {
     ASSERT_EQ(ppm.substr(0, header.size()), header);
     const std::vector<uint8_t> rgb(ppm.begin() + header.size(), ppm.end());
     EXPECT_LT(testing::mean_abs_error(img, rgb), 8.0);
+}
+
+TEST(WritePdf, ALargeImageIsEmbeddedInBandsThatReadersDecode) {
+    // 1800 x 1300: three bands of 640 rows, so the embedded JPEG has restart markers.
+    const RgbImage img = testing::gradient_image(1800, 1300);
+    auto banded = encode_jpeg_in_bands(img, JpegSettings{});
+    ASSERT_TRUE(banded.ok());
+    ASSERT_GT(banded->bands.size(), 1u);
+    testing::TempDir dir;
+    const auto path = dir / "bands.pdf";
+    ASSERT_TRUE(write_pdf(path, img, pdf_page_size(600, 400, 40, 50, false)).ok());
+    const std::string pdf = read_file(path).value();
+    const std::vector<uint8_t> expected = banded->joined();
+    const std::string jpeg(expected.begin(), expected.end());
+    EXPECT_NE(pdf.find(">>\nstream\n" + jpeg + "\nendstream\n"), std::string::npos);
+    // The serial encode's pixels.
+    EXPECT_EQ(testing::turbojpeg_rgb(expected),
+              testing::turbojpeg_rgb(encode_baseline_jpeg(img, 95).value()));
+
+    auto check = testing::run_program({"qpdf", "--check", path.string()});
+    if (!check.started) GTEST_SKIP() << "qpdf is not installed";
+    EXPECT_EQ(check.exit_code, 0) << check.out;
+    auto extracted =
+        testing::run_program({"pdfimages", "-j", path.string(), (dir / "image").string()});
+    if (!extracted.started) GTEST_SKIP() << "poppler-utils is not installed";
+    EXPECT_EQ(read_file(dir / "image-000.jpg").value(), jpeg);
+    auto render =
+        testing::run_program({"pdftoppm", "-singlefile", "-scale-to-x", "1800", "-scale-to-y",
+                              "1300", path.string(), (dir / "page").string()});
+    ASSERT_EQ(render.exit_code, 0);
+    const std::string ppm = read_file(dir / "page.ppm").value();
+    const std::string header = "P6\n1800 1300\n255\n";
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    // Rendered at the image's own pixel size, the page shows the image (a band out of place
+    // or a misread marker would show as stripes of garbage).
+    EXPECT_LT(testing::mean_abs_error(img, {ppm.begin() + header.size(), ppm.end()}), 8.0);
 }
 
 TEST(WritePdf, FailuresLeaveNoFile) {

@@ -8,7 +8,13 @@
 #include "processing/mirror_wrap.h"
 #include "processing/solid_color_wrap.h"
 #include "support/fake_context.h"
+#include "support/jpeg_fixtures.h"
+#include "support/print_files.h"
 #include "support/test_images.h"
+#include "support/test_profiles.h"
+#include "utils/atomic_file.h"
+#include "utils/icc/jpeg_writer.h"
+#include "utils/icc/source_profile.h"
 
 namespace tvq {
 namespace {
@@ -102,6 +108,40 @@ TEST(PrintCanvasTest, AWriteThatFailsNamesTheCauseAndLeavesNoFile) {
     ASSERT_TRUE(export_failure(r));
     EXPECT_EQ(export_failure(r)->message(),
               "Failed to write file: turbojpeg compress failed: Quality must be between 1 and 100");
+}
+
+TEST(PrintCanvasTest, ALargeJpegIsWrittenInBandsWithTheSerialEncodersPixels) {
+    // 2000 x 1200 is three bands of 512 rows: the file carries a restart marker per MCU row.
+    RgbImage canvas = testing::gradient_image(2000, 1200);
+    uint32_t state = 99;
+    for (auto& s : canvas.samples) {
+        state = state * 1664525u + 1013904223u;
+        s = uint8_t(std::clamp(int(s) + int(state >> 29) - 4, 0, 255));
+    }
+    const std::vector<uint8_t> serial = encode_jpeg(canvas, 95).value();
+    const auto profile = builtin_srgb_profile();
+    PrintFileOptions options;
+    options.export_config.format = ExportFormat::Jpeg;
+    options.export_config.jpeg_quality = 95;
+    options.dpi = 248;
+    options.icc = profile;
+    testing::TempDir dir;
+    const std::string path = (dir / "print.jpg").string();
+    auto r = write_print_file(path, canvas, options);
+    ASSERT_FALSE(export_failure(r));
+    const auto file = read_file(path).value();
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
+
+    const auto reference = testing::turbojpeg_rgb(serial);
+    EXPECT_EQ(testing::turbojpeg_rgb(bytes), reference);
+    EXPECT_EQ(testing::libjpeg_strict_rgb(bytes), reference);
+    EXPECT_EQ(testing::jfif_dpi(bytes), 248u);
+    const auto embedded = extract_icc_profile(path);
+    ASSERT_TRUE(embedded.has_value());
+    EXPECT_TRUE(std::equal(embedded->begin(), embedded->end(), profile.begin(), profile.end()));
+    size_t restarts = 0;
+    for (const auto& m : testing::jpeg_markers(bytes)) restarts += m.code >= 0xD0 && m.code <= 0xD7;
+    EXPECT_EQ(restarts, 1200u / 16 - 1);
 }
 
 TEST(ExportErrorTest, Texts) {
