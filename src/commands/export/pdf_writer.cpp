@@ -26,11 +26,6 @@ void append_offset(std::string& out, uint64_t v) {
 
 }  // namespace
 
-PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise) {
-    return pdf_page_size(canvas.width_mm, canvas.height_mm, canvas.frame_depth_mm,
-                         canvas.back_margin_mm, crosswise);
-}
-
 PdfPageSize pdf_page_size(double width_mm, double height_mm, double frame_depth_mm,
                           double back_margin_mm, bool crosswise) {
     const double a = crosswise ? height_mm : width_mm;
@@ -106,11 +101,6 @@ Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
     append_uint(pdf, xref);
     pdf += "\n%%EOF\n";
     return pdf;
-}
-
-Status write_pdf(const std::filesystem::path& path, const RgbImage& image,
-                 const CanvasConfig& canvas, bool crosswise) {
-    return write_pdf(path, image, pdf_page_size(canvas, crosswise));
 }
 
 Status write_pdf(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page) {

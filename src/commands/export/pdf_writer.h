@@ -5,7 +5,6 @@
 
 #include "core/result.h"
 #include "processing/image.h"
-#include "records/canvas_config.h"
 
 namespace tvq {
 
@@ -20,16 +19,9 @@ struct PdfPageSize {
 PdfPageSize pdf_page_size(double width_mm, double height_mm, double frame_depth_mm,
                           double back_margin_mm, bool crosswise);
 
-// The page of a canvas print; overlap and calibration play no part.
-PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise);
-
 // The one-page PDF 1.4 document whose page shows the image, baseline JPEG at quality 95,
 // stretched over the whole page. Failure: "JPEG encode for PDF failed: {}".
 Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page);
-
-// Writes the canvas print as a PDF whose page is the canvas at its nominal size.
-Status write_pdf(const std::filesystem::path& path, const RgbImage& image,
-                 const CanvasConfig& canvas, bool crosswise);
 
 // Writes pdf_document to `path`; the file appears only when complete. Failures as
 // pdf_document, or "Write PDF failed: {}" with the system's reason.

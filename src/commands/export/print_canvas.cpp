@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "codecs/jpeg_bands.h"
-#include "commands/export/pdf_writer.h"
 #include "commands/export/tiff_writer.h"
 #include "processing/average_wrap.h"
 #include "processing/mirror_wrap.h"
@@ -116,6 +115,11 @@ std::string_view export_file_extension(ExportFormat format) {
     return "jpg";
 }
 
+PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise) {
+    return pdf_page_size(canvas.width_mm, canvas.height_mm, canvas.frame_depth_mm,
+                         canvas.back_margin_mm, crosswise);
+}
+
 ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage canvas,
                                         const PrintFileOptions& options) {
     const std::filesystem::path path(output_path);
@@ -127,7 +131,7 @@ ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage
     Status written = ok_status();
     switch (options.export_config.format) {
         case ExportFormat::Pdf:
-            written = write_pdf(path, canvas, options.canvas, options.crosswise);
+            written = write_pdf(path, canvas, pdf_page_size(options.canvas, options.crosswise));
             break;
         case ExportFormat::Jpeg:
             written = write_jpeg_file(path, canvas, options);

@@ -11,6 +11,7 @@
 
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_result.h"
+#include "commands/export/pdf_writer.h"
 #include "processing/image.h"
 #include "records/canvas_config.h"
 #include "records/export_config.h"
@@ -28,6 +29,10 @@ RgbImage quarter_turn_clockwise(const RgbImage& image);
 
 // "tiff", "jpg", "pdf".
 std::string_view export_file_extension(ExportFormat format);
+
+// The PDF page of a canvas print: the whole print at its nominal size; overlap and calibration
+// play no part.
+PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise);
 
 // What a print file records besides its pixels.
 struct PrintFileOptions {

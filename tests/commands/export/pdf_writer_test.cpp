@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codecs/jpeg_bands.h"
+#include "commands/export/print_canvas.h"
 #include "support/fake_context.h"
 #include "support/jpeg_fixtures.h"
 #include "support/run_program.h"
