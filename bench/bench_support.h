@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq::bench {
 

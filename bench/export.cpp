@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "codecs/image_decode.h"
 #include "commands/batch/batch_pool.h"
 #include "commands/dispatcher.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_pipeline.h"
-#include "processing/image_decode.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
 

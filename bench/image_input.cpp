@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "codecs/image_decode.h"
 #include "commands/image_load/previews.h"
-#include "processing/image_decode.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "codecs/image_decode.h"
 #include "codecs/jpeg_bands.h"
-#include "processing/image_decode.h"
 
 namespace {
 

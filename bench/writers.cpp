@@ -12,10 +12,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "commands/export/pdf_writer.h"
-#include "commands/export/tiff_writer.h"
-#include "utils/icc/jpeg_writer.h"
-#include "utils/icc/source_profile.h"
+#include "codecs/jpeg.h"
+#include "codecs/pdf_writer.h"
+#include "codecs/source_profile.h"
+#include "codecs/tiff_writer.h"
 
 namespace {
 

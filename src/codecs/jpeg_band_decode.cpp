@@ -10,7 +10,7 @@
 
 #include "codecs/jpeg_bands.h"
 #include "codecs/jpeg_layout.h"
-#include "utils/libjpeg_errors.h"
+#include "codecs/libjpeg_errors.h"
 
 // jerror.h needs jpeglib.h, which libjpeg_errors.h brings with the <cstdio> it needs.
 #include <jerror.h>

@@ -7,9 +7,9 @@
 #include <new>
 #include <optional>
 
+#include "codecs/jpeg.h"
 #include "codecs/jpeg_bands.h"
 #include "codecs/jpeg_layout.h"
-#include "utils/icc/jpeg_writer.h"
 
 namespace tvq {
 namespace {

@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
+#include "codecs/libjpeg.h"
 #include "core/result.h"
-#include "processing/image.h"
-#include "utils/jpeg_codec.h"
+#include "utils/image.h"
 
 namespace tvq {
 

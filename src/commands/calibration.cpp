@@ -3,13 +3,13 @@
 #include <cmath>
 #include <new>
 
+#include "codecs/jpeg.h"
+#include "codecs/source_profile.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
 #include "commands/export/export_geometry.h"
 #include "processing/calibration_pattern.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/jpeg_writer.h"
-#include "utils/icc/source_profile.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "codecs/image_decode.h"
+#include "codecs/jpeg.h"
+#include "codecs/libjpeg.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
 #include "commands/image_load/previews.h"
@@ -11,7 +14,6 @@
 #include "processing/backside.h"
 #include "processing/crop.h"
 #include "processing/edge_label.h"
-#include "processing/image_decode.h"
 #include "processing/markers.h"
 #include "processing/mirror_wrap.h"
 #include "processing/panel_overlay.h"
@@ -19,8 +21,6 @@
 #include "processing/solid_color_wrap.h"
 #include "processing/stretch_wrap.h"
 #include "utils/base64.h"
-#include "utils/icc/jpeg_writer.h"
-#include "utils/jpeg_codec.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 

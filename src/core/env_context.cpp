@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "records/app_data.h"
+#include "utils/app_data.h"
 
 namespace tvq {
 

@@ -10,7 +10,7 @@
 #include "host/host_context.h"
 #include "host/open_files.h"
 #include "host/permissions.h"
-#include "records/app_data.h"
+#include "utils/app_data.h"
 
 namespace tvq::host {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "processing/image.h"
 #include "records/logo_profile.h"
+#include "utils/image.h"
 
 namespace tvq {
 

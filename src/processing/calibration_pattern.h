@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "processing/image.h"
 #include "processing/text.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "processing/image.h"
 #include "records/edge_label_config.h"
+#include "utils/image.h"
 
 namespace tvq {
 

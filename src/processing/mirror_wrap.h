@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "processing/image.h"
 #include "processing/side_wrap.h"
+#include "utils/image.h"
 
 namespace tvq {
 

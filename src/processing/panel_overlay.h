@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "processing/image.h"
 #include "records/multi_panel.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "processing/image_decode.h"
+#include "codecs/image_decode.h"
 #include "processing/resize.h"
 #include "processing/text.h"
 #include "resources/print_direction_marker_png.h"

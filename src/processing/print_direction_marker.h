@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

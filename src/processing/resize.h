@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

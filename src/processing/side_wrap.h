@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "processing/image.h"
 #include "processing/side_wrap.h"
+#include "utils/image.h"
 
 namespace tvq {
 

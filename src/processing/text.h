@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "records/app_data.h"
 #include "records/settings.h"
 #include "records/store_file.h"
+#include "utils/app_data.h"
 #include "utils/ids.h"
 #include "utils/utf8.h"
 

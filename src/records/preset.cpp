@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <mutex>
 
-#include "records/app_data.h"
 #include "records/store_file.h"
+#include "utils/app_data.h"
 #include "utils/atomic_file.h"
 #include "utils/paths.h"
 

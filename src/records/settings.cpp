@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "records/app_data.h"
 #include "records/store_file.h"
+#include "utils/app_data.h"
 
 namespace tvq {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "processing/image_decode.h"
+#include "codecs/image_decode.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
 #include "support/jpeg_fixtures.h"

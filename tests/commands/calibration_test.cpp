@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/source_profile.h"
 #include "commands/dispatcher.h"
 #include "processing/calibration_pattern.h"
 #include "support/answers.h"
@@ -13,7 +14,6 @@
 #include "support/image_files.h"
 #include "support/print_files.h"
 #include "support/test_images.h"
-#include "utils/icc/source_profile.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 

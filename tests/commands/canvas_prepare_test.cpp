@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "codecs/jpeg.h"
 #include "commands/dispatcher.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
@@ -13,7 +14,6 @@
 #include "support/test_images.h"
 #include "utils/atomic_file.h"
 #include "utils/base64.h"
-#include "utils/icc/jpeg_writer.h"
 
 namespace tvq {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq::testing {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq::testing {
 

@@ -2,7 +2,7 @@
 
 #include <turbojpeg.h>
 
-#include "utils/libjpeg_errors.h"
+#include "codecs/libjpeg_errors.h"
 
 namespace tvq::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq::testing {
 

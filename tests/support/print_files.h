@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "processing/image.h"
 #include "support/image_files.h"
 #include "support/test_images.h"
+#include "utils/image.h"
 
 namespace tvq::testing {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq::testing {
 

@@ -8,13 +8,13 @@
 #include <new>
 #include <utility>
 
+#include "codecs/image_decode.h"
 #include "commands/batch/batch_jobs.h"
 #include "commands/batch/batch_pool.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_pipeline.h"
-#include "processing/image_decode.h"
 #include "records/calibration_profile.h"
 #include "records/edge_label_config.h"
 #include "records/logo_profile.h"

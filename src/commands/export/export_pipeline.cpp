@@ -7,18 +7,18 @@
 #include <system_error>
 #include <utility>
 
+#include "codecs/image_decode.h"
+#include "codecs/source_profile.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_timing.h"
 #include "commands/export/print_canvas.h"
 #include "commands/image_load/order_metadata.h"
 #include "processing/backside.h"
 #include "processing/edge_label.h"
-#include "processing/image_decode.h"
 #include "processing/markers.h"
 #include "processing/print_direction_marker.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/source_profile.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/jpeg.h"
 #include "codecs/jpeg_bands.h"
-#include "commands/export/tiff_writer.h"
+#include "codecs/tiff_writer.h"
 #include "processing/average_wrap.h"
 #include "processing/mirror_wrap.h"
 #include "processing/solid_color_wrap.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/pdf_writer.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_result.h"
-#include "commands/export/pdf_writer.h"
-#include "processing/image.h"
 #include "records/canvas_config.h"
 #include "records/export_config.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -4,19 +4,19 @@
 #include <new>
 #include <utility>
 
+#include "codecs/image_decode.h"
+#include "codecs/source_profile.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/print_canvas.h"
 #include "processing/edge_label.h"
-#include "processing/image_decode.h"
 #include "processing/markers.h"
 #include "processing/print_direction_marker.h"
 #include "processing/resize.h"
 #include "records/calibration_profile.h"
 #include "utils/atomic_file.h"
 #include "utils/file_set.h"
-#include "utils/icc/source_profile.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"

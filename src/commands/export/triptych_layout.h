@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "processing/image.h"
 #include "records/canvas_config.h"
 #include "records/crop_rect.h"
 #include "records/triptych_config.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "codecs/image_decode.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/image_load_error.h"
 #include "commands/image_load/order_metadata.h"
-#include "processing/image_decode.h"
 #include "utils/atomic_file.h"
 #include "utils/exif.h"
 #include "utils/paths.h"

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "codecs/image_decode.h"
+#include "codecs/libjpeg.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/image_load_error.h"
-#include "processing/image_decode.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
 #include "utils/base64.h"
 #include "utils/exif.h"
-#include "utils/jpeg_codec.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"
 

@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <system_error>
 
-#include "processing/image_decode.h"
+#include "codecs/image_decode.h"
+#include "codecs/libjpeg.h"
 #include "processing/resize.h"
-#include "records/app_data.h"
 #include "records/store_file.h"
+#include "utils/app_data.h"
 #include "utils/atomic_file.h"
 #include "utils/base64.h"
 #include "utils/ids.h"
-#include "utils/jpeg_codec.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"
 #include "utils/utf8.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/image_decode.h"
+#include "codecs/libjpeg.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/previews.h"
 #include "processing/crop.h"
-#include "processing/image_decode.h"
 #include "processing/resize.h"
 #include "records/json_engine.h"
 #include "utils/base64.h"
-#include "utils/jpeg_codec.h"
 #include "utils/numbers.h"
 
 namespace tvq {

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "commands/export/pdf_writer.h"
+#include "codecs/jpeg.h"
+#include "codecs/pdf_writer.h"
+#include "codecs/source_profile.h"
 #include "commands/export/print_canvas.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
@@ -15,8 +17,6 @@
 #include "support/print_files.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
-#include "utils/icc/jpeg_writer.h"
-#include "utils/icc/source_profile.h"
 
 namespace tvq {
 namespace {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "codecs/jpeg.h"
+#include "codecs/source_profile.h"
 #include "processing/mirror_wrap.h"
 #include "processing/solid_color_wrap.h"
 #include "support/fake_context.h"
@@ -13,8 +15,6 @@
 #include "support/test_images.h"
 #include "support/test_profiles.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/jpeg_writer.h"
-#include "utils/icc/source_profile.h"
 
 namespace tvq {
 namespace {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/jpeg.h"
+#include "codecs/source_profile.h"
+#include "codecs/tiff_messages.h"
 #include "commands/dispatcher.h"
 #include "records/calibration_profile.h"
 #include "records/settings.h"
@@ -19,9 +22,6 @@
 #include "support/test_images.h"
 #include "support/tiny_filesystem.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/jpeg_writer.h"
-#include "utils/icc/source_profile.h"
-#include "utils/tiff_messages.h"
 
 namespace tvq {
 namespace {

@@ -4,8 +4,8 @@
 #include <locale>
 #include <string>
 
+#include "codecs/pdf_writer.h"
 #include "commands/export/export_timing.h"
-#include "commands/export/pdf_writer.h"
 #include "support/test_images.h"
 
 namespace tvq {

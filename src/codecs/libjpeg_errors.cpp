@@ -1,4 +1,4 @@
-#include "utils/libjpeg_errors.h"
+#include "codecs/libjpeg_errors.h"
 
 namespace tvq {
 namespace {

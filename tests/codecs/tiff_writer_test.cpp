@@ -1,4 +1,4 @@
-#include "commands/export/tiff_writer.h"
+#include "codecs/tiff_writer.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -8,13 +8,13 @@
 #include <random>
 #include <string>
 
+#include "codecs/source_profile.h"
+#include "codecs/tiff_messages.h"
 #include "support/fake_context.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
 #include "support/tiny_filesystem.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/source_profile.h"
-#include "utils/tiff_messages.h"
 
 namespace tvq {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/result.h"
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -1,4 +1,4 @@
-#include "utils/icc/source_profile.h"
+#include "codecs/source_profile.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "codecs/jpeg.h"
 #include "support/fake_context.h"
 #include "support/test_images.h"
 #include "support/test_profiles.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/jpeg_writer.h"
 
 namespace tvq {
 namespace {

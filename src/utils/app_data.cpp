@@ -1,4 +1,4 @@
-#include "records/app_data.h"
+#include "utils/app_data.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

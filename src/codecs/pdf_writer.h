@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -1,4 +1,4 @@
-#include "utils/icc/source_profile.h"
+#include "codecs/source_profile.h"
 
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -11,10 +11,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "codecs/tiff_messages.h"
 #include "resources/srgb_icc_profile.h"
 #include "utils/atomic_file.h"
 #include "utils/paths.h"
-#include "utils/tiff_messages.h"
 
 namespace tvq {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/export/pdf_writer.h"
+#include "codecs/pdf_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codecs/jpeg_bands.h"
+#include "codecs/libjpeg.h"
 #include "commands/export/print_canvas.h"
 #include "support/fake_context.h"
 #include "support/jpeg_fixtures.h"
@@ -13,7 +14,6 @@
 #include "support/test_images.h"
 #include "support/tiny_filesystem.h"
 #include "utils/atomic_file.h"
-#include "utils/jpeg_codec.h"
 
 namespace tvq {
 namespace {

@@ -1,4 +1,4 @@
-#include "processing/image.h"
+#include "utils/image.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "records/app_data.h"
+#include "utils/app_data.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

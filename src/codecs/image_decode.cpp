@@ -1,4 +1,4 @@
-#include "processing/image_decode.h"
+#include "codecs/image_decode.h"
 
 // clang-format off
 #include <cstdio>
@@ -19,12 +19,12 @@
 #include <new>
 
 #include "codecs/jpeg_bands.h"
+#include "codecs/libjpeg_errors.h"
+#include "codecs/tiff_messages.h"
 #include "utils/atomic_file.h"
-#include "utils/libjpeg_errors.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"
-#include "utils/tiff_messages.h"
 #include "utils/utf8.h"
 
 namespace tvq {

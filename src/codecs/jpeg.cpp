@@ -1,4 +1,4 @@
-#include "utils/icc/jpeg_writer.h"
+#include "codecs/jpeg.h"
 
 #include <turbojpeg.h>
 

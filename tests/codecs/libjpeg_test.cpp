@@ -1,4 +1,4 @@
-#include "utils/jpeg_codec.h"
+#include "codecs/libjpeg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "utils/icc/jpeg_writer.h"
+#include "codecs/jpeg.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "codecs/source_profile.h"
 #include "support/fake_context.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
 #include "support/test_profiles.h"
 #include "utils/atomic_file.h"
-#include "utils/icc/source_profile.h"
 
 namespace tvq {
 namespace {

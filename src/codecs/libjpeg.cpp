@@ -1,9 +1,9 @@
-#include "utils/jpeg_codec.h"
+#include "codecs/libjpeg.h"
 
 #include <algorithm>
 #include <new>
 
-#include "utils/libjpeg_errors.h"
+#include "codecs/libjpeg_errors.h"
 
 // jerror.h needs jpeglib.h, which libjpeg_errors.h brings with the <cstdio> it needs.
 #include <jerror.h>

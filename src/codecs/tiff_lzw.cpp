@@ -1,4 +1,4 @@
-#include "commands/export/tiff_lzw.h"
+#include "codecs/tiff_lzw.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "commands/export/tiff_writer.h"
+#include "codecs/tiff_writer.h"
 
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "commands/export/tiff_lzw.h"
+#include "codecs/tiff_lzw.h"
+#include "codecs/tiff_messages.h"
 #include "utils/atomic_file.h"
-#include "utils/tiff_messages.h"
 
 namespace tvq {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "processing/image.h"
+#include "utils/image.h"
 
 namespace tvq {
 

@@ -1,4 +1,4 @@
-#include "utils/tiff_messages.h"
+#include "codecs/tiff_messages.h"
 
 #include <cstdarg>
 #include <cstdio>

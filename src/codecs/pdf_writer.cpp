@@ -1,10 +1,11 @@
-#include "commands/export/pdf_writer.h"
+#include "codecs/pdf_writer.h"
 
 #include <cmath>
 #include <new>
 #include <span>
 
 #include "codecs/jpeg_bands.h"
+#include "codecs/libjpeg.h"
 #include "utils/atomic_file.h"
 #include "utils/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "processing/image_decode.h"
+#include "codecs/image_decode.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
