@@ -16,6 +16,7 @@
 
 #include "bench_support.h"
 #include "codecs/image_decode.h"
+#include "codecs/jpeg.h"
 #include "commands/image_load/previews.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"

@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "codecs/image_decode.h"
+#include "codecs/jpeg.h"
 #include "codecs/jpeg_bands.h"
 
 namespace {

@@ -52,10 +52,4 @@ Result<ImageSize> read_image_size(std::string_view path, std::optional<ImageForm
 // content (JPEG, PNG or WebP), without decoding pixels.
 Result<ImageSize> read_image_size_bytes(std::span<const uint8_t> bytes);
 
-// TurboJPEG: the header's pixel size, and a decode at 1/denominator scale (1, 2, 4 or 8)
-// into ceil(W / d) x ceil(H / d) RGB 8-bit pixels. The error text is TurboJPEG's. The buffer
-// is checked against the memory available before it is allocated.
-Result<ImageSize> read_jpeg_header(std::span<const uint8_t> jpeg);
-Result<DecodedImage> decode_jpeg_turbo(std::span<const uint8_t> jpeg, int denominator = 1);
-
 }  // namespace tvq

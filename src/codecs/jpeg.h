@@ -4,10 +4,17 @@
 #include <span>
 #include <vector>
 
+#include "codecs/image_decode.h"
 #include "core/result.h"
 #include "utils/image.h"
 
 namespace tvq {
+
+// TurboJPEG: the header's pixel size, and a decode at 1/denominator scale (1, 2, 4 or 8)
+// into ceil(W / d) x ceil(H / d) RGB 8-bit pixels. The error text is TurboJPEG's. The buffer
+// is checked against the memory available before it is allocated.
+Result<ImageSize> read_jpeg_header(std::span<const uint8_t> jpeg);
+Result<DecodedImage> decode_jpeg_turbo(std::span<const uint8_t> jpeg, int denominator = 1);
 
 // Compresses with TurboJPEG at `quality` (1..100) and 4:2:0 chroma subsampling. Failure:
 // "turbojpeg compress failed: {TurboJPEG's message}".

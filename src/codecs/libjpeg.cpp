@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "codecs/decoders.h"
 #include "codecs/libjpeg_errors.h"
 
 // jerror.h needs jpeglib.h, which libjpeg_errors.h brings with the <cstdio> it needs.
 #include <jerror.h>
 
 namespace tvq {
+
+using namespace decode_detail;
+
 namespace {
 
 // Writes straight into a vector, doubling it when full, so the output is never copied.
@@ -101,6 +107,96 @@ bool run_encoder(Encoder& enc, const RgbRows& rows, const JpegSettings& settings
     return true;
 }
 
+// ---------------------------------------------------------------------------------------
+// Decoding
+
+// Progressive JPEGs with more scans than this are hostile (each scan re-reads the image).
+constexpr int kMaxJpegScans = 500;
+
+struct ScanLimit {
+    jpeg_progress_mgr pub;
+};
+
+void jpeg_on_progress(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->is_decompressor && d->input_scan_number > kMaxJpegScans) {
+        ERREXIT1(cinfo, JERR_UNKNOWN_MARKER, 0);  // replaced by the text below
+    }
+}
+
+struct JpegState {
+    jpeg_decompress_struct cinfo{};
+    LibjpegErrors err{};
+    ScanLimit progress{};
+    bool created = false;
+    DecodedImage image;
+    std::vector<uint8_t> row;  // CMYK rows before conversion
+
+    ~JpegState() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+    std::string error() const {
+        if (cinfo.input_scan_number > kMaxJpegScans) return "JPEG decoding failed: too many scans";
+        return std::string("JPEG decoding failed: ") + err.message;
+    }
+};
+
+bool jpeg_start(JpegState& s, FILE* f) {
+    s.cinfo.err = install_libjpeg_errors(s.err);
+    if (setjmp(s.err.jump)) return false;
+    jpeg_create_decompress(&s.cinfo);
+    s.created = true;
+    s.progress.pub.progress_monitor = jpeg_on_progress;
+    s.cinfo.progress = &s.progress.pub;
+    jpeg_stdio_src(&s.cinfo, f);
+    jpeg_read_header(&s.cinfo, TRUE);
+    return true;
+}
+
+bool jpeg_choose_output(JpegState& s) {
+    if (setjmp(s.err.jump)) return false;
+    switch (s.cinfo.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            s.cinfo.out_color_space = JCS_GRAYSCALE;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            s.cinfo.out_color_space = JCS_CMYK;
+            break;
+        default:
+            s.cinfo.out_color_space = JCS_RGB;
+            break;
+    }
+    jpeg_calc_output_dimensions(&s.cinfo);
+    return true;
+}
+
+bool jpeg_decode_rows(JpegState& s) {
+    if (setjmp(s.err.jump)) return false;
+    jpeg_start_decompress(&s.cinfo);
+    const bool cmyk = s.cinfo.out_color_space == JCS_CMYK;
+    // Adobe writes CMYK inverted; the inversion is undone together with the conversion.
+    const bool inverted = s.cinfo.saw_Adobe_marker;
+    const size_t out_stride = size_t(s.image.width) * s.image.bytes_per_pixel();
+    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+        uint8_t* out = s.image.samples.data() + size_t(s.cinfo.output_scanline) * out_stride;
+        JSAMPROW row = cmyk ? s.row.data() : out;
+        jpeg_read_scanlines(&s.cinfo, &row, 1);
+        if (cmyk) {
+            const uint8_t* in = s.row.data();
+            for (uint32_t x = 0; x < s.image.width; ++x, in += 4, out += 3) {
+                uint32_t c = in[0], m = in[1], yy = in[2], k = in[3];
+                if (!inverted) c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+                out[0] = uint8_t((c * k + 127) / 255);
+                out[1] = uint8_t((m * k + 127) / 255);
+                out[2] = uint8_t((yy * k + 127) / 255);
+            }
+        }
+    }
+    jpeg_finish_decompress(&s.cinfo);
+    return true;
+}
+
 }  // namespace
 
 RgbRows rows_of(const RgbImage& image, uint32_t first_row, uint32_t row_count) {
@@ -143,6 +239,29 @@ Result<std::vector<uint8_t>> encode_baseline_jpeg(const RgbImage& image, int qua
     JpegSettings settings;
     settings.quality = quality;
     return encode_jpeg_rows(rows_of(image, 0, image.height), settings, initial_capacity);
+}
+
+Result<DecodedImage> decode_jpeg_codec(FILE* f) {
+    JpegState s;
+    if (!jpeg_start(s, f) || !jpeg_choose_output(s)) return Failure{s.error()};
+    const uint32_t width = s.cinfo.output_width;
+    const uint32_t height = s.cinfo.output_height;
+    const bool grey = s.cinfo.out_color_space == JCS_GRAYSCALE;
+    if (auto st = check_nonempty(width, height); !st) return st.failure();
+    if (auto st = check_decode_limit(width, height, grey ? 1 : 3); !st) return st.failure();
+    if (auto st = allocate(s.image, width, height, grey ? PixelLayout::Grey8 : PixelLayout::Rgb8);
+        !st) {
+        return st.failure();
+    }
+    if (s.cinfo.out_color_space == JCS_CMYK) s.row.resize(size_t(width) * 4);
+    if (!jpeg_decode_rows(s)) return Failure{s.error()};
+    return std::move(s.image);
+}
+
+Result<ImageSize> jpeg_size(FILE* f) {
+    JpegState s;
+    if (!jpeg_start(s, f)) return Failure{s.error()};
+    return ImageSize{s.cinfo.image_width, s.cinfo.image_height};
 }
 
 }  // namespace tvq

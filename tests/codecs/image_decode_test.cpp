@@ -1,4 +1,5 @@
 #include "codecs/image_decode.h"
+#include "codecs/jpeg.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codecs/image_decode.h"
+#include "codecs/jpeg.h"
 #include "codecs/libjpeg.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/image_load_error.h"
