@@ -43,6 +43,7 @@ add_custom_command(
 file(GLOB_RECURSE TVQ_HOST_SOURCES CONFIGURE_DEPENDS src/host/*.cpp)
 add_library(tvq_host STATIC ${TVQ_HOST_SOURCES} ${TVQ_GENERATED}/ui_assets.cpp
   ${TVQ_GENERATED}/window_icon.cpp)
+target_include_directories(tvq_host PUBLIC src)
 target_link_libraries(tvq_host PUBLIC tvq_core PkgConfig::HOST_DEPS)
 
 add_executable(tolvance src/main.cpp)
