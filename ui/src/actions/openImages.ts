@@ -1,6 +1,6 @@
 import { platform } from '../core/platform';
 import { IMAGE_FILTER, pathsOf } from '../geometry/files';
-import { useFilmstripStore } from '../stores/filmstripStore';
+import { addImages } from './addImages';
 import type { Action } from './action';
 
 /** Opens any number of images into the image list. */
@@ -15,6 +15,6 @@ export const openImages: Action = {
       return;
     }
     const paths = pathsOf(answer);
-    if (paths.length > 0) await useFilmstripStore.getState().addImages(paths);
+    if (paths.length > 0) await addImages(paths);
   },
 };

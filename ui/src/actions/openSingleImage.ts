@@ -1,9 +1,9 @@
 import { platform } from '../core/platform';
 import { IMAGE_FILTER } from '../geometry/files';
-import { useImageStore } from '../stores/imageStore';
+import { openImage } from './openImage';
 import type { Action } from './action';
 
-/** The header's open button: one file, straight into the current image. */
+/** The header's open button: one file, into the strip as the active image. */
 export const openSingleImage: Action = {
   name: 'openSingleImage',
   async run() {
@@ -15,6 +15,6 @@ export const openSingleImage: Action = {
       return;
     }
     const path = Array.isArray(answer) ? answer[0] : answer;
-    if (path) await useImageStore.getState().loadImage(path);
+    if (path) await openImage(path);
   },
 };

@@ -1,7 +1,7 @@
-import { useHistoryStore } from '../stores/historyStore';
+import { redo as redoStep } from '../history/undo';
 import type { Action } from './action';
 
 export const redo: Action = {
   name: 'redo',
-  run: () => useHistoryStore.getState().redo(),
+  run: redoStep,
 };

@@ -1,6 +1,41 @@
+// Switching the working mode: each mode keeps its own wrap method, multi-panel follows the mode,
+// an empty collage starts from the 2 × 2 grid, and the undo history is the mode's own (the
+// collage's, or the active image's).
+
+import { isWrapMethod } from '../core/records';
 import type { AppMode } from '../core/types';
-import { setAppMode } from '../shell/appMode';
+import { switchHistory } from '../history/undo';
+import { publishAppMode } from '../shell/globals';
+import { useFilmstripStore } from '../stores/filmstripStore';
+import { useJobStore } from '../stores/jobStore';
+import { usePreferencesStore } from '../stores/preferencesStore';
+import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
+import { applyDefaultCollageTemplate } from './collage';
+import { followModeMultiPanel } from './multiPanel';
+
+/** The history edits are recorded in: the collage has one, each image of the strip its own. */
+export function historyScope(mode: AppMode = useShellStore.getState().appMode): string | null {
+  return mode === 'collage' ? 'collage' : useFilmstripStore.getState().activeImageId;
+}
+
+export function setAppMode(target: AppMode): void {
+  const job = useJobStore.getState();
+  const prefs = usePreferencesStore.getState();
+  const leaving = useShellStore.getState().appMode;
+  const modeWrapMethods = { ...prefs.modeWrapMethods, [leaving]: job.settings.config.wrapMethod };
+  prefs.setModeWrapMethods(modeWrapMethods);
+  // The map comes back from the settings file as stored; only a valid method is taken over.
+  const targetWrap = modeWrapMethods[target];
+  if (isWrapMethod(targetWrap)) job.changeCanvas({ wrapMethod: targetWrap });
+
+  useShellStore.getState().setMode(target);
+  // The page globals follow at once rather than at the next render.
+  publishAppMode(target, setAppMode);
+  switchHistory(historyScope(target));
+  followModeMultiPanel(target === 'multipanel');
+  if (target === 'collage') applyDefaultCollageTemplate();
+}
 
 const switchTo = (mode: AppMode): Action => ({ name: `mode-${mode}`, run: () => setAppMode(mode) });
 

@@ -1,4 +1,4 @@
-import { useShellStore } from '../shell/shellStore';
+import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
 
 export const toggleSidebar: Action = {

@@ -1,7 +1,7 @@
-import { useHistoryStore } from '../stores/historyStore';
+import { undo as undoStep } from '../history/undo';
 import type { Action } from './action';
 
 export const undo: Action = {
   name: 'undo',
-  run: () => useHistoryStore.getState().undo(),
+  run: undoStep,
 };

@@ -1,7 +1,7 @@
-import { useCanvasStore } from '../stores/canvasStore';
 import type { Action } from './action';
+import { setViewMode } from './viewMode';
 
 export const viewAssembly: Action = {
   name: 'viewAssembly',
-  run: () => useCanvasStore.getState().setViewMode('assembly'),
+  run: () => setViewMode('assembly'),
 };

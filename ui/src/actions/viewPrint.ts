@@ -1,13 +1,13 @@
-import { currentAppMode } from '../shell/globals';
-import { useCanvasStore } from '../stores/canvasStore';
-import { useCollageStore } from '../stores/collageStore';
+import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
+import { setCollageViewMode } from './collage';
+import { setViewMode } from './viewMode';
 
 /** The print preview, or the collage print preview in collage mode. */
 export const viewPrint: Action = {
   name: 'viewPrint',
   run() {
-    if (currentAppMode() === 'collage') useCollageStore.getState().setCollageViewMode('preview');
-    else useCanvasStore.getState().setViewMode('print');
+    if (useShellStore.getState().appMode === 'collage') setCollageViewMode('preview');
+    else setViewMode('print');
   },
 };

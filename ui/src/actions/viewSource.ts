@@ -1,13 +1,13 @@
-import { currentAppMode } from '../shell/globals';
-import { useCanvasStore } from '../stores/canvasStore';
-import { useCollageStore } from '../stores/collageStore';
+import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
+import { setCollageViewMode } from './collage';
+import { setViewMode } from './viewMode';
 
 /** The source view, or the collage editor in collage mode. */
 export const viewSource: Action = {
   name: 'viewSource',
   run() {
-    if (currentAppMode() === 'collage') useCollageStore.getState().setCollageViewMode('editor');
-    else useCanvasStore.getState().setViewMode('source');
+    if (useShellStore.getState().appMode === 'collage') setCollageViewMode('editor');
+    else setViewMode('source');
   },
 };

@@ -5,7 +5,7 @@ import { onLanguageChanged } from '../i18n/setup';
 import { settle } from '../testing/fakeCore';
 import { imageInfo, resetStores } from '../testing/stores';
 import { currentAppMode } from '../shell/globals';
-import { useCanvasStore } from '../stores/canvasStore';
+import { useJobStore } from '../stores/jobStore';
 import { useImageStore } from '../stores/imageStore';
 import { AppShell, resetShellStartup } from './AppShell';
 
@@ -18,8 +18,8 @@ function startCore() {
   vi.spyOn(console, 'error').mockImplementation(() => {});
   return resetStores({
     load_settings: {
-      canvasConfig: { ...useCanvasStore.getState().config, widthMm: 500 },
-      markerConfig: useCanvasStore.getState().markerConfig,
+      canvasConfig: { ...useJobStore.getState().settings.config, widthMm: 500 },
+      markerConfig: useJobStore.getState().settings.markerConfig,
       feather: 3,
       theme: 'light',
     },
@@ -57,7 +57,7 @@ describe('AppShell', () => {
     expect(document.documentElement.getAttribute('data-theme')).toBe('light');
     expect(useImageStore.getState().filePath).toBe('/photos/launch.jpg');
     expect(screen.getByTestId('status-bar').textContent).toContain('launch.jpg');
-    expect(useCanvasStore.getState().config).toMatchObject({ widthMm: 300, heightMm: 200 });
+    expect(useJobStore.getState().settings.config).toMatchObject({ widthMm: 300, heightMm: 200 });
     expect(screen.getByText('Version 27.0.0 ist verfügbar')).toBeTruthy();
     expect(screen.getByRole('img', { name: 'launch.jpg' })).toBeTruthy();
     expect(currentAppMode()).toBe('single');

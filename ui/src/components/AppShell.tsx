@@ -2,18 +2,13 @@
 // shortcuts and start-up calls to the stores.
 
 import { useEffect } from 'react';
-import { setAppMode } from '../shell/appMode';
+import { setAppMode } from '../actions/switchMode';
+import { startReactions } from '../reactions';
+import { syncMenuChecks } from '../reactions/menuChecks';
 import { publishAppMode } from '../shell/globals';
 import { handleShortcut } from '../shell/shortcuts';
-import { useShellStore } from '../shell/shellStore';
-import {
-  loadPersistedState,
-  suppressContextMenu,
-  syncMenuChecks,
-  watchFreshImages,
-  wireCoreEvents,
-  wireFileDrops,
-} from '../shell/startup';
+import { useShellStore } from '../stores/shellStore';
+import { loadPersistedState, suppressContextMenu, wireCoreEvents, wireFileDrops } from '../shell/startup';
 import { CanvasArea } from './CanvasArea';
 import { ErrorBoundary } from './ErrorBoundary';
 import { HeaderToolbar } from './HeaderToolbar';
@@ -35,6 +30,8 @@ export function AppShell() {
 
   publishAppMode(appMode, setAppMode);
 
+  // The reactions run before the persisted state arrives, so it is applied like any change.
+  useEffect(() => startReactions(), []);
   useEffect(() => {
     if (!persistedStateRequested) {
       persistedStateRequested = true;
@@ -44,7 +41,6 @@ export function AppShell() {
   }, []);
   useEffect(() => wireCoreEvents(), []);
   useEffect(() => wireFileDrops(), []);
-  useEffect(() => watchFreshImages(), []);
   useEffect(() => syncMenuChecks(), []);
   useEffect(() => {
     window.addEventListener('keydown', handleShortcut);

@@ -5,8 +5,8 @@ import { useTranslation } from 'react-i18next';
 import { openSingleImage } from '../actions/openSingleImage';
 import type { AppMode } from '../core/types';
 import { fileNameOf } from '../geometry/files';
-import { useCanvasStore } from '../stores/canvasStore';
-import { useImageStore } from '../stores/imageStore';
+import { openImage } from '../actions/openImage';
+import { useCatalogueStore } from '../stores/catalogueStore';
 import { AboutDialog } from './AboutDialog';
 import { ClockIcon, FolderIcon, GridIcon, InfoIcon, PanelsIcon, PictureIcon, SidebarIcon } from './icons';
 import { SIDEBAR_WIDTH } from './Sidebar';
@@ -31,7 +31,7 @@ const barButton: CSSProperties = {
 
 function RecentFiles() {
   const { t } = useTranslation();
-  const recentFiles = useCanvasStore((s) => s.recentFiles);
+  const recentFiles = useCatalogueStore((s) => s.recentFiles);
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   const empty = recentFiles.length === 0;
@@ -96,7 +96,7 @@ function RecentFiles() {
               className="tvq-focus tvq-hover"
               onClick={() => {
                 setOpen(false);
-                void useImageStore.getState().loadImage(path);
+                void openImage(path);
               }}
               style={{ display: 'block', width: '100%', textAlign: 'left', padding: '5px 8px', borderRadius: 5 }}
             >

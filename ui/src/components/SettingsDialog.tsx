@@ -3,7 +3,9 @@
 import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { currentLanguage } from '../i18n/setup';
-import { useCanvasStore } from '../stores/canvasStore';
+import { loadCalibrationProfiles } from '../actions/calibrationProfiles';
+import { useCatalogueStore } from '../stores/catalogueStore';
+import { usePreferencesStore } from '../stores/preferencesStore';
 import { CloseIcon } from './icons';
 import { ModalDialog } from './ModalDialog';
 
@@ -59,18 +61,15 @@ function Segmented<T extends string>({
 
 export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const { t, i18n } = useTranslation();
-  const s = useCanvasStore();
+  const s = usePreferencesStore();
+  const calibrationProfiles = useCatalogueStore((c) => c.calibrationProfiles);
 
   useEffect(() => {
-    if (!open) return;
-    useCanvasStore
-      .getState()
-      .loadCalibrationProfiles()
-      .catch(() => {});
+    if (open) void loadCalibrationProfiles();
   }, [open]);
 
   if (!open) return null;
-  const active = s.calibrationProfiles.find((p) => p.id === s.activeCalibrationProfileId);
+  const active = calibrationProfiles.find((p) => p.id === s.activeCalibrationProfileId);
 
   return (
     <ModalDialog
@@ -135,7 +134,7 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
           }}
         >
           <option value="">{t('calibration.noCompensation')}</option>
-          {s.calibrationProfiles.map((p) => (
+          {calibrationProfiles.map((p) => (
             <option key={p.id} value={p.id}>
               {p.name}
             </option>

@@ -1,9 +1,12 @@
-// The footer line: loading states, the last load error, or the active image's key data.
+// The footer line: loading states, the last failure (the page's one place for them), or the
+// active image's key data.
 
 import { Fragment } from 'react';
 import { useTranslation } from 'react-i18next';
 import { formatFileSize } from '../format/fileSize';
 import { useImageStore } from '../stores/imageStore';
+import { useStatusStore } from '../stores/statusStore';
+import { CloseIcon } from './icons';
 
 const rule = <span style={{ width: 1, height: 12, background: 'var(--tvq-border)' }} />;
 
@@ -13,6 +16,7 @@ export function StatusBar() {
   const isThumbnailLoading = useImageStore((s) => s.isThumbnailLoading);
   const error = useImageStore((s) => s.error);
   const info = useImageStore((s) => s.info);
+  const failure = useStatusStore((s) => s.failure);
 
   let content;
   if (isLoading) {
@@ -21,6 +25,27 @@ export function StatusBar() {
     content = <span style={{ color: 'var(--tvq-accent)' }}>{t('status.generatingPreview')}</span>;
   } else if (error) {
     content = <span style={{ color: 'var(--tvq-red)' }}>{error}</span>;
+  } else if (failure) {
+    content = (
+      <>
+        <span
+          role="alert"
+          title={failure.detail}
+          style={{ color: 'var(--tvq-red)', overflow: 'hidden', textOverflow: 'ellipsis' }}
+        >
+          {`${t(`errors.${failure.kind}`, { defaultValue: t('common.error') })}: ${failure.detail}`}
+        </span>
+        <button
+          type="button"
+          className="tvq-focus tvq-hover"
+          aria-label={t('errors.dismiss')}
+          onClick={() => useStatusStore.getState().clearFailure()}
+          style={{ display: 'inline-flex', padding: 2, borderRadius: 4, color: 'var(--tvq-text-muted)' }}
+        >
+          <CloseIcon size={10} />
+        </button>
+      </>
+    );
   } else if (info) {
     const parts = [
       info.fileName,

@@ -1,15 +1,16 @@
 // The strip under the header that announces a newer version.
 
 import { useTranslation } from 'react-i18next';
-import { openExternalUrl } from '../core/links';
-import { isSafeDownloadUrl, useUpdateStore } from '../stores/updateStore';
+import { isSafeDownloadUrl, openExternalUrl } from '../core/links';
+import { dismissUpdate } from '../actions/updateNotice';
+import { useUpdateStore } from '../stores/updateStore';
 import { ArrowCircleIcon, CloseIcon } from './icons';
 
 export function UpdateBanner() {
   const { t } = useTranslation();
   const info = useUpdateStore((s) => s.updateInfo);
   const dismissed = useUpdateStore((s) => s.dismissed);
-  const dismiss = useUpdateStore((s) => s.dismiss);
+
   if (!info?.updateAvailable || dismissed) return null;
 
   // Only an https download address is offered; anything else is shown as plain text.
@@ -69,7 +70,7 @@ export function UpdateBanner() {
         type="button"
         aria-label={t('update.later')}
         className="tvq-focus tvq-hover"
-        onClick={dismiss}
+        onClick={dismissUpdate}
         style={{ padding: 3, borderRadius: 4, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
       >
         <CloseIcon size={12} />

@@ -3,7 +3,8 @@ import i18next from 'i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { settle } from '../testing/fakeCore';
 import { imageInfo, resetStores, showImage } from '../testing/stores';
-import { useCanvasStore } from '../stores/canvasStore';
+import { useCatalogueStore } from '../stores/catalogueStore';
+import { useFilmstripStore } from '../stores/filmstripStore';
 import { useImageStore } from '../stores/imageStore';
 import { useUpdateStore } from '../stores/updateStore';
 import { AboutDialog } from './AboutDialog';
@@ -126,9 +127,16 @@ describe('HeaderToolbar', () => {
     expect(button.style.opacity).toBe('0.3');
   });
 
-  it('lists recent files by their last segment and opens the chosen one', async () => {
-    const fake = resetStores({ load_image: imageInfo(), generate_thumbnail: {}, add_recent_file: [] });
-    useCanvasStore.setState({ recentFiles: ['C:\\Bilder\\urlaub.jpg', '/home/u/berg.png'] });
+  it('lists recent files by their last segment and opens the chosen one into the image strip', async () => {
+    const fake = resetStores({
+      load_image: imageInfo({ path: '/home/u/berg.png' }),
+      generate_thumbnail: {},
+      generate_filmstrip_thumbnail: {},
+      generate_source_preview: {},
+      add_recent_file: [],
+      check_quality: {},
+    });
+    useCatalogueStore.setState({ recentFiles: ['C:\\Bilder\\urlaub.jpg', '/home/u/berg.png'] });
     render(toolbar());
     fireEvent.click(screen.getByLabelText('Zuletzt geöffnet'));
     expect(screen.getAllByRole('menuitem').map((m) => m.firstElementChild?.textContent)).toEqual([
@@ -138,12 +146,14 @@ describe('HeaderToolbar', () => {
     fireEvent.click(screen.getByText('berg.png'));
     await settle();
     expect(screen.queryByRole('menu')).toBeNull();
-    expect(fake.callsOf('load_image')).toEqual([{ path: '/home/u/berg.png' }]);
+    expect(new Set(fake.callsOf('load_image').map((a) => a.path))).toEqual(new Set(['/home/u/berg.png']));
+    expect(useFilmstripStore.getState().images.map((i) => i.path)).toEqual(['/home/u/berg.png']);
+    expect(useImageStore.getState().filePath).toBe('/home/u/berg.png');
   });
 
   it('closes the recent files on a press outside', () => {
     resetStores();
-    useCanvasStore.setState({ recentFiles: ['/a.jpg'] });
+    useCatalogueStore.setState({ recentFiles: ['/a.jpg'] });
     render(toolbar());
     fireEvent.click(screen.getByLabelText('Zuletzt geöffnet'));
     fireEvent.mouseDown(document.body);

@@ -5,11 +5,19 @@
 import { afterEach, expect, it, vi } from 'vitest';
 import { imageInfo, resetStores, showImage } from '../testing/stores';
 import { settle } from '../testing/fakeCore';
-import { useCanvasStore } from '../stores/canvasStore';
-import { useCollageStore } from '../stores/collageStore';
-import { useFilmstripStore } from '../stores/filmstripStore';
-import { useImageStore } from '../stores/imageStore';
-import { BUILT_IN_TEMPLATES } from '../stores/collageTemplates';
+import { addImages } from '../actions/addImages';
+import { applyCollageTemplate, deleteCollageTemplate, saveCollageTemplate } from '../actions/collage';
+import { setCrop, setSelectedLogoProfile } from '../actions/jobSettings';
+import { autoArrangePanels } from '../actions/multiPanel';
+import { deletePreset, savePresetAs } from '../actions/presets';
+import { loadImage } from '../actions/loadImage';
+import { BUILT_IN_TEMPLATES } from '../collage/builtInTemplates';
+import { refreshCollagePreview } from '../reactions/collagePreview';
+import { refreshAssemblyPreview, refreshPanelPreview } from '../reactions/multiPanelPreviews';
+import { refreshMagnifierSource, refreshPrintPreview } from '../reactions/printPreview';
+import { refreshQuality } from '../reactions/quality';
+import { useJobStore } from '../stores/jobStore';
+import { useViewStore } from '../stores/viewStore';
 import * as core from './commands';
 import type { LogoProfile, PanelArrangement, PreviewResult } from './types';
 
@@ -73,40 +81,38 @@ it('are the ones the core reads', async () => {
     sync_menu_check: null,
     set_menu_language: null,
   });
-  const canvas = () => useCanvasStore.getState();
-
-  // The stores build these calls themselves.
-  await useImageStore.getState().loadImage(path);
-  await useFilmstripStore.getState().addImages(['/nonexistent/photos/b.jpg']);
+  // The actions and reactions build these calls themselves.
+  await loadImage(path);
+  await addImages(['/nonexistent/photos/b.jpg']);
   showImage(info, 'data:s');
-  canvas().setSelectedLogoProfile(logo);
-  canvas().setCrop({ x: 10.4, y: 0, width: 3000.6, height: 2000 });
+  setSelectedLogoProfile(logo);
+  setCrop({ x: 10.4, y: 0, width: 3000.6, height: 2000 });
   vi.advanceTimersByTime(1000);
-  await canvas().refreshQuality();
-  await canvas().refreshPrintPreview();
-  useCanvasStore.setState({ magnifierEnabled: true });
-  await canvas().refreshMagnifierSource();
-  await canvas().saveCurrentAsPreset('Mine', 'For the gallery');
-  await canvas().deletePreset('user-1');
-  useCanvasStore.setState({ multiPanelEnabled: true, panelArrangement: null });
-  await canvas().autoArrangePanels();
-  await canvas().refreshPanelPreview(1);
-  await canvas().refreshAssemblyPreview();
-  useCollageStore.getState().applyTemplate(BUILT_IN_TEMPLATES[0]);
-  await useCollageStore.getState().refreshPreview();
-  await useCollageStore.getState().saveTemplate({
+  await refreshQuality();
+  await refreshPrintPreview();
+  useViewStore.getState().setMagnifierEnabled(true);
+  await refreshMagnifierSource();
+  await savePresetAs('Mine', 'For the gallery');
+  await deletePreset('user-1');
+  useJobStore.getState().changeMultiPanel({ enabled: true, arrangement: null });
+  await autoArrangePanels();
+  await refreshPanelPreview(1);
+  await refreshAssemblyPreview();
+  applyCollageTemplate(BUILT_IN_TEMPLATES[0]);
+  await refreshCollagePreview();
+  await saveCollageTemplate({
     id: 'user-1',
     name: 'Two',
     isBuiltIn: false,
     defaultGapMm: 5,
     items: [{ x: 0, y: 0, width: 0.5, height: 1, rotation: 5 }],
   });
-  await useCollageStore.getState().deleteTemplate('user-1');
+  await deleteCollageTemplate('user-1');
   void core.syncMenuCheck('grid_5', true);
   void core.setMenuLanguage('en');
 
   // Calls whose panels and dialogs build them from the job settings.
-  const s = canvas();
+  const s = useJobStore.getState().settings;
   const exportConfig = { format: 'jpeg', jpegQuality: 98, includeMarkers: true, tiffCompression: true } as const;
   const crop = { x: 0, y: 0, width: 6000, height: 4000 };
   const backside = { enabled: true, logoProfileId: logo.id, infoText: ['Studio'], mirrored: false };
@@ -149,7 +155,7 @@ it('are the ones the core reads', async () => {
     core.exportMultiPanel({
       imagePath: path,
       outputDir: '/nonexistent/out',
-      multiPanelConfig: s.multiPanelConfig,
+      multiPanelConfig: s.multiPanel.config,
       panelRects: arrangement.rects,
       canvasConfig: s.config,
       exportConfig,

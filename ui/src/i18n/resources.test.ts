@@ -45,6 +45,9 @@ const GROUPS: Record<string, string> = {
   menu: 'about settings hideApp hideOthers showAll quit file openImages removeImage clearAll export closeWindow edit undo redo view sourceImage printPreview assemblyView showGrid gridSize snapToGrid snapToEdges toggleSidebar window minimize maximize fullscreen help userGuide faq website',
   common:
     'done delete mm inch loading error save update reset custom standardSizes imageWrap reduction enlargement outputAt300 loadImageFirst insertImages imageLine fontColorNote panelDiagram unsupportedFormat unsupportedFormatMessage',
+  // The page's own: what the status bar names when something fails.
+  errors:
+    'quality printPreview magnifier panelPreview assemblyPreview collagePreview arrangement thumbnail stripImage settingsLoad settingsSave presets presetSave presetDelete recentFiles calibrationProfiles collageTemplates collageTemplateSave collageTemplateDelete batch logos logoUpload logoUpdate logoDelete dismiss',
   update: 'available download later',
 };
 
@@ -170,13 +173,17 @@ describe('interface texts', () => {
   it.each([
     ['de', de],
     ['en', en],
-  ])('%s holds exactly the 26 groups and 467 keys', (_lang, resource) => {
+  ])('%s holds exactly the groups and keys above', (_lang, resource) => {
     const tree = resource as Tree;
     expect(Object.keys(tree)).toEqual(Object.keys(GROUPS));
     for (const [group, keys] of Object.entries(GROUPS)) {
       expect(Object.keys(tree[group]), group).toEqual(keys.split(' '));
     }
-    expect(Object.keys(flatten(tree))).toHaveLength(467);
+    expect(Object.keys(flatten(tree))).toHaveLength(Object.values(GROUPS).join(' ').split(' ').length);
+    // The interface text table's 26 groups and 467 keys, and the page's own error texts.
+    const tableKeys = Object.entries(GROUPS).filter(([group]) => group !== 'errors');
+    expect(tableKeys).toHaveLength(26);
+    expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(467);
   });
 
   it.each([

@@ -19,10 +19,6 @@ export function publishAppMode(mode: AppMode, setAppMode: (mode: AppMode) => voi
   globals.__tvqSetAppMode = setAppMode;
 }
 
-export function appModeSwitch(): ((mode: AppMode) => void) | undefined {
-  return typeof globals.__tvqSetAppMode === 'function' ? globals.__tvqSetAppMode : undefined;
-}
-
 export function publishExport(run: (() => unknown) | undefined): void {
   globals.__tvqExport = run;
 }

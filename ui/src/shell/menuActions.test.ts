@@ -3,13 +3,22 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { MENU_ACTIONS, runMenuAction } from '../actions/registry';
 import { settle } from '../testing/fakeCore';
 import { resetStores, showImage } from '../testing/stores';
-import { useCanvasStore } from '../stores/canvasStore';
+import * as strip from '../actions/addImages';
+import * as history from '../history/undo';
 import { useCollageStore } from '../stores/collageStore';
-import { useFilmstripStore } from '../stores/filmstripStore';
-import { useHistoryStore } from '../stores/historyStore';
-import { publishAppMode, publishExport } from './globals';
+import { useShellStore } from '../stores/shellStore';
+import { useViewStore } from '../stores/viewStore';
+import { publishExport } from './globals';
 import { shortcutAction } from './shortcuts';
-import { useShellStore } from './shellStore';
+
+vi.mock('../actions/addImages', async (original) => ({
+  ...(await original<typeof import('../actions/addImages')>()),
+  addImages: vi.fn(async () => {}),
+}));
+vi.mock('../history/undo', async (original) => {
+  const real = await original<typeof import('../history/undo')>();
+  return { ...real, undo: vi.fn(real.undo), redo: vi.fn(real.redo) };
+});
 
 const GRID_IDS = [
   'grid_1',
@@ -111,36 +120,21 @@ describe('menu actions', () => {
     expect(useCollageStore.getState().collageViewMode).toBe('preview');
     runMenuAction('view_source');
     expect(useCollageStore.getState().collageViewMode).toBe('editor');
-    expect(useCanvasStore.getState().viewMode).toBe('source');
+    expect(useViewStore.getState().viewMode).toBe('source');
     runMenuAction('view_assembly');
-    expect(useCanvasStore.getState().viewMode).toBe('assembly');
+    expect(useViewStore.getState().viewMode).toBe('assembly');
   });
 
   it('the view ids switch the canvas views otherwise', () => {
     resetStores({ prepare_canvas: { previewDataUrl: 'p' } });
     showImage();
     runMenuAction('view_print');
-    expect(useCanvasStore.getState().viewMode).toBe('print');
-  });
-
-  it('remove_image removes the selection, else the active image', () => {
-    resetStores();
-    const removeImage = vi.fn();
-    const clearSelection = vi.fn();
-    useFilmstripStore.setState({ removeImage, clearSelection, selectedIds: new Set(['a', 'b']), activeImageId: 'c' });
-    runMenuAction('remove_image');
-    expect(removeImage.mock.calls).toEqual([['a'], ['b']]);
-    expect(clearSelection).toHaveBeenCalled();
-    removeImage.mockClear();
-    useFilmstripStore.setState({ selectedIds: new Set() });
-    runMenuAction('remove_image');
-    expect(removeImage.mock.calls).toEqual([['c']]);
+    expect(useViewStore.getState().viewMode).toBe('print');
   });
 
   it('open_image hands a single answer to the image list as a list; cancel does nothing', async () => {
     const fake = resetStores();
-    const addImages = vi.fn(async () => {});
-    useFilmstripStore.setState({ addImages });
+    const addImages = vi.mocked(strip.addImages);
     fake.dialogAnswers.push('/photos/a.jpg', null);
     runMenuAction('open_image');
     await settle();
@@ -155,13 +149,10 @@ describe('menu actions', () => {
 
   it('undo and redo go to the history', () => {
     resetStores();
-    const undo = vi.fn();
-    const redo = vi.fn();
-    useHistoryStore.setState({ undo, redo });
     runMenuAction('undo');
     runMenuAction('redo');
-    expect(undo).toHaveBeenCalledTimes(1);
-    expect(redo).toHaveBeenCalledTimes(1);
+    expect(history.undo).toHaveBeenCalledTimes(1);
+    expect(history.redo).toHaveBeenCalledTimes(1);
   });
 });
 
@@ -208,8 +199,7 @@ describe('shortcuts', () => {
   });
 
   it('Mod+1 switches the mode through the shell', () => {
-    resetStores({ save_settings: null });
-    publishAppMode('collage', vi.fn());
+    resetStores({ save_settings: null }, 'collage');
     shortcutAction({ key: '1', ctrlKey: true, metaKey: false, shiftKey: false })!.run();
     expect(useShellStore.getState().appMode).toBe('single');
   });

@@ -1,27 +1,22 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as strip from '../actions/addImages';
 import { settle } from '../testing/fakeCore';
-import { imageInfo, resetStores } from '../testing/stores';
-import { useCanvasStore } from '../stores/canvasStore';
-import { useCollageStore } from '../stores/collageStore';
-import { useFilmstripStore } from '../stores/filmstripStore';
-import { useImageStore } from '../stores/imageStore';
-import { useShellStore } from './shellStore';
-import {
-  applyFreshImage,
-  loadPersistedState,
-  suppressContextMenu,
-  syncMenuChecks,
-  watchFreshImages,
-  wireCoreEvents,
-  wireFileDrops,
-} from './startup';
+import { resetStores } from '../testing/stores';
+import { useCatalogueStore } from '../stores/catalogueStore';
+import { useJobStore } from '../stores/jobStore';
+import { useShellStore } from '../stores/shellStore';
+import { loadPersistedState, suppressContextMenu, wireCoreEvents, wireFileDrops } from './startup';
 
-let addImages: ReturnType<typeof vi.fn<(paths: string[]) => Promise<void>>>;
+vi.mock('../actions/addImages', async (original) => ({
+  ...(await original<typeof import('../actions/addImages')>()),
+  addImages: vi.fn(async () => {}),
+}));
+
+const addImages = vi.mocked(strip.addImages);
 
 function withImageList() {
-  addImages = vi.fn(async (_paths: string[]) => {});
-  useFilmstripStore.setState({ addImages });
+  addImages.mockClear();
 }
 
 describe('core events and pending files', () => {
@@ -122,15 +117,15 @@ describe('start-up calls', () => {
       'list_collage_templates',
     ]);
     await settle();
-    expect(useCanvasStore.getState().config.widthMm).toBe(600);
-    expect(useCollageStore.getState().templates).toHaveLength(9);
+    expect(useJobStore.getState().settings.config.widthMm).toBe(600);
+    expect(useCatalogueStore.getState().collageTemplates).toHaveLength(9);
   });
 
   it('settings, presets and templates arrive from the core', async () => {
     resetStores({
       load_settings: {
-        canvasConfig: { ...useCanvasStore.getState().config, widthMm: 500 },
-        markerConfig: useCanvasStore.getState().markerConfig,
+        canvasConfig: { ...useJobStore.getState().settings.config, widthMm: 500 },
+        markerConfig: useJobStore.getState().settings.markerConfig,
         feather: 3,
       },
       list_presets: [{ id: 'builtin-portrait' }],
@@ -141,16 +136,11 @@ describe('start-up calls', () => {
     });
     loadPersistedState();
     await settle();
-    const canvas = useCanvasStore.getState();
-    expect(canvas.config.widthMm).toBe(500);
-    expect(canvas.presets).toEqual([{ id: 'builtin-portrait' }]);
-    expect(canvas.recentFiles).toEqual(['/a.jpg']);
-    expect(
-      useCollageStore
-        .getState()
-        .templates.map((t) => t.id)
-        .slice(-2),
-    ).toEqual(['sidebar', 'user-1']);
+    expect(useJobStore.getState().settings.config.widthMm).toBe(500);
+    const catalogue = useCatalogueStore.getState();
+    expect(catalogue.presets).toEqual([{ id: 'builtin-portrait' }]);
+    expect(catalogue.recentFiles).toEqual(['/a.jpg']);
+    expect(catalogue.collageTemplates.map((t) => t.id).slice(-2)).toEqual(['sidebar', 'user-1']);
   });
 });
 
@@ -171,83 +161,5 @@ describe('context menu', () => {
     expect(fire(document.createElement('button'))).toBe(true);
     stop();
     expect(fire(document.createElement('div'))).toBe(false);
-  });
-});
-
-describe('menu check marks', () => {
-  it('follow the collage settings from the start', async () => {
-    const fake = resetStores({ sync_menu_check: null, save_settings: null });
-    const stop = syncMenuChecks();
-    const checks = () => fake.callsOf('sync_menu_check').map((c) => `${c.id}=${c.checked}`);
-    expect(checks()).toEqual([
-      'toggle_grid=false',
-      'snap_grid=true',
-      'snap_edges=true',
-      'grid_1=false',
-      'grid_2=false',
-      'grid_5=true',
-      'grid_10=false',
-      'grid_20=false',
-      'grid_50=false',
-    ]);
-    fake.calls.length = 0;
-    useCollageStore.getState().setGridEnabled(true);
-    expect(checks()).toEqual(['toggle_grid=true', 'snap_grid=true', 'snap_edges=true']);
-    fake.calls.length = 0;
-    useCollageStore.getState().setGridSize(12.7);
-    expect(checks().filter((c) => c.endsWith('=true'))).toEqual([]);
-    stop();
-    fake.calls.length = 0;
-    useCollageStore.getState().setGridEnabled(false);
-    expect(checks()).toEqual([]);
-  });
-});
-
-describe('fresh image', () => {
-  beforeEach(() => {
-    resetStores({ check_quality: {} });
-  });
-
-  it('outside collage mode picks the standard size that fits', () => {
-    applyFreshImage({ info: imageInfo({ dpiX: 200, dpiY: 200 }) });
-    expect(useCanvasStore.getState().config).toMatchObject({ widthMm: 750, heightMm: 500 });
-  });
-
-  it('an image of the collage maker gets its canvas, a centred crop and its order label', () => {
-    useImageStore.setState({
-      info: imageInfo({
-        collageMakerWidth: 300,
-        collageMakerHeight: 300,
-        collageMakerOrder: 'A-17',
-        collageMakerItem: '2',
-      }),
-    });
-    applyFreshImage(useImageStore.getState());
-    const canvas = useCanvasStore.getState();
-    expect(canvas.config).toMatchObject({ widthMm: 300, heightMm: 300 });
-    expect(canvas.crop).toEqual({ x: 1000, y: 0, width: 4000, height: 4000 });
-    expect(canvas.edgeLabelConfig).toMatchObject({
-      enabled: true,
-      customText: 'A-17/2',
-      fields: ['fileName', 'format', 'date', 'customText'],
-    });
-  });
-
-  it('in collage mode only refreshes the quality', async () => {
-    const fake = resetStores({ check_quality: {} }, 'collage');
-    useImageStore.setState({ info: imageInfo({ collageMakerWidth: 300, collageMakerHeight: 300 }) });
-    applyFreshImage(useImageStore.getState());
-    await settle();
-    expect(useCanvasStore.getState().config.widthMm).toBe(600);
-    expect(fake.callsOf('check_quality')).toHaveLength(1);
-  });
-
-  it('reacts to a fresh load, not to a restore from the image list', () => {
-    const stop = watchFreshImages();
-    useImageStore.getState().restoreFromCache('/photos/a.jpg', imageInfo({ width: 4000, height: 6000 }), 't', 's');
-    expect(useCanvasStore.getState().config.widthMm).toBe(600);
-    useImageStore.setState({ info: imageInfo({ width: 4000, height: 6000 }), isFreshLoad: true });
-    expect(useCanvasStore.getState().config).toMatchObject({ widthMm: 200, heightMm: 300 });
-    stop();
   });
 });

@@ -1,27 +1,25 @@
-// What the shell starts once the page is up: persisted state from the core, the core's events,
-// window file drops, the menu's check marks and the reaction to a freshly opened image.
+// What the shell starts once the page is up: persisted state from the core, the core's events
+// and window file drops.
 
+import { addImages } from '../actions/addImages';
+import { loadCollageTemplates } from '../actions/collage';
+import { loadPresets } from '../actions/presets';
+import { loadRecentFiles } from '../actions/recentFiles';
 import { runMenuAction } from '../actions/registry';
-import { CORE_EVENTS, syncMenuCheck, takePendingOpenFiles } from '../core/commands';
+import { loadSettingsFromDisk } from '../actions/settingsFile';
+import { checkForUpdates } from '../actions/updateNotice';
+import { CORE_EVENTS, takePendingOpenFiles } from '../core/commands';
 import { platform } from '../core/platform';
-import { aspectOf, centeredCrop } from '../geometry/crop';
-import { METRIC_GRID_SIZES } from '../actions/gridSize';
-import { useCanvasStore } from '../stores/canvasStore';
-import { useCollageStore, type CollageState } from '../stores/collageStore';
-import { useFilmstripStore } from '../stores/filmstripStore';
-import { useImageStore, type ImageState } from '../stores/imageStore';
-import { useUpdateStore } from '../stores/updateStore';
-import { currentAppMode } from './globals';
 
 type Cleanup = () => void;
 
 /** The start-up calls, each started without waiting for the one before. */
 export function loadPersistedState(): void {
-  void useCanvasStore.getState().loadSettingsFromDisk();
-  void useCanvasStore.getState().loadPresets();
-  void useCanvasStore.getState().loadRecentFiles();
-  void useUpdateStore.getState().checkForUpdates();
-  void useCollageStore.getState().loadTemplates();
+  void loadSettingsFromDisk();
+  void loadPresets();
+  void loadRecentFiles();
+  void checkForUpdates();
+  void loadCollageTemplates();
 }
 
 const EDITABLE = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
@@ -37,7 +35,7 @@ export function suppressContextMenu(doc: Document = document): Cleanup {
 }
 
 const addPaths = (paths: unknown) => {
-  if (Array.isArray(paths) && paths.length > 0) void useFilmstripStore.getState().addImages(paths);
+  if (Array.isArray(paths) && paths.length > 0) void addImages(paths);
 };
 
 /**
@@ -104,62 +102,4 @@ export function wireFileDrops(): Cleanup {
     cancelled = true;
     unsubscribe?.();
   };
-}
-
-/** Keeps the native menu's grid check marks in step with the collage settings. */
-export function syncMenuChecks(): Cleanup {
-  const send = (id: string, checked: boolean) => syncMenuCheck(id, checked).catch(() => {});
-  const sendToggles = (s: CollageState) => {
-    send('toggle_grid', s.gridEnabled);
-    send('snap_grid', s.snapToGrid);
-    send('snap_edges', s.snapToEdges);
-  };
-  const sendSizes = (s: CollageState) => {
-    for (const [id, mm] of Object.entries(METRIC_GRID_SIZES)) send(id, mm === s.gridSizeMm);
-  };
-  const initial = useCollageStore.getState();
-  sendToggles(initial);
-  sendSizes(initial);
-  return useCollageStore.subscribe((s, prev) => {
-    if (s.gridEnabled !== prev.gridEnabled || s.snapToGrid !== prev.snapToGrid || s.snapToEdges !== prev.snapToEdges) {
-      sendToggles(s);
-    }
-    if (s.gridSizeMm !== prev.gridSizeMm) sendSizes(s);
-  });
-}
-
-/**
- * A newly opened image (not one restored from the image list) gets its canvas: the size it was
- * made for when the collage maker wrote it, else the standard size that fits it best.
- */
-export function applyFreshImage(image: Pick<ImageState, 'info'>): void {
-  const info = image.info;
-  if (!info) return;
-  const canvas = useCanvasStore.getState();
-  if (currentAppMode() !== 'collage') {
-    const w = info.collageMakerWidth;
-    const h = info.collageMakerHeight;
-    if (w && h) {
-      const label = canvas.edgeLabelConfig;
-      canvas.restoreImageSettings({
-        config: { ...canvas.config, widthMm: w, heightMm: h },
-        crop: centeredCrop(info.width, info.height, aspectOf(w, h)),
-        edgeLabelConfig: {
-          ...label,
-          enabled: true,
-          customText: `${info.collageMakerOrder ?? ''}/${info.collageMakerItem ?? ''}`,
-          fields: label.fields.includes('customText') ? label.fields : [...label.fields, 'customText'],
-        },
-      });
-    } else {
-      canvas.autoSelectSize(info.width, info.height, info.dpiX, info.dpiY);
-    }
-  }
-  void useCanvasStore.getState().refreshQuality();
-}
-
-export function watchFreshImages(): Cleanup {
-  return useImageStore.subscribe((s, prev) => {
-    if (s.info && s.isFreshLoad && (s.info !== prev.info || !prev.isFreshLoad)) applyFreshImage(s);
-  });
 }

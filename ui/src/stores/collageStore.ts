@@ -1,15 +1,11 @@
-// The collage mode: frames on the canvas face, background, grid and snapping, templates and the
-// collage print preview. The frame-editing actions are added with the collage editor.
+// The collage mode: frames on the canvas face, background, grid and snapping, and the collage
+// print preview. State and plain setters; the editing intents that record undo steps, refresh
+// the preview or save the grid settings are actions and reactions.
 
 import { create } from 'zustand';
-import * as core from '../core/commands';
-import type { CollageConfig, CollageItemConfig, CollageTemplate } from '../core/types';
-import { useCanvasStore } from './canvasStore';
-import { BUILT_IN_TEMPLATES } from './collageTemplates';
-import { useFilmstripStore } from './filmstripStore';
-import { useHistoryStore } from './historyStore';
+import type { CollageItemConfig, CollageTemplate } from '../core/types';
 
-/** A frame as the page holds it: its picture by filmstrip id, where the record names a path. */
+/** A frame as the page holds it: its picture by image-strip id, where the record names a path. */
 export interface CollageItem extends Omit<CollageItemConfig, 'imagePath' | 'sourcePreview'> {
   imageId: string | null;
 }
@@ -29,16 +25,13 @@ export interface CollageState {
   canvasPaddingMm: number;
   activeItemId: string | null;
   selectedItemIds: Set<string>;
-  templates: CollageTemplate[];
   collageViewMode: 'editor' | 'preview';
   collagePreviewUrl: string | null;
   isPreviewLoading: boolean;
 
   updateItem(id: string, patch: Partial<CollageItem>): void;
-  applyTemplate(template: CollageTemplate): void;
-  loadTemplates(): Promise<void>;
-  saveTemplate(template: CollageTemplate): Promise<void>;
-  deleteTemplate(id: string): Promise<void>;
+  /** Lays the template's slots out on a face of the given size, keeping the pictures in order. */
+  applyTemplate(template: CollageTemplate, faceWidthMm: number, faceHeightMm: number): void;
   setBackgroundColor(color: string): void;
   setBackgroundImage(imageId: string | null): void;
   setGridEnabled(enabled: boolean): void;
@@ -47,7 +40,8 @@ export interface CollageState {
   setSnapToEdges(enabled: boolean): void;
   setCanvasPadding(mm: number): void;
   setCollageViewMode(mode: 'editor' | 'preview'): void;
-  refreshPreview(): Promise<void>;
+  setPreview(url: string | null, loading: boolean): void;
+  setPreviewLoading(loading: boolean): void;
   reset(): void;
 }
 
@@ -69,7 +63,7 @@ type CollageFace = Pick<
   | 'collagePreviewUrl'
 >;
 
-// An empty canvas face; clearing the collage returns to it but keeps grid, snapping and templates.
+// An empty canvas face; clearing the collage returns to it but keeps grid and snapping.
 function emptyFace(): CollageFace {
   return {
     items: [],
@@ -85,11 +79,6 @@ function emptyFace(): CollageFace {
   };
 }
 
-const saveSettings = () => useCanvasStore.getState().saveSettingsToDisk();
-
-// Collage previews may overlap; only the newest request may store its picture.
-let previewToken = 0;
-
 export const useCollageStore = create<CollageState>()((set, get) => ({
   ...emptyFace(),
   gridEnabled: false,
@@ -97,21 +86,17 @@ export const useCollageStore = create<CollageState>()((set, get) => ({
   snapToGrid: true,
   snapToEdges: true,
   canvasPaddingMm: 6,
-  templates: [...BUILT_IN_TEMPLATES],
   collageViewMode: 'editor',
   isPreviewLoading: false,
 
   updateItem(id, patch) {
-    useHistoryStore.getState().pushUndo('updateItem');
     set({ items: get().items.map((item) => (item.id === id ? { ...item, ...patch } : item)) });
   },
 
-  applyTemplate(template) {
-    useHistoryStore.getState().pushUndo('applyTemplate');
-    const { widthMm: W, heightMm: H } = useCanvasStore.getState().config;
+  applyTemplate(template, faceWidthMm, faceHeightMm) {
     const p = get().canvasPaddingMm;
-    const w = Math.max(10, W - 2 * p);
-    const h = Math.max(10, H - 2 * p);
+    const w = Math.max(10, faceWidthMm - 2 * p);
+    const h = Math.max(10, faceHeightMm - 2 * p);
     const current = get().items;
     const items = template.items.map((slot, i): CollageItem => ({
       id: newItemId(),
@@ -130,129 +115,77 @@ export const useCollageStore = create<CollageState>()((set, get) => ({
     set({ items, activeItemId: null, selectedItemIds: new Set(), collagePreviewUrl: null });
   },
 
-  async loadTemplates() {
-    try {
-      const user = await core.listCollageTemplates();
-      set({ templates: [...BUILT_IN_TEMPLATES, ...(Array.isArray(user) ? user : [])] });
-    } catch (error) {
-      console.error('Failed to load collage templates:', error);
-      set({ templates: [...BUILT_IN_TEMPLATES] });
-    }
-  },
-
-  async saveTemplate(template) {
-    try {
-      await core.saveCollageTemplate(template);
-      const templates = get().templates;
-      const at = templates.findIndex((t) => t.id === template.id);
-      set({
-        templates: at >= 0 ? templates.map((t, i) => (i === at ? template : t)) : [...templates, template],
-      });
-    } catch (error) {
-      console.error('Failed to save collage template:', error);
-    }
-  },
-
-  async deleteTemplate(id) {
-    try {
-      await core.deleteCollageTemplate(id);
-      set({ templates: get().templates.filter((t) => t.id !== id) });
-    } catch (error) {
-      console.error('Failed to delete collage template:', error);
-    }
-  },
-
   setBackgroundColor(color) {
-    useHistoryStore.getState().pushUndo('setBackgroundColor');
     set({ backgroundColor: color });
-    void get().refreshPreview();
   },
 
   setBackgroundImage(imageId) {
-    useHistoryStore.getState().pushUndo('setBackgroundImage');
     set({ backgroundImageId: imageId, backgroundPosX: 0.5, backgroundPosY: 0.5, backgroundScale: 1 });
-    void get().refreshPreview();
   },
 
   setGridEnabled(enabled) {
     set({ gridEnabled: enabled });
-    saveSettings();
   },
 
   setGridSize(mm) {
     set({ gridSizeMm: Math.max(1, mm) });
-    saveSettings();
   },
 
   setSnapToGrid(enabled) {
     set({ snapToGrid: enabled });
-    saveSettings();
   },
 
   setSnapToEdges(enabled) {
     set({ snapToEdges: enabled });
-    saveSettings();
   },
 
   setCanvasPadding(mm) {
-    useHistoryStore.getState().pushUndo('setCanvasPadding');
     set({ canvasPaddingMm: Math.max(0, mm) });
-    saveSettings();
   },
 
   setCollageViewMode(mode) {
     set({ collageViewMode: mode });
-    if (mode === 'preview') void get().refreshPreview();
   },
 
-  async refreshPreview() {
-    const state = get();
-    const images = useFilmstripStore.getState().images;
-    const byId = new Map(images.map((image) => [image.id, image]));
-    const collageConfig: CollageConfig = {
-      items: state.items.map((item) => {
-        const image = item.imageId ? byId.get(item.imageId) : undefined;
-        return {
-          id: item.id,
-          imagePath: image?.path ?? null,
-          sourcePreview: image?.sourcePreviewUrl ?? null,
-          x: item.x,
-          y: item.y,
-          widthMm: item.widthMm,
-          heightMm: item.heightMm,
-          cropRect: item.cropRect,
-          rotation: item.rotation,
-          zIndex: item.zIndex,
-          border: item.border,
-          shadow: item.shadow,
-          opacity: item.opacity,
-        };
-      }),
-      backgroundColor: state.backgroundColor,
-      backgroundImagePath: (state.backgroundImageId && byId.get(state.backgroundImageId)?.path) || null,
-      backgroundPosX: state.backgroundPosX,
-      backgroundPosY: state.backgroundPosY,
-      backgroundScale: state.backgroundScale,
-    };
-    const canvas = useCanvasStore.getState();
-    const token = ++previewToken;
-    set({ isPreviewLoading: true });
-    try {
-      const result = await core.prepareCollagePreview({
-        collageConfig,
-        canvasConfig: canvas.config,
-        markerConfig: canvas.markerConfig,
-        edgeLabelConfig: canvas.edgeLabelConfig,
-        logoProfile: canvas.getActiveLogoProfile(),
-      });
-      if (token === previewToken) set({ collagePreviewUrl: result.previewDataUrl, isPreviewLoading: false });
-    } catch (error) {
-      console.error('Collage preview failed:', error);
-      if (token === previewToken) set({ isPreviewLoading: false });
-    }
+  setPreview(collagePreviewUrl, isPreviewLoading) {
+    set({ collagePreviewUrl, isPreviewLoading });
+  },
+
+  setPreviewLoading(isPreviewLoading) {
+    set({ isPreviewLoading });
   },
 
   reset() {
     set(emptyFace());
   },
 }));
+
+/** The part of the collage the undo history keeps and puts back. */
+export type CollageUndoPart = Pick<
+  CollageState,
+  | 'items'
+  | 'backgroundColor'
+  | 'backgroundImageId'
+  | 'gridEnabled'
+  | 'gridSizeMm'
+  | 'snapToGrid'
+  | 'snapToEdges'
+  | 'canvasPaddingMm'
+>;
+
+export const collageUndoable = {
+  capture: (): CollageUndoPart => {
+    const c = useCollageStore.getState();
+    return {
+      items: c.items,
+      backgroundColor: c.backgroundColor,
+      backgroundImageId: c.backgroundImageId,
+      gridEnabled: c.gridEnabled,
+      gridSizeMm: c.gridSizeMm,
+      snapToGrid: c.snapToGrid,
+      snapToEdges: c.snapToEdges,
+      canvasPaddingMm: c.canvasPaddingMm,
+    };
+  },
+  restore: (part: CollageUndoPart) => useCollageStore.setState({ ...part }),
+};

@@ -1,9 +1,8 @@
-// The one source image the page works on: its information, previews and loading state.
+// The one source image the page works on: its information, previews and loading state. Loading
+// through the core is the image actions' work; this store only holds what they found.
 
 import { create } from 'zustand';
-import * as core from '../core/commands';
 import type { ImageInfo } from '../core/types';
-import { useCanvasStore } from './canvasStore';
 
 export interface ImageState {
   filePath: string | null;
@@ -13,9 +12,14 @@ export interface ImageState {
   isLoading: boolean;
   isThumbnailLoading: boolean;
   error: string | null;
+  /** True after a load through the core, false after a restore from the image strip's cache. */
   isFreshLoad: boolean;
 
-  loadImage(path: string): Promise<void>;
+  startLoading(): void;
+  /** The information record arrived; the previews are still on their way. */
+  loaded(path: string, info: ImageInfo): void;
+  loadFailed(error: string): void;
+  setPreviews(thumbnailUrl: string | null, sourcePreviewUrl: string | null): void;
   restoreFromCache(path: string, info: ImageInfo, thumbnailUrl: string | null, sourcePreviewUrl: string | null): void;
   setSourcePreview(url: string | null): void;
   clearImage(): void;
@@ -32,25 +36,15 @@ const NO_IMAGE = {
   error: null,
 } as const;
 
-// Loads may overlap when the user switches images quickly; only the newest load may set the store.
-let loadToken = 0;
-
-export const useImageStore = create<ImageState>()((set, get) => ({
+export const useImageStore = create<ImageState>()((set) => ({
   ...NO_IMAGE,
   isFreshLoad: false,
 
-  async loadImage(path) {
-    const token = ++loadToken;
+  startLoading() {
     set({ isLoading: true, isThumbnailLoading: false, error: null });
-    let info: ImageInfo;
-    try {
-      info = await core.loadImage(path);
-    } catch (error) {
-      if (token !== loadToken) return;
-      set({ ...NO_IMAGE, error: typeof error === 'string' ? error : 'Failed to load image' });
-      return;
-    }
-    if (token !== loadToken) return;
+  },
+
+  loaded(path, info) {
     set({
       filePath: path,
       info,
@@ -61,24 +55,17 @@ export const useImageStore = create<ImageState>()((set, get) => ({
       error: null,
       isFreshLoad: true,
     });
-    useCanvasStore.getState().addRecentFile(path);
-    try {
-      const thumbs = await core.generateThumbnail(path);
-      if (get().filePath !== path) return;
-      set({
-        thumbnailUrl: thumbs.thumbnailDataUrl,
-        sourcePreviewUrl: thumbs.sourcePreviewDataUrl,
-        isThumbnailLoading: false,
-      });
-    } catch (error) {
-      console.error('Thumbnail generation failed:', error);
-      if (get().filePath === path) set({ isThumbnailLoading: false });
-    }
+  },
+
+  loadFailed(error) {
+    set({ ...NO_IMAGE, error });
+  },
+
+  setPreviews(thumbnailUrl, sourcePreviewUrl) {
+    set({ thumbnailUrl, sourcePreviewUrl, isThumbnailLoading: false });
   },
 
   restoreFromCache(path, info, thumbnailUrl, sourcePreviewUrl) {
-    // A restore supersedes any load still on its way.
-    loadToken++;
     set({
       filePath: path,
       info,
@@ -96,7 +83,6 @@ export const useImageStore = create<ImageState>()((set, get) => ({
   },
 
   clearImage() {
-    loadToken++;
     set(NO_IMAGE);
   },
 }));

@@ -1,19 +1,27 @@
-// Puts every store back to its first state and the page on a fresh fake core.
+// Puts every store back to its first state, the page on a fresh fake core, and the reactions on.
 
 import i18next from 'i18next';
 import { initReactI18next } from 'react-i18next';
 import { vi } from 'vitest';
-import { resources } from '../i18n/setup';
+import { resetUnsupportedMessage } from '../actions/addImages';
+import { setAppMode } from '../actions/switchMode';
 import { setPlatform } from '../core/platform';
-import type { AppMode, ImageInfo } from '../core/types';
-import { useCanvasStore } from '../stores/canvasStore';
+import type { AppMode, CalibrationProfile, ImageInfo } from '../core/types';
+import { clearHistory } from '../history/undo';
+import { resources } from '../i18n/setup';
+import { startReactions, stopReactions } from '../reactions';
+import { publishAppMode } from '../shell/globals';
+import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
-import { useHistoryStore } from '../stores/historyStore';
 import { useImageStore } from '../stores/imageStore';
+import { useJobStore } from '../stores/jobStore';
+import { usePreferencesStore } from '../stores/preferencesStore';
+import { usePreviewStore } from '../stores/previewStore';
+import { useShellStore } from '../stores/shellStore';
+import { useStatusStore } from '../stores/statusStore';
 import { useUpdateStore } from '../stores/updateStore';
-import { publishAppMode } from '../shell/globals';
-import { useShellStore } from '../shell/shellStore';
+import { useViewStore } from '../stores/viewStore';
 import { createFakeCore, type FakeCore, type Handler } from './fakeCore';
 
 interface ResettableStore {
@@ -22,13 +30,17 @@ interface ResettableStore {
 }
 
 const stores: readonly ResettableStore[] = [
-  useCanvasStore,
+  useJobStore,
+  usePreferencesStore,
+  useCatalogueStore,
+  usePreviewStore,
+  useViewStore,
   useImageStore,
   useCollageStore,
   useFilmstripStore,
-  useHistoryStore,
   useUpdateStore,
   useShellStore,
+  useStatusStore,
 ] as unknown as ResettableStore[];
 
 /** The shared i18n instance in German, as the page starts without a stored language. */
@@ -43,12 +55,21 @@ export function ensureTexts(): void {
   });
 }
 
+/**
+ * A fresh page: stores at their first state in the given mode, an empty history, the reactions
+ * running, and the core answered by the given handlers.
+ */
 export function resetStores(handlers: Record<string, Handler | unknown> = {}, mode: AppMode = 'single'): FakeCore {
   ensureTexts();
+  stopReactions();
   for (const store of stores) store.setState(store.getInitialState() as never, true);
   const fake = createFakeCore(handlers);
   setPlatform(fake.platform);
-  publishAppMode(mode, vi.fn());
+  useShellStore.setState({ appMode: mode });
+  publishAppMode(mode, vi.fn(setAppMode));
+  clearHistory();
+  resetUnsupportedMessage();
+  startReactions();
   return fake;
 }
 
@@ -80,4 +101,19 @@ export function showImage(info: ImageInfo = imageInfo(), sourcePreviewUrl: strin
     error: null,
     isFreshLoad: false,
   });
+}
+
+export function calibrationProfile(overrides: Partial<CalibrationProfile> = {}): CalibrationProfile {
+  return {
+    id: 'p1',
+    name: 'Cotton',
+    factorLength: 1,
+    factorWidth: 1,
+    testWidthMm: 500,
+    testLengthMm: 500,
+    defaultOrientation: null,
+    notes: '',
+    createdAt: '',
+    ...overrides,
+  };
 }

@@ -3,8 +3,9 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ImageInfo, ThumbnailResult } from '../core/types';
 import { settle } from '../testing/fakeCore';
 import { imageInfo, resetStores } from '../testing/stores';
-import { useCanvasStore } from './canvasStore';
-import { useImageStore } from './imageStore';
+import { useCatalogueStore } from '../stores/catalogueStore';
+import { useImageStore } from '../stores/imageStore';
+import { loadImage, restoreImage } from './loadImage';
 
 const image = () => useImageStore.getState();
 const thumbs = (name: string): ThumbnailResult => ({
@@ -23,7 +24,7 @@ describe('loadImage', () => {
       generate_thumbnail: thumbs('a'),
       add_recent_file: ['/photos/a.jpg'],
     });
-    const pending = image().loadImage('/photos/a.jpg');
+    const pending = loadImage('/photos/a.jpg');
     expect(image()).toMatchObject({ isLoading: true, isThumbnailLoading: false, error: null });
     await pending;
     await settle();
@@ -36,7 +37,7 @@ describe('loadImage', () => {
       isFreshLoad: true,
     });
     expect(fake.callsOf('add_recent_file')).toEqual([{ filePath: '/photos/a.jpg' }]);
-    expect(useCanvasStore.getState().recentFiles).toEqual(['/photos/a.jpg']);
+    expect(useCatalogueStore.getState().recentFiles).toEqual(['/photos/a.jpg']);
   });
 
   it('a file the core cannot read empties the store and keeps the core message', async () => {
@@ -46,7 +47,7 @@ describe('loadImage', () => {
       },
     });
     useImageStore.setState({ info: imageInfo(), filePath: '/photos/a.jpg', thumbnailUrl: 't' });
-    await image().loadImage('/photos/bad.jpg');
+    await loadImage('/photos/bad.jpg');
     expect(image()).toMatchObject({
       info: null,
       filePath: null,
@@ -62,7 +63,7 @@ describe('loadImage', () => {
         throw { code: 1 };
       },
     });
-    await image().loadImage('/x.jpg');
+    await loadImage('/x.jpg');
     expect(image().error).toBe('Failed to load image');
   });
 
@@ -72,9 +73,9 @@ describe('loadImage', () => {
       add_recent_file: [],
     });
     const answers = fake.hold<ThumbnailResult>('generate_thumbnail');
-    const first = image().loadImage('/photos/a.jpg');
+    const first = loadImage('/photos/a.jpg');
     await settle();
-    const second = image().loadImage('/photos/b.jpg');
+    const second = loadImage('/photos/b.jpg');
     await settle();
     answers[0].resolve(thumbs('a'));
     await first;
@@ -87,8 +88,8 @@ describe('loadImage', () => {
   it('a late information record never replaces a newer image', async () => {
     const fake = resetStores({ generate_thumbnail: thumbs('x'), add_recent_file: [] });
     const answers = fake.hold<ImageInfo>('load_image');
-    const first = image().loadImage('/photos/a.jpg');
-    const second = image().loadImage('/photos/b.jpg');
+    const first = loadImage('/photos/a.jpg');
+    const second = loadImage('/photos/b.jpg');
     answers[1].resolve(imageInfo({ path: '/photos/b.jpg' }));
     await second;
     answers[0].resolve(imageInfo({ path: '/photos/a.jpg' }));
@@ -105,12 +106,22 @@ describe('loadImage', () => {
         throw 'no thumb';
       },
     });
-    await image().loadImage('/photos/a.jpg');
+    await loadImage('/photos/a.jpg');
     expect(image()).toMatchObject({ info: imageInfo(), isThumbnailLoading: false, error: null });
   });
 });
 
 describe('restoring and clearing', () => {
+  it('a restore from the strip makes a load still on its way stale', async () => {
+    const fake = resetStores({ generate_thumbnail: thumbs('a'), add_recent_file: [] });
+    const answers = fake.hold<ImageInfo>('load_image');
+    const pending = loadImage('/photos/a.jpg');
+    restoreImage('/photos/b.jpg', imageInfo({ path: '/photos/b.jpg' }), 't:b', 's:b');
+    answers[0].resolve(imageInfo({ path: '/photos/a.jpg' }));
+    await pending;
+    expect(image()).toMatchObject({ filePath: '/photos/b.jpg', thumbnailUrl: 't:b', isFreshLoad: false });
+  });
+
   it('restoring without a source preview waits for it until it is set', () => {
     resetStores();
     image().restoreFromCache('/photos/a.jpg', imageInfo(), 't', null);
@@ -121,7 +132,7 @@ describe('restoring and clearing', () => {
 
   it('clearing after a fresh load keeps isFreshLoad', async () => {
     resetStores({ load_image: imageInfo(), generate_thumbnail: thumbs('a'), add_recent_file: [] });
-    await image().loadImage('/photos/a.jpg');
+    await loadImage('/photos/a.jpg');
     image().clearImage();
     expect(image()).toMatchObject({ info: null, filePath: null, isFreshLoad: true });
   });

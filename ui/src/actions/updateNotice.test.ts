@@ -2,14 +2,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { UpdateInfo } from '../core/types';
 import { resetStores } from '../testing/stores';
+import { isSafeDownloadUrl, isWebUrl } from '../core/links';
+import { useUpdateStore } from '../stores/updateStore';
 import {
   CHECK_INTERVAL_MS,
+  checkForUpdates,
   checkIsDue,
+  dismissUpdate,
   DISMISSED_VERSION_KEY,
-  isSafeDownloadUrl,
   LAST_CHECKED_KEY,
-  useUpdateStore,
-} from './updateStore';
+} from './updateNotice';
 
 const NOW = 1_750_000_000_000;
 const update = (latestVersion: string): UpdateInfo => ({
@@ -31,7 +33,7 @@ describe('checkIsDue', () => {
   });
 });
 
-describe('useUpdateStore', () => {
+describe('the update check', () => {
   beforeEach(() => {
     localStorage.clear();
     vi.spyOn(Date, 'now').mockReturnValue(NOW);
@@ -41,7 +43,7 @@ describe('useUpdateStore', () => {
   it('does not ask the core within a day of the last check', async () => {
     const fake = resetStores({ check_for_updates: update('27.0.0') });
     localStorage.setItem(LAST_CHECKED_KEY, String(NOW - 23 * 3_600_000));
-    await useUpdateStore.getState().checkForUpdates();
+    await checkForUpdates();
     expect(fake.callsOf('check_for_updates')).toEqual([]);
     expect(useUpdateStore.getState().updateInfo).toBeNull();
   });
@@ -49,23 +51,23 @@ describe('useUpdateStore', () => {
   it('asks again when the stored time lies in the future', async () => {
     const fake = resetStores({ check_for_updates: update('27.0.0') });
     localStorage.setItem(LAST_CHECKED_KEY, String(NOW + 5 * CHECK_INTERVAL_MS));
-    await useUpdateStore.getState().checkForUpdates();
+    await checkForUpdates();
     expect(fake.callsOf('check_for_updates')).toHaveLength(1);
     expect(localStorage.getItem(LAST_CHECKED_KEY)).toBe(String(NOW));
   });
 
   it('a dismissed version stays hidden after a restart; a newer one is announced', async () => {
     resetStores({ check_for_updates: update('27.0.0') });
-    await useUpdateStore.getState().checkForUpdates();
-    useUpdateStore.getState().dismiss();
+    await checkForUpdates();
+    dismissUpdate();
     expect(localStorage.getItem(DISMISSED_VERSION_KEY)).toBe('27.0.0');
 
     resetStores({ check_for_updates: update('27.0.0') });
-    await useUpdateStore.getState().checkForUpdates(true);
+    await checkForUpdates(true);
     expect(useUpdateStore.getState().dismissed).toBe(true);
 
     resetStores({ check_for_updates: update('27.1.0') });
-    await useUpdateStore.getState().checkForUpdates(true);
+    await checkForUpdates(true);
     expect(useUpdateStore.getState()).toMatchObject({ dismissed: false, updateInfo: { latestVersion: '27.1.0' } });
   });
 
@@ -75,22 +77,25 @@ describe('useUpdateStore', () => {
         throw 'offline';
       },
     });
-    await useUpdateStore.getState().checkForUpdates();
+    await checkForUpdates();
     expect(localStorage.getItem(LAST_CHECKED_KEY)).toBeNull();
     expect(useUpdateStore.getState().updateInfo).toBeNull();
   });
 });
 
-describe('isSafeDownloadUrl', () => {
+describe('outside addresses', () => {
+  // address, opened as a link, offered as a download
   it.each([
-    ['https://tolvance.app/download', true],
-    ['http://tolvance.app/download', false],
-    ['file:///etc/passwd', false],
-    ['javascript:alert(1)', false],
-    ['', false],
-    [null, false],
-    ['not a url', false],
-  ])('%j: %s', (url, safe) => {
-    expect(isSafeDownloadUrl(url)).toBe(safe);
+    ['https://tolvance.app/download', true, true],
+    ['http://tolvance.app/download', true, false],
+    ['file:///etc/passwd', false, false],
+    ['javascript:alert(1)', false, false],
+    ['mailto:info@tolvance.app', false, false],
+    ['', false, false],
+    [null, false, false],
+    ['not a url', false, false],
+  ])('%j: link %s, download %s', (url, link, download) => {
+    expect(isWebUrl(url)).toBe(link);
+    expect(isSafeDownloadUrl(url)).toBe(download);
   });
 });

@@ -1,27 +1,31 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
+import { historyEntries } from '../history/undo';
+import { currentAppMode } from '../shell/globals';
 import { resetStores } from '../testing/stores';
-import { useCanvasStore } from '../stores/canvasStore';
+import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore } from '../stores/collageStore';
-import { setAppMode } from './appMode';
-import { currentAppMode } from './globals';
-import { useShellStore } from './shellStore';
+import { useJobStore } from '../stores/jobStore';
+import { usePreferencesStore } from '../stores/preferencesStore';
+import { useShellStore } from '../stores/shellStore';
+import { setWrapMethod } from './jobSettings';
+import { setAppMode } from './switchMode';
 
-const canvas = () => useCanvasStore.getState();
+const wrap = () => useJobStore.getState().settings.config.wrapMethod;
 
 describe('setAppMode', () => {
   beforeEach(() => resetStores({ save_settings: null }));
 
   it('gives each mode its own wrap method', () => {
-    canvas().setWrapMethod({ type: 'stretch' });
+    setWrapMethod({ type: 'stretch' });
     setAppMode('collage');
-    expect(canvas().config.wrapMethod).toEqual({ type: 'stretch' });
-    canvas().setWrapMethod({ type: 'solidColor', color: '#000000' });
+    expect(wrap()).toEqual({ type: 'stretch' });
+    setWrapMethod({ type: 'solidColor', color: '#000000' });
     setAppMode('single');
-    expect(canvas().config.wrapMethod).toEqual({ type: 'stretch' });
+    expect(wrap()).toEqual({ type: 'stretch' });
     setAppMode('collage');
-    expect(canvas().config.wrapMethod).toEqual({ type: 'solidColor', color: '#000000' });
-    expect(canvas().modeWrapMethods).toEqual({
+    expect(wrap()).toEqual({ type: 'solidColor', color: '#000000' });
+    expect(usePreferencesStore.getState().modeWrapMethods).toEqual({
       single: { type: 'stretch' },
       collage: { type: 'solidColor', color: '#000000' },
     });
@@ -30,19 +34,20 @@ describe('setAppMode', () => {
   it.each([[{ type: 'Mirror' }], [{ type: 'solidColor' }], ['mirror'], [null]])(
     'keeps the current wrap method when the stored one of the mode is %j',
     (stored) => {
-      useCanvasStore.setState({ modeWrapMethods: { collage: stored as never } });
+      usePreferencesStore.setState({ modeWrapMethods: { collage: stored as never } });
       setAppMode('collage');
-      expect(canvas().config.wrapMethod).toEqual({ type: 'mirror' });
+      expect(wrap()).toEqual({ type: 'mirror' });
     },
   );
 
-  it('turns multi-panel on exactly in the multi-panel mode and publishes the mode', () => {
+  it('turns multi-panel on exactly in the multi-panel mode and publishes the mode; no undo step', () => {
     setAppMode('multipanel');
-    expect(canvas().multiPanelEnabled).toBe(true);
+    expect(useJobStore.getState().settings.multiPanel.enabled).toBe(true);
     expect(useShellStore.getState().appMode).toBe('multipanel');
     expect(currentAppMode()).toBe('multipanel');
     setAppMode('single');
-    expect(canvas().multiPanelEnabled).toBe(false);
+    expect(useJobStore.getState().settings.multiPanel.enabled).toBe(false);
+    expect(historyEntries().undo).toEqual([]);
   });
 
   it('an empty collage starts from the 2 × 2 grid; one with frames keeps them', () => {
@@ -56,12 +61,12 @@ describe('setAppMode', () => {
   });
 
   it('falls back to the first template, or to nothing without templates', () => {
-    const first = useCollageStore.getState().templates[0];
-    useCollageStore.setState({ templates: [first] });
+    const first = useCatalogueStore.getState().collageTemplates[0];
+    useCatalogueStore.setState({ collageTemplates: [first] });
     setAppMode('collage');
     expect(useCollageStore.getState().items).toHaveLength(first.items.length);
     resetStores();
-    useCollageStore.setState({ templates: [] });
+    useCatalogueStore.setState({ collageTemplates: [] });
     setAppMode('collage');
     expect(useCollageStore.getState().items).toEqual([]);
   });

@@ -1,0 +1,75 @@
+// What the image-strip intents share: keeping the active image's settings in its entry, and
+// making an entry the image shown and edited.
+
+import * as core from '../core/commands';
+import { aspectOf, clampCrop } from '../geometry/crop';
+import { switchHistory } from '../history/undo';
+import { withoutSaving } from '../reactions/settingsSave';
+import { imageSettingsOf, type ImageSettings } from '../settings/jobSettings';
+import { withStandardSize } from '../settings/imageFit';
+import { useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';
+import { useImageStore } from '../stores/imageStore';
+import { useJobStore } from '../stores/jobStore';
+import { usePreferencesStore } from '../stores/preferencesStore';
+import { useShellStore } from '../stores/shellStore';
+import { loadImage, restoreImage } from './loadImage';
+
+export function findEntry(id: string | null): FilmstripImage | undefined {
+  return id === null ? undefined : useFilmstripStore.getState().images.find((image) => image.id === id);
+}
+
+/** Keeps the settings of the active image in its entry (they live in the job store while it is active). */
+export function snapshotActiveSettings(): void {
+  const strip = useFilmstripStore.getState();
+  if (strip.activeImageId === null) return;
+  const settings = imageSettingsOf(useJobStore.getState().settings);
+  strip.updateImage(strip.activeImageId, () => ({ settings }));
+}
+
+/** Fetches a missing source preview into the entry; a failure leaves it to the next try. */
+export function fetchSourcePreview(entry: FilmstripImage, onPreview?: (url: string) => void): void {
+  core
+    .generateSourcePreview(entry.path)
+    .then((r) => {
+      useFilmstripStore.getState().updateImage(entry.id, () => ({ sourcePreviewUrl: r.sourcePreviewDataUrl }));
+      onPreview?.(r.sourcePreviewDataUrl);
+    })
+    .catch((error) => {
+      if (onPreview) console.error('Failed to load source preview:', error);
+    });
+}
+
+/** Puts an entry into the image store: from its cache when loaded, else through the core. */
+export function showEntry(entry: FilmstripImage): void {
+  if (entry.info && entry.thumbnailUrl) {
+    restoreImage(entry.path, entry.info, entry.thumbnailUrl, entry.sourcePreviewUrl);
+    if (!entry.sourcePreviewUrl) {
+      fetchSourcePreview(entry, (url) => {
+        if (useImageStore.getState().filePath === entry.path) useImageStore.getState().setSourcePreview(url);
+      });
+    }
+  } else {
+    void loadImage(entry.path);
+  }
+}
+
+/**
+ * Makes the entry's settings the job's. Restoring an image's own settings is no edit: no undo
+ * step and no save; the entry's own undo history continues.
+ */
+export function restoreEntrySettings(entry: FilmstripImage, fit: boolean): void {
+  if (useShellStore.getState().appMode === 'collage') return;
+  let settings: ImageSettings = entry.settings;
+  const { info } = entry;
+  if (fit && info) {
+    if (settings.crop) {
+      const { widthMm, heightMm } = settings.config;
+      settings = { ...settings, crop: clampCrop(settings.crop, info.width, info.height, aspectOf(widthMm, heightMm)) };
+    } else {
+      // Never cropped: the standard size that fits the image.
+      settings = withStandardSize(settings, info, usePreferencesStore.getState().units) ?? settings;
+    }
+  }
+  withoutSaving(() => useJobStore.getState().change(settings));
+  switchHistory(entry.id);
+}

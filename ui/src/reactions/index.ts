@@ -1,0 +1,26 @@
+// Everything that follows from store changes by itself: appearance, a fresh image's canvas, the
+// quality report, the previews and the settings file.
+
+import { watchAppearance } from './appearance';
+import { watchFreshImages } from './freshImage';
+import { watchPreviewInputs } from './previewRefresh';
+import { watchQuality } from './quality';
+import { watchSettingsSave } from './settingsSave';
+
+let running: (() => void) | null = null;
+
+export function stopReactions(): void {
+  running?.();
+}
+
+/** Starts the reactions; a second start replaces the first, so they never run twice. */
+export function startReactions(): () => void {
+  stopReactions();
+  const stops = [watchAppearance(), watchFreshImages(), watchQuality(), watchPreviewInputs(), watchSettingsSave()];
+  const stop = () => {
+    stops.forEach((s) => s());
+    if (running === stop) running = null;
+  };
+  running = stop;
+  return stop;
+}

@@ -1,0 +1,77 @@
+// The multi-panel renders: one panel's print preview, and the assembly view of all panels.
+
+import * as core from '../core/commands';
+import { request } from '../core/request';
+import { useImageStore } from '../stores/imageStore';
+import { useJobStore } from '../stores/jobStore';
+import { usePreviewStore } from '../stores/previewStore';
+import { renderMarkers } from './printPreview';
+
+export async function refreshPanelPreview(index: number): Promise<void> {
+  const image = useImageStore.getState();
+  const s = useJobStore.getState().settings;
+  const panel = s.multiPanel.config.panels[index];
+  const rect = s.multiPanel.arrangement?.rects[index];
+  if (!image.info || !panel || !rect) return;
+  const previews = usePreviewStore.getState();
+  previews.change({ isPrintPreviewLoading: true });
+  const answer = await request(
+    'panelPreview',
+    () =>
+      core.prepareCanvas({
+        imagePath: image.info!.path,
+        config: { ...s.config, widthMm: panel.widthMm, heightMm: panel.heightMm },
+        crop: {
+          x: Math.round(rect.x),
+          y: Math.round(rect.y),
+          width: Math.round(rect.width),
+          height: Math.round(rect.height),
+        },
+        feather: s.feather,
+        markerConfig: renderMarkers(),
+        edgeLabelConfig: s.edgeLabelConfig,
+        logoProfile: s.selectedLogoProfile,
+        sourcePreview: image.sourcePreviewUrl ?? null,
+        multiPanelConfig: s.multiPanel.config,
+        currentPanelIndex: index,
+      }),
+    { log: `Failed to refresh panel ${index} preview:`, target: `panel ${index}` },
+  );
+  if (answer.status === 'stale') return;
+  const now = usePreviewStore.getState();
+  if (answer.status === 'done') {
+    const urls = [...now.panelPreviewUrls];
+    urls[index] = answer.value.previewDataUrl;
+    now.change({ panelPreviewUrls: urls, isPrintPreviewLoading: false });
+  } else {
+    now.change({ isPrintPreviewLoading: false });
+  }
+}
+
+export async function refreshAssemblyPreview(): Promise<void> {
+  const image = useImageStore.getState();
+  const s = useJobStore.getState().settings;
+  const arrangement = s.multiPanel.arrangement;
+  if (!image.info || !arrangement) return;
+  const info = image.info;
+  usePreviewStore.getState().change({ isAssemblyLoading: true });
+  const answer = await request(
+    'assemblyPreview',
+    () =>
+      core.prepareAssemblyView({
+        imagePath: info.path,
+        multiPanelConfig: s.multiPanel.config,
+        panelRects: arrangement.rects,
+        canvasConfig: s.config,
+        sourcePreview: image.sourcePreviewUrl ?? null,
+        origWidth: info.width,
+        origHeight: info.height,
+      }),
+    { log: 'Assembly preview failed:' },
+  );
+  if (answer.status === 'done') {
+    usePreviewStore.getState().change({ assemblyPreviewUrl: answer.value.previewDataUrl, isAssemblyLoading: false });
+  } else if (answer.status === 'failed') {
+    usePreviewStore.getState().change({ isAssemblyLoading: false });
+  }
+}
