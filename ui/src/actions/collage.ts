@@ -44,12 +44,14 @@ export function forgetCollageImages(isGone: (imageId: string) => boolean): void 
   if (collage.backgroundImageId && isGone(collage.backgroundImageId)) collage.setBackgroundImage(null);
 }
 
-/** The built-ins, then the user's templates; on failure only the built-ins. */
+/** The built-ins, then the user's templates; on failure only the built-ins, without a word. */
 export async function loadCollageTemplates(): Promise<void> {
   const answer = await request('collageTemplates', core.listCollageTemplates, {
     log: 'Failed to load collage templates:',
+    silent: true,
   });
   if (answer.status === 'stale') return;
+  if (answer.status === 'failed') console.error('Failed to load collage templates:', answer.error);
   const user = answer.status === 'done' && Array.isArray(answer.value) ? answer.value : [];
   useCatalogueStore.getState().setCollageTemplates([...BUILT_IN_TEMPLATES, ...user]);
 }

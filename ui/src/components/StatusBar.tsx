@@ -1,5 +1,5 @@
-// The footer line: loading states, the last failure (the page's one place for them), or the
-// active image's key data.
+// The footer line: loading states or the active image's key data, and after them the last
+// failure (the page's one place for them) until it is dismissed or goes stale.
 
 import { Fragment } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -25,27 +25,6 @@ export function StatusBar() {
     content = <span style={{ color: 'var(--tvq-accent)' }}>{t('status.generatingPreview')}</span>;
   } else if (error) {
     content = <span style={{ color: 'var(--tvq-red)' }}>{error}</span>;
-  } else if (failure) {
-    content = (
-      <>
-        <span
-          role="alert"
-          title={failure.detail}
-          style={{ color: 'var(--tvq-red)', overflow: 'hidden', textOverflow: 'ellipsis' }}
-        >
-          {`${t(`errors.${failure.kind}`, { defaultValue: t('common.error') })}: ${failure.detail}`}
-        </span>
-        <button
-          type="button"
-          className="tvq-focus tvq-hover"
-          aria-label={t('errors.dismiss')}
-          onClick={() => useStatusStore.getState().clearFailure()}
-          style={{ display: 'inline-flex', padding: 2, borderRadius: 4, color: 'var(--tvq-text-muted)' }}
-        >
-          <CloseIcon size={10} />
-        </button>
-      </>
-    );
   } else if (info) {
     const parts = [
       info.fileName,
@@ -83,6 +62,27 @@ export function StatusBar() {
       }}
     >
       {content}
+      {failure && (
+        <>
+          {rule}
+          <span
+            role="alert"
+            title={failure.detail}
+            style={{ color: 'var(--tvq-red)', overflow: 'hidden', textOverflow: 'ellipsis', minWidth: 0 }}
+          >
+            {`${t(`errors.${failure.kind}`, { defaultValue: t('common.error') })}: ${failure.detail}`}
+          </span>
+          <button
+            type="button"
+            className="tvq-focus tvq-hover"
+            aria-label={t('errors.dismiss')}
+            onClick={() => useStatusStore.getState().clearFailure()}
+            style={{ display: 'inline-flex', padding: 2, borderRadius: 4, color: 'var(--tvq-text-muted)' }}
+          >
+            <CloseIcon size={10} />
+          </button>
+        </>
+      )}
       <span style={{ flex: 1 }} />
       <span style={{ fontFamily: 'ui-monospace, monospace', fontSize: 10, color: 'var(--tvq-text-muted)' }}>100%</span>
     </footer>

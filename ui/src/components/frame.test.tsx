@@ -6,6 +6,7 @@ import { imageInfo, resetStores, showImage } from '../testing/stores';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useImageStore } from '../stores/imageStore';
+import { useStatusStore } from '../stores/statusStore';
 import { useUpdateStore } from '../stores/updateStore';
 import { AboutDialog } from './AboutDialog';
 import { ErrorBoundary } from './ErrorBoundary';
@@ -36,6 +37,17 @@ describe('StatusBar', () => {
     expect(text).toContain('DPI n/a');
     expect(text).toContain('1.5 KB');
     expect(text).toContain('100%');
+  });
+
+  it('names a failure after the image data until it is dismissed', () => {
+    showImage();
+    useStatusStore.getState().showFailure({ kind: 'printPreview', detail: 'Failed to open image: gone' });
+    render(<StatusBar />);
+    const text = screen.getByTestId('status-bar').textContent;
+    expect(text).toContain('a.jpg');
+    expect(screen.getByRole('alert').textContent).toBe('Druckvorschau fehlgeschlagen: Failed to open image: gone');
+    fireEvent.click(screen.getByLabelText('Meldung schliessen'));
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('rounds a known resolution', () => {

@@ -15,8 +15,20 @@ export interface StatusState {
   clearFailure(): void;
 }
 
+/** How long a failure stays in the status bar unless another replaces it. */
+export const FAILURE_SHOWN_MS = 12_000;
+
+let expiry: ReturnType<typeof setTimeout> | undefined;
+
 export const useStatusStore = create<StatusState>()((set) => ({
   failure: null,
-  showFailure: (failure) => set({ failure }),
-  clearFailure: () => set({ failure: null }),
+  showFailure(failure) {
+    clearTimeout(expiry);
+    set({ failure });
+    expiry = setTimeout(() => set({ failure: null }), FAILURE_SHOWN_MS);
+  },
+  clearFailure() {
+    clearTimeout(expiry);
+    set({ failure: null });
+  },
 }));
