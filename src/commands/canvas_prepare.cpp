@@ -10,16 +10,13 @@
 #include "commands/command_args.h"
 #include "commands/command_families.h"
 #include "commands/image_load/previews.h"
-#include "processing/average_wrap.h"
 #include "processing/backside.h"
 #include "processing/crop.h"
 #include "processing/edge_label.h"
 #include "processing/markers.h"
-#include "processing/mirror_wrap.h"
 #include "processing/panel_overlay.h"
 #include "processing/resize.h"
-#include "processing/solid_color_wrap.h"
-#include "processing/stretch_wrap.h"
+#include "processing/wrap.h"
 #include "utils/base64.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
@@ -195,24 +192,7 @@ Result<PreviewResult> render_canvas_preview(const CanvasPreviewRequest& r) {
     }
     RgbImage canvas = RgbImage::uninitialized(uint32_t(canvas_w), uint32_t(canvas_h));
     std::fill(canvas.samples.begin(), canvas.samples.end(), uint8_t{255});
-    const WrapTarget target{canvas, back_px, back_px};
-    switch (cfg.wrap_method.kind) {
-        case WrapMethod::Kind::Mirror:
-            mirror_wrap_into(target, resized, border, r.feather);
-            break;
-        case WrapMethod::Kind::SolidColor:
-            solid_color_wrap_into(target, resized, border, parse_hex_color(cfg.wrap_method.color));
-            break;
-        case WrapMethod::Kind::Stretch:
-            stretch_wrap_into(target, resized, border);
-            break;
-        case WrapMethod::Kind::AverageColor:
-            average_wrap_into(target, resized, border);
-            break;
-        case WrapMethod::Kind::ImageWrap:
-            solid_color_wrap_into(target, resized, 0, Rgb{});  // border 0: the picture alone
-            break;
-    }
+    wrap_into(WrapTarget{canvas, back_px, back_px}, resized, cfg.wrap_method, border, r.feather);
 
     draw_markers(canvas, back_px, frame_px, preview_dpi, r.markers);
     if (r.logo) {

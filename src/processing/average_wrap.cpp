@@ -25,7 +25,7 @@ Rgb strip_average(const RgbImage& image, uint32_t x0, uint32_t x1, uint32_t y0, 
 void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
-    if (!wrap_detail::fits(target, w, h, m)) return;
+    wrap_detail::require_fits("average_wrap_into", target, w, h, m);
     if (m == 0) return wrap_detail::copy_unwrapped(target, image);
     const uint32_t s = std::min(m, std::max(1u, w / 10));
     const Rgb left = strip_average(image, 0, s, 0, h);

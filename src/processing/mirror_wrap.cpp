@@ -51,7 +51,7 @@ void mirror_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t 
                       uint32_t feather) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
-    if (!wrap_detail::fits(target, w, h, m)) return;
+    wrap_detail::require_fits("mirror_wrap_into", target, w, h, m);
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = wrap_detail::region_row(target, uint64_t(m) + y);
         const uint8_t* src = image.row(y);

@@ -4,10 +4,10 @@
 
 namespace tvq::wrap_detail {
 
-bool fits(const WrapTarget& target, uint32_t width, uint32_t height, uint32_t m) {
+void require_fits(std::string_view step, const WrapTarget& target, uint32_t width, uint32_t height,
+                  uint32_t m) {
     const WrappedSize size = wrapped_size(width, height, m);
-    return uint64_t(target.x) + size.width <= target.canvas.width &&
-           uint64_t(target.y) + size.height <= target.canvas.height;
+    require_target_fits(step, target, size.width, size.height);
 }
 
 void copy_unwrapped(const WrapTarget& target, const RgbImage& image) {

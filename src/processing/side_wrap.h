@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "utils/image.h"
 
@@ -23,13 +24,8 @@ inline WrappedSize wrapped_size(uint32_t width, uint32_t height, uint32_t border
 }
 
 // Where a wrap step writes: the top-left corner of the wrapped picture on a larger canvas,
-// so that pipelines compose the border straight into the sheet without another full copy.
-// The canvas must hold the whole wrapped picture at (x, y).
-struct WrapTarget {
-    RgbImage& canvas;
-    uint32_t x = 0;
-    uint32_t y = 0;
-};
+// which must hold the whole wrapped picture there (see ImageTarget).
+using WrapTarget = ImageTarget;
 
 namespace wrap_detail {
 
@@ -45,7 +41,10 @@ inline void fill_pixels(uint8_t* dst, uint64_t count, const uint8_t* rgb) {
     }
 }
 
-bool fits(const WrapTarget& target, uint32_t width, uint32_t height, uint32_t m);
+// The precondition of every wrap step: the target holds the picture of width x height with the
+// effective border `m` on every side.
+void require_fits(std::string_view step, const WrapTarget& target, uint32_t width, uint32_t height,
+                  uint32_t m);
 
 // Copies the image into the target unchanged (the effective border is 0).
 void copy_unwrapped(const WrapTarget& target, const RgbImage& image);

@@ -59,7 +59,7 @@ void solid_color_wrap_into(const WrapTarget& target, const RgbImage& image, uint
                            Rgb color) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
-    if (!wrap_detail::fits(target, w, h, m)) return;
+    wrap_detail::require_fits("solid_color_wrap_into", target, w, h, m);
     const uint8_t rgb[3] = {color.r, color.g, color.b};
     const uint64_t out_w = uint64_t(w) + 2 * m;
     for (uint64_t y = 0; y < uint64_t(h) + 2 * m; ++y) {

@@ -7,7 +7,7 @@ namespace tvq {
 void stretch_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
-    if (!wrap_detail::fits(target, w, h, m)) return;
+    wrap_detail::require_fits("stretch_wrap_into", target, w, h, m);
     if (m == 0) return wrap_detail::copy_unwrapped(target, image);
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* row = wrap_detail::region_row(target, uint64_t(m) + y);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <type_traits>
 
 #include "utils/numbers.h"
@@ -29,6 +30,18 @@ void free_samples(void* p, size_t bytes) noexcept {
     } else {
         std::free(p);
     }
+}
+
+void require_target_fits(std::string_view step, const ImageTarget& target, uint64_t width,
+                         uint64_t height) {
+    if (uint64_t(target.x) + width <= target.canvas.width &&
+        uint64_t(target.y) + height <= target.canvas.height) {
+        return;
+    }
+    throw ImageTargetTooSmall(
+        std::string(step) + ": a " + uint_text(width) + " x " + uint_text(height) + " region at (" +
+        uint_text(target.x) + ", " + uint_text(target.y) + ") does not fit into a " +
+        uint_text(target.canvas.width) + " x " + uint_text(target.canvas.height) + " image");
 }
 
 int layout_channels(PixelLayout layout) {

@@ -1,10 +1,24 @@
 #pragma once
 
+// The pixel image types and the rule every image step follows.
+//
+// An image step (a wrap, a resample, a paste) comes in one or both of two forms:
+//   - `step(image, ...)` returns a new image of the size the step gives;
+//   - `step_into(target, image, ...)` writes the same pixels into the region of a larger image
+//     that starts at the target's corner, and nothing outside that region, so that a pipeline
+//     composes straight into the sheet it already holds instead of making a full-size copy.
+// Where both exist the returning form is the `_into` form run on a new image of exactly the
+// region's size, so the two never differ. A target that cannot hold the whole region is the
+// caller's mistake, never a property of the user's data: the step throws ImageTargetTooSmall
+// before it writes anything; it never clips and never quietly does nothing.
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace tvq {
@@ -79,6 +93,24 @@ struct Rgb {
 };
 
 using RgbaImage = PixelImage<4>;
+
+// Where an `_into` step writes: the region of `canvas` whose top-left corner is (x, y).
+struct ImageTarget {
+    RgbImage& canvas;
+    uint32_t x = 0;
+    uint32_t y = 0;
+};
+
+// An `_into` step was given a target too small for what it writes.
+struct ImageTargetTooSmall : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
+// The precondition of every `_into` step: a width x height region at the target's corner lies
+// inside its canvas. Otherwise throws ImageTargetTooSmall, e.g. "mirror_wrap_into: a 14 x 13
+// region at (3, 2) does not fit into a 16 x 14 image".
+void require_target_fits(std::string_view step, const ImageTarget& target, uint64_t width,
+                         uint64_t height);
 
 // Sets every pixel of columns [x0, x1) and rows [y0, y1) that lies on the image.
 void fill_rect(RgbImage& image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Rgb colour);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "processing/average_wrap.h"
 #include "processing/mirror_wrap.h"
 #include "processing/solid_color_wrap.h"
 #include "processing/stretch_wrap.h"
+#include "processing/wrap.h"
 #include "support/image_fixtures.h"
 
 namespace tvq {
@@ -228,11 +231,74 @@ TEST(WrapInto, ComposesTheBorderStraightIntoALargerCanvas) {
                       (inside ? pixel(alone, x - 3, y - 2) : Rgb{255, 255, 255}));
         }
     }
-    // A target that cannot hold the wrapped picture is left untouched.
-    RgbImage small = testing::filled(5, 5, Rgb{1, 1, 1});
-    const RgbImage before = small;
-    average_wrap_into({small, 0, 0}, in, 2);
-    EXPECT_EQ(small.samples, before.samples);
+}
+
+// The wrap a canvas record names, each the same pixels as its own step, placed at the corner.
+TEST(WrapInto, EveryMethodComposesWhatItsOwnStepReturns) {
+    const RgbImage in = four_by_three();
+    struct Case {
+        WrapMethod method;
+        RgbImage alone;
+    };
+    const Case cases[] = {
+        {WrapMethod::mirror(), mirror_wrap(in, 2, 1)},
+        {WrapMethod::solid_color("#3a7bd5"), solid_color_wrap(in, 2, Rgb{58, 123, 213})},
+        {WrapMethod::stretch(), stretch_wrap(in, 2)},
+        {WrapMethod::average_color(), average_wrap(in, 2)},
+        {WrapMethod::image_wrap(), in},  // no border: the picture alone
+    };
+    for (const Case& c : cases) {
+        RgbImage canvas = testing::filled(14, 13, Rgb{255, 255, 255});
+        wrap_into({canvas, 3, 2}, in, c.method, 2, 1);
+        for (uint32_t y = 0; y < canvas.height; ++y) {
+            for (uint32_t x = 0; x < canvas.width; ++x) {
+                const bool inside =
+                    x >= 3 && x < 3 + c.alone.width && y >= 2 && y < 2 + c.alone.height;
+                ASSERT_EQ(pixel(canvas, x, y),
+                          (inside ? pixel(c.alone, x - 3, y - 2) : Rgb{255, 255, 255}))
+                    << int(c.method.kind) << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// A target that cannot hold the wrapped picture is refused before anything is written.
+TEST(WrapInto, ATargetThatCannotHoldThePictureIsRefusedUntouched) {
+    const RgbImage in = four_by_three();  // wrapped with border 2: 8 x 7
+    struct Case {
+        uint32_t canvas_w, canvas_h, x, y;
+        WrapMethod method;
+        const char* message;  // empty: fits
+    };
+    const Case cases[] = {
+        {8, 7, 0, 0, WrapMethod::mirror(), ""},
+        {7, 7, 0, 0, WrapMethod::mirror(),
+         "mirror_wrap_into: a 8 x 7 region at (0, 0) does not fit into a 7 x 7 image"},
+        {8, 6, 0, 0, WrapMethod::stretch(),
+         "stretch_wrap_into: a 8 x 7 region at (0, 0) does not fit into a 8 x 6 image"},
+        {9, 9, 2, 0, WrapMethod::average_color(),
+         "average_wrap_into: a 8 x 7 region at (2, 0) does not fit into a 9 x 9 image"},
+        {9, 9, 0, 3, WrapMethod::solid_color("#000000"),
+         "solid_color_wrap_into: a 8 x 7 region at (0, 3) does not fit into a 9 x 9 image"},
+        {5, 3, 2, 0, WrapMethod::image_wrap(),
+         "wrap_into: a 4 x 3 region at (2, 0) does not fit into a 5 x 3 image"},
+        {4, 3, 0, 0, WrapMethod::image_wrap(), ""},
+        // Beyond 32 bits the sum must not wrap around into a fit.
+        {8, 7, 0xFFFFFFFFu, 0, WrapMethod::mirror(),
+         "mirror_wrap_into: a 8 x 7 region at (4294967295, 0) does not fit into a 8 x 7 image"},
+    };
+    for (const Case& c : cases) {
+        RgbImage canvas = testing::filled(c.canvas_w, c.canvas_h, Rgb{1, 1, 1});
+        const RgbImage before = canvas;
+        const std::string expected = c.message;
+        try {
+            wrap_into({canvas, c.x, c.y}, in, c.method, 2, 1);
+            EXPECT_EQ(expected, "") << "no refusal";
+        } catch (const ImageTargetTooSmall& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+            EXPECT_EQ(canvas.samples, before.samples) << expected;
+        }
+    }
 }
 
 }  // namespace

@@ -13,10 +13,7 @@
 #include "codecs/jpeg.h"
 #include "codecs/jpeg_bands.h"
 #include "codecs/tiff_writer.h"
-#include "processing/average_wrap.h"
-#include "processing/mirror_wrap.h"
-#include "processing/solid_color_wrap.h"
-#include "processing/stretch_wrap.h"
+#include "processing/wrap.h"
 #include "utils/atomic_file.h"
 
 namespace tvq {
@@ -58,25 +55,7 @@ RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
     RgbImage canvas = RgbImage::uninitialized(g.canvas_width, g.canvas_height);
     const uint32_t inner = g.back_px;
     fill_margins(canvas, inner, inner, picture.width + 2 * g.border, picture.height + 2 * g.border);
-    const WrapTarget target{canvas, inner, inner};
-    switch (wrap.kind) {
-        case WrapMethod::Kind::Mirror:
-            mirror_wrap_into(target, picture, g.wrap_px, feather);
-            break;
-        case WrapMethod::Kind::SolidColor:
-            solid_color_wrap_into(target, picture, g.wrap_px, parse_hex_color(wrap.color));
-            break;
-        case WrapMethod::Kind::Stretch:
-            stretch_wrap_into(target, picture, g.wrap_px);
-            break;
-        case WrapMethod::Kind::AverageColor:
-            average_wrap_into(target, picture, g.wrap_px);
-            break;
-        case WrapMethod::Kind::ImageWrap:
-            // The picture already covers the sides: a wrap of no border is a plain paste.
-            stretch_wrap_into(target, picture, 0);
-            break;
-    }
+    wrap_into(WrapTarget{canvas, inner, inner}, picture, wrap, g.wrap_px, feather);
     return canvas;
 }
 
