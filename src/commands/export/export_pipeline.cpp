@@ -12,11 +12,8 @@
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_timing.h"
 #include "commands/export/print_canvas.h"
+#include "commands/export/print_tail.h"
 #include "commands/image_load/order_metadata.h"
-#include "processing/backside.h"
-#include "processing/edge_label.h"
-#include "processing/markers.h"
-#include "processing/print_direction_marker.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
 #include "utils/memory_budget.h"
@@ -111,40 +108,41 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     mark_export_phase(timing, "compose");
 
     progress(3, kStepMarkers);
-    if (job.export_config.include_markers) {
-        draw_markers(canvas, g.back_px, g.frame_px, g.dpi, job.markers);
-    }
+    PrintTail tail;
+    tail.file.export_config = job.export_config;
+    tail.file.dpi = g.dpi;
+    if (icc) tail.file.icc = std::span<const uint8_t>(*icc);
+    tail.file.canvas = job.canvas;
+    tail.file.crosswise = job.crosswise;
+    tail.output_path = job.output_path;
+    tail.back_px = g.back_px;
+    tail.frame_px = g.frame_px;
+    tail.overlap_px = g.overlap_px;
+    if (job.export_config.include_markers) tail.markers = job.markers;
+    std::optional<DecodedImage> logo;
     if (job.logo) {
         // A logo that cannot be read is left out without a message.
-        if (auto logo = open_full_image(job.logo->file_path)) {
-            draw_backside_logo(canvas, g.back_px, logo.value(), *job.logo);
+        if (auto logo_image = open_full_image(job.logo->file_path)) {
+            logo = std::move(logo_image).value();
+            tail.logo = PrintLogo{&*logo, *job.logo};
         }
     }
     if (label.enabled) {
         const std::string size_text = float_fixed_text(job.canvas.width_mm, 0) + " x " +
                                       float_fixed_text(job.canvas.height_mm, 0) + " mm";
-        draw_edge_label(canvas, g.back_px, g.frame_px, g.overlap_px, g.dpi, label, job.file_name,
-                        size_text, uint_text(g.dpi) + " DPI");
+        tail.label = PrintLabel{label, job.file_name, size_text, uint_text(g.dpi) + " DPI"};
     }
-    mark_export_phase(timing, "markers");
-
-    if (job.crosswise) canvas = quarter_turn_clockwise(canvas);
     if (job.markers.show_print_direction) {
-        draw_print_direction_marker(canvas, g.back_px, g.dpi,
-                                    MarkerScaleFactors{job.factor_length, job.factor_width});
+        tail.print_direction = MarkerScaleFactors{job.factor_length, job.factor_width};
     }
-
-    progress(4, kStepWriting);
-    if (cancelled(cancel)) return export_error(Kind::Cancelled);
-    PrintFileOptions options;
-    options.export_config = job.export_config;
-    options.dpi = g.dpi;
-    if (icc) options.icc = std::span<const uint8_t>(*icc);
-    options.canvas = job.canvas;
-    options.crosswise = job.crosswise;
-    auto written = write_print_file(job.output_path, std::move(canvas), options);
+    tail.before_write = [&]() -> std::optional<ExportError> {
+        progress(4, kStepWriting);
+        if (cancelled(cancel)) return export_error(Kind::Cancelled);
+        return std::nullopt;
+    };
+    tail.timing = &timing;
+    auto written = finish_print(std::move(canvas), tail);
     if (auto* e = export_failure(written)) return *e;
-    record_encode_phase(timing);
     progress(5, kStepDone);
     return written;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The steps every print export shares once the picture is scaled: the white sheet with the
-// wrapped picture, the quarter turn for crosswise printing, and the print file.
+// wrapped picture, the quarter turn for crosswise printing, and the print file. print_tail.h
+// runs the turn and the file with the print aids in their one order.
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,8 @@
 namespace tvq {
 
 // The sheet of geometry.canvas_width x canvas_height: white, with `picture` (of
-// target_width x target_height) wrapped by `wrap` straight into it at (back_px, back_px).
+// target_width x target_height) wrapped by wrap_into with geometry.wrap_px straight into it at
+// (back_px, back_px). Only these fields and `border` (the border the wrap really adds) are read.
 RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
                               const ExportGeometry& geometry, uint32_t feather);
 

@@ -10,9 +10,7 @@
 #include "commands/command_families.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/print_canvas.h"
-#include "processing/edge_label.h"
-#include "processing/markers.h"
-#include "processing/print_direction_marker.h"
+#include "commands/export/print_tail.h"
 #include "processing/resize.h"
 #include "records/calibration_profile.h"
 #include "utils/atomic_file.h"
@@ -84,25 +82,25 @@ ExportOr<ExportResult> export_panel(const TriptychJob& job, const TriptychPanel&
     RgbImage canvas = compose_print_canvas(picture, job.config.wrap_method, g, job.feather);
     picture = RgbImage{};
 
-    if (job.export_config.include_markers)
-        draw_markers(canvas, g.back_px, g.frame_px, g.dpi, job.markers);
+    PrintTail tail;
+    tail.file.export_config = job.export_config;
+    tail.file.dpi = g.dpi;
+    if (icc) tail.file.icc = std::span<const uint8_t>(*icc);
+    tail.file.canvas = plan.canvas;
+    tail.file.crosswise = job.crosswise;
+    tail.output_path = plan.path.string();
+    tail.back_px = g.back_px;
+    tail.frame_px = g.frame_px;
+    tail.overlap_px = g.overlap_px;
+    if (job.export_config.include_markers) tail.markers = job.markers;
     if (job.label.enabled) {
-        draw_edge_label(canvas, g.back_px, g.frame_px, g.overlap_px, g.dpi, job.label, file_name,
-                        triptych_size_text(panel, count), uint_text(g.dpi) + " DPI");
+        tail.label = PrintLabel{job.label, file_name, triptych_size_text(panel, count),
+                                uint_text(g.dpi) + " DPI"};
     }
-    if (job.crosswise) canvas = quarter_turn_clockwise(canvas);
     if (job.markers.show_print_direction) {
-        draw_print_direction_marker(canvas, g.back_px, g.dpi,
-                                    MarkerScaleFactors{job.factor_length, job.factor_width});
+        tail.print_direction = MarkerScaleFactors{job.factor_length, job.factor_width};
     }
-
-    PrintFileOptions options;
-    options.export_config = job.export_config;
-    options.dpi = g.dpi;
-    if (icc) options.icc = std::span<const uint8_t>(*icc);
-    options.canvas = plan.canvas;
-    options.crosswise = job.crosswise;
-    auto written = write_print_file(plan.path.string(), std::move(canvas), options);
+    auto written = finish_print(std::move(canvas), tail);
     if (const ExportError* e = export_failure(written)) return *e;
     ExportResult result = std::get<ExportResult>(std::move(written));
     result.output_path = path_text(plan.path);

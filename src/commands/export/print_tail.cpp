@@ -1,0 +1,43 @@
+#include "commands/export/print_tail.h"
+
+#include <utility>
+
+#include "processing/backside.h"
+#include "processing/edge_label.h"
+#include "processing/markers.h"
+#include "processing/panel_overlay.h"
+
+namespace tvq {
+
+ExportOr<ExportResult> finish_print(RgbImage sheet, const PrintTail& tail) {
+    const uint32_t dpi = tail.file.dpi;
+    if (tail.markers) draw_markers(sheet, tail.back_px, tail.frame_px, dpi, *tail.markers);
+    if (tail.logo && tail.logo->image) {
+        draw_backside_logo(sheet, tail.back_px, *tail.logo->image, tail.logo->profile);
+    }
+    if (tail.label) {
+        draw_edge_label(sheet, tail.back_px, tail.frame_px, tail.overlap_px, dpi,
+                        tail.label->config, tail.label->file_name, tail.label->size_text,
+                        tail.label->dpi_text);
+    }
+    if (tail.panel_diagram && tail.panel_diagram->layout) {
+        draw_panel_overlay(sheet, *tail.panel_diagram->layout, tail.panel_diagram->current,
+                           tail.back_px, 0, true);
+    }
+    if (tail.timing) mark_export_phase(*tail.timing, "markers");
+
+    if (tail.file.crosswise) sheet = quarter_turn_clockwise(sheet);
+    if (tail.print_direction) {
+        draw_print_direction_marker(sheet, tail.back_px, dpi, *tail.print_direction);
+    }
+
+    if (tail.before_write) {
+        if (std::optional<ExportError> stop = tail.before_write()) return *std::move(stop);
+    }
+    auto written = write_print_file(tail.output_path, std::move(sheet), tail.file);
+    if (export_failure(written)) return written;
+    if (tail.timing) record_encode_phase(*tail.timing);
+    return written;
+}
+
+}  // namespace tvq

@@ -1,0 +1,75 @@
+#pragma once
+
+// The end every print file shares once its sheet holds the wrapped picture on white: the print
+// aids (markers, backside logo, edge label, panel diagram) in the back margin, the quarter turn
+// for crosswise printing, the print-direction marker on the turned sheet, and the file written
+// by format. Each export says which aids its prints carry; the order is always this one.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "commands/export/export_result.h"
+#include "commands/export/export_timing.h"
+#include "commands/export/print_canvas.h"
+#include "processing/print_direction_marker.h"
+#include "records/edge_label_config.h"
+#include "records/logo_profile.h"
+#include "records/marker_config.h"
+#include "records/multi_panel.h"
+#include "utils/image.h"
+
+namespace tvq {
+
+// The edge label as one print names it (drawn by draw_edge_label, which reads `enabled`).
+struct PrintLabel {
+    EdgeLabelConfig config;
+    std::string file_name;
+    std::string size_text;
+    std::string dpi_text;
+};
+
+// The backside logo: its picture, decoded once by the export, and its profile.
+struct PrintLogo {
+    const DecodedImage* image = nullptr;
+    LogoProfile profile;
+};
+
+// The diagram of a multi-panel layout with the print's own panel marked.
+struct PanelDiagram {
+    const MultiPanelConfig* layout = nullptr;
+    uint32_t current = 0;
+};
+
+struct PrintTail {
+    // The file: format, resolution, colour profile and PDF page. Its resolution is the sheet's,
+    // which the aids are measured in, and its `crosswise` turns the sheet a quarter clockwise.
+    PrintFileOptions file;
+    std::string output_path;
+
+    // The sheet's back margin, frame depth and overlap in pixels at file.dpi.
+    uint32_t back_px = 0;
+    uint32_t frame_px = 0;
+    uint32_t overlap_px = 0;
+
+    // The aids, each drawn when given.
+    std::optional<MarkerConfig> markers;
+    std::optional<PrintLogo> logo;
+    std::optional<PrintLabel> label;
+    std::optional<PanelDiagram> panel_diagram;
+    // The print-direction marker, with the calibration's factors written beside it.
+    std::optional<MarkerScaleFactors> print_direction;
+
+    // Called when the sheet is final, before it is encoded; an error it answers ends the print
+    // without a file (the canvas export reports its writing step and checks for a cancel here).
+    std::function<std::optional<ExportError>()> before_write;
+    // Marks "markers" once the aids are drawn and "encode" once the file is written.
+    ExportTiming* timing = nullptr;
+};
+
+// Finishes `sheet` (consumed, so that each stage's memory goes as soon as the next exists) as
+// `tail` says and writes it to tail.output_path; the answer is write_print_file's.
+ExportOr<ExportResult> finish_print(RgbImage sheet, const PrintTail& tail);
+
+}  // namespace tvq
