@@ -2,6 +2,10 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_scheduler_observer.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,43 +134,66 @@ std::string batch_thread_name(unsigned index) {
     return "tvq-batch-" + uint_text(index);
 }
 
+namespace {
+
+// Names the threads working in the batch's arena "tvq-batch-N" by their slot, and gives each
+// its own name back when it leaves: the process's workers serve other arenas afterwards.
+class BatchThreadNames : public tbb::task_scheduler_observer {
+  public:
+    explicit BatchThreadNames(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) {
+        observe(true);
+    }
+    ~BatchThreadNames() override { observe(false); }
+
+    void on_scheduler_entry(bool) override {
+        pthread_getname_np(pthread_self(), saved_name, sizeof saved_name);
+        const int slot = tbb::this_task_arena::current_thread_index();
+        pthread_setname_np(pthread_self(), batch_thread_name(unsigned(std::max(slot, 0))).c_str());
+    }
+    void on_scheduler_exit(bool) override { pthread_setname_np(pthread_self(), saved_name); }
+
+  private:
+    static thread_local char saved_name[16];
+};
+
+thread_local char BatchThreadNames::saved_name[16] = "";
+
+}  // namespace
+
 Status run_batch_pool(unsigned threads, size_t count, const std::function<void(size_t)>& body) {
     std::mutex mutex;
-    std::condition_variable started;
-    bool go = false, abort = false;
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> pool;
-    auto join_all = [&] {
-        for (auto& t : pool) t.join();
-    };
+    std::condition_variable finished;
+    bool done = false;
+    bool failed = false;
     try {
-        pool.reserve(threads);
-        for (unsigned k = 0; k < threads; ++k) {
-            pool.emplace_back([&, k] {
-                pthread_setname_np(pthread_self(), batch_thread_name(k).c_str());
-                {
-                    std::unique_lock lock(mutex);
-                    started.wait(lock, [&] { return go || abort; });
-                    if (abort) return;
-                }
-                for (size_t i = next++; i < count; i = next++) body(i);
-            });
-        }
-    } catch (const std::exception& e) {
-        {
+        // No slot is kept for the caller: it only waits, as the jobs run on the workers.
+        tbb::task_arena arena(int(std::max(threads, 1u)), 0);
+        BatchThreadNames names(arena);
+        arena.enqueue([&] {
+            try {
+                tbb::parallel_for(
+                    tbb::blocked_range<size_t>(0, count, 1),
+                    [&](const tbb::blocked_range<size_t>& range) {
+                        for (size_t i = range.begin(); i < range.end(); ++i) {
+                            // While a job waits for its own parallel steps, its thread helps
+                            // with those alone and never starts another job in between.
+                            tbb::this_task_arena::isolate([&] { body(i); });
+                        }
+                    },
+                    tbb::simple_partitioner());
+            } catch (...) {
+                failed = true;  // the bodies catch their own: only the pool itself fails here
+            }
             std::lock_guard lock(mutex);
-            abort = true;
-        }
-        started.notify_all();
-        join_all();
+            done = true;
+            finished.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done; });
+    } catch (const std::exception& e) {
         return Failure{std::string("Thread pool init failed: ") + e.what()};
     }
-    {
-        std::lock_guard lock(mutex);
-        go = true;
-    }
-    started.notify_all();
-    join_all();
+    if (failed) return Failure{"Batch thread panicked"};
     return ok_status();
 }
 

@@ -32,10 +32,12 @@ unsigned batch_thread_count(unsigned processors);
 // "tvq-batch-" and the index in decimal.
 std::string batch_thread_name(unsigned index);
 
-// Runs body(i) once for every i in [0, count) on `threads` new threads, named by
-// batch_thread_name, each taking the next index when it is free; returns when all are done.
-// `body` must not throw. Fails with "Thread pool init failed: {}" when a thread cannot be
-// started; no body runs then.
+// Runs body(i) once for every i in [0, count) on a pool of `threads` of the process's worker
+// threads, named by batch_thread_name while they work in it; the caller only waits until all
+// are done. Each body runs on one thread, and the data-parallel steps it starts share the
+// pool: a thread whose jobs are done helps the running ones instead of idling through the
+// last wave, while a thread waiting for its own steps never starts another job. `body` must
+// not throw. Fails with "Thread pool init failed: {}" when the pool cannot be made.
 Status run_batch_pool(unsigned threads, size_t count, const std::function<void(size_t)>& body);
 
 }  // namespace tvq

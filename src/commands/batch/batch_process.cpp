@@ -1,7 +1,5 @@
 #include "commands/batch/batch_process.h"
 
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -131,11 +129,9 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
     std::vector<BatchFileError> errors;
     std::atomic<bool> panicked{false};
     MemoryGate gate(available_memory_bytes());
-    const unsigned processors = available_processors();
-    const unsigned threads = batch_thread_count(processors);
+    const unsigned threads = batch_thread_count(available_processors());
 
-    // Jobs are handed out in index order, so `index` tells how many are still to come.
-    auto process = [&](const PlannedJob& plan, size_t index) {
+    auto process = [&](const PlannedJob& plan) {
         if (cancel.load()) return;
         const ExportJob& job = plan.export_job;
         ExportOr<ExportResult> outcome =
@@ -143,12 +139,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
         if (plan.has_output_folder) {
             if (!gate.acquire(plan.peak_bytes, cancel)) return;
             const MemoryReservation reservation{gate, plan.peak_bytes};
-            // One image per thread while the pool is full: a job's own parallel steps would only
-            // compete with the other jobs. The last jobs share the processors the others left.
-            const size_t running = std::min<size_t>(threads, plans.size() - index);
-            tbb::task_arena arena(int(std::max<size_t>(1, processors / running)));
-            arena.execute(
-                [&] { outcome = export_impl(job, &cancel, [](uint32_t, std::string_view) {}); });
+            outcome = export_impl(job, &cancel, [](uint32_t, std::string_view) {});
         }
         const ExportError* error = export_failure(outcome);
         if (error && error->kind == ExportError::Kind::Cancelled) return;
@@ -164,7 +155,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
 
     Status pooled = run_batch_pool(threads, plans.size(), [&](size_t i) {
         try {
-            process(plans[i], i);
+            process(plans[i]);
         } catch (...) {
             panicked = true;
         }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <tbb/parallel_for.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -54,6 +56,38 @@ TEST(BatchPoolTest, EveryIndexRunsOnceOnANamedPoolThread) {
         for (const auto& n : names) EXPECT_EQ(n.rfind("tvq-batch-", 0), 0u) << n;
     }
     EXPECT_TRUE(run_batch_pool(2, 0, [](size_t) { ADD_FAILURE(); }).ok());
+}
+
+TEST(BatchPoolTest, ThreadsWithoutAJobHelpWithTheRunningJobsSteps) {
+    // Two jobs on three threads: the quick one ends at once, and the idle threads take part
+    // in the slow one's parallel step instead of waiting for it.
+    std::atomic<bool> helped{false};
+    ASSERT_TRUE(run_batch_pool(3, 2, [&](size_t job) {
+                    if (job == 1) return;
+                    const auto owner = std::this_thread::get_id();
+                    tbb::parallel_for(0, 2000, [&](int) {
+                        if (helped) return;
+                        if (std::this_thread::get_id() != owner) helped = true;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    });
+                }).ok());
+    EXPECT_TRUE(helped);
+}
+
+TEST(BatchPoolTest, AThreadWaitingForItsJobsStepsNeverStartsAnotherJob) {
+    // Another job started inside the wait would hold two jobs' memory on one thread, and could
+    // wait for memory its own suspended job holds.
+    static thread_local int jobs_on_this_thread = 0;
+    std::atomic<int> nested{0};
+    ASSERT_TRUE(run_batch_pool(3, 60, [&](size_t) {
+                    if (jobs_on_this_thread++ > 0) ++nested;
+                    // Few long steps: the job's thread soon waits for steps another thread took.
+                    tbb::parallel_for(0, 4, [](int) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    });
+                    --jobs_on_this_thread;
+                }).ok());
+    EXPECT_EQ(nested.load(), 0);
 }
 
 }  // namespace
