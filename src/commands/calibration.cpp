@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_bands.h"
 #include "codecs/source_profile.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
@@ -56,12 +56,11 @@ Status write_pattern(const CalibrationSheet& sheet, const std::string& output_pa
     std::vector<uint8_t> bytes;
     {
         const RgbImage image = render_calibration_sheet(sheet);
-        auto encoded = encode_jpeg(image, kCalibrationPatternQuality);
+        auto encoded =
+            encode_print_jpeg(image, kCalibrationPatternQuality, sheet.dpi, builtin_srgb_profile());
         if (!encoded) return encode_failure(encoded.error());
         bytes = std::move(encoded).value();
     }
-    set_jfif_density(bytes, sheet.dpi);
-    bytes = embed_icc_profile(bytes, builtin_srgb_profile());
     Status written = write_file_atomic(
         output_path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!written) return Failure{"Failed to save pattern: " + written.error()};
