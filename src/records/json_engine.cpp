@@ -13,13 +13,24 @@ namespace tvq::json {
 
 namespace detail {
 
+struct ContentEntry;
+
 struct Content {
     Kind kind = Kind::Null;
     bool boolean = false;
     Number number;
     std::string string;
     std::vector<Content> items;
-    std::vector<std::pair<std::string, Content>> entries;
+    std::vector<ContentEntry> entries;
+};
+
+// A key and its value. Not a std::pair: a pair holding the type being defined is refused by
+// stricter standard libraries (clang's checks in the fuzz build).
+struct ContentEntry {
+    ContentEntry(std::string key, Content value)
+        : first(std::move(key)), second(std::move(value)) {}
+    std::string first;
+    Content second;
 };
 
 }  // namespace detail

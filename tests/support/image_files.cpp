@@ -170,6 +170,21 @@ std::vector<uint8_t> encode_jpeg(const RgbImage& image, int quality, bool subsam
     return bytes;
 }
 
+std::vector<uint8_t> encode_cmyk_jpeg(uint32_t w, uint32_t h, const uint8_t (&cmyk)[4]) {
+    std::vector<uint8_t> pixels(size_t(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = cmyk[i % 4];
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(tj, pixels.data(), int(w), int(w) * 4, int(h), TJPF_CMYK, &out,
+                               &size, TJSAMP_444, 95, 0);
+    std::vector<uint8_t> bytes;
+    if (rc == 0) bytes.assign(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
 std::vector<uint8_t> jpeg_header_only(uint16_t width, uint16_t height) {
     tjhandle tj = tjInitCompress();
     std::vector<uint8_t> grey(16 * 16, 128);

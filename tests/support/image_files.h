@@ -21,6 +21,8 @@ bool write_tiff(const std::filesystem::path& path, const DecodedImage& image, bo
 bool write_webp(const std::filesystem::path& path, const DecodedImage& image);
 // JPEG through TurboJPEG (4:4:4 unless told otherwise).
 std::vector<uint8_t> encode_jpeg(const RgbImage& image, int quality = 95, bool subsample = false);
+// A CMYK JPEG of one ink mix (stored as given, no Adobe inversion), w x h pixels.
+std::vector<uint8_t> encode_cmyk_jpeg(uint32_t w, uint32_t h, const uint8_t (&cmyk)[4]);
 bool write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 bool write_bytes(const std::filesystem::path& path, const std::string& bytes);
 std::vector<uint8_t> read_bytes(const std::filesystem::path& path);

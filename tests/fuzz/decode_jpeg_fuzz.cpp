@@ -1,0 +1,23 @@
+// The JPEG decoders: TurboJPEG at every scale the previews use, and the codec branch the
+// export falls back to.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+#include "processing/image_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
+    if (size == 0) return 0;
+    static constexpr int kScales[] = {1, 2, 4, 8};
+    const auto jpeg = bytes.subspan(1);
+    (void)tvq::read_jpeg_header(jpeg);
+    if (auto image = tvq::decode_jpeg_turbo(jpeg, kScales[data[0] % 4])) {
+        tvq::fuzz::require(image->samples.size() == size_t(image->width) * image->height * 3,
+                           "the buffer matches the size");
+    }
+    (void)tvq::read_image_size_bytes(jpeg);
+    (void)tvq::decode_image_bytes(jpeg);
+    return 0;
+}

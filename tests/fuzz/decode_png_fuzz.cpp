@@ -1,0 +1,18 @@
+// The PNG decoder: size from the header and the whole decode.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+#include "processing/image_decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
+    (void)tvq::read_image_size_bytes(bytes);
+    if (auto image = tvq::decode_image_bytes(bytes)) {
+        tvq::fuzz::require(image->samples.size() ==
+                               size_t(image->width) * image->height * image->bytes_per_pixel(),
+                           "the buffer matches the size");
+    }
+    return 0;
+}
