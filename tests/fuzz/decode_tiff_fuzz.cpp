@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/image_decode.h"
 #include "commands/image_load/previews.h"
 #include "fuzz/fuzz_support.h"
-#include "processing/image_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

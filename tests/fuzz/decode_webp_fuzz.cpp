@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/image_decode.h"
 #include "fuzz/fuzz_support.h"
-#include "processing/image_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

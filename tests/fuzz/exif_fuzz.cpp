@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/image_decode.h"
 #include "commands/image_load/image_info.h"
 #include "commands/image_load/order_metadata.h"
 #include "fuzz/fuzz_support.h"
-#include "processing/image_decode.h"
 #include "utils/exif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

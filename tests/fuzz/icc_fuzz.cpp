@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/source_profile.h"
 #include "fuzz/fuzz_support.h"
-#include "utils/icc/source_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -10,14 +10,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "commands/export/tiff_writer.h"
+#include "codecs/jpeg.h"
+#include "codecs/source_profile.h"
+#include "codecs/tiff_writer.h"
 #include "fuzz/fuzz_support.h"
 #include "support/exif_builder.h"
 #include "support/image_files.h"
 #include "support/test_images.h"
 #include "utils/base64.h"
-#include "utils/icc/jpeg_writer.h"
-#include "utils/icc/source_profile.h"
 
 namespace fs = std::filesystem;
 using namespace tvq;
