@@ -12,8 +12,7 @@ CommandAnswer list_command(AppContext& ctx, const CommandArgs&) {
 }
 
 CommandAnswer save_command(AppContext& ctx, const CommandArgs& args) {
-    auto profile = read_required_arg(args, "save_calibration_profile", "profile",
-                                     calibration_profile_from_value);
+    auto profile = required_arg<CalibrationProfile>(args, "save_calibration_profile", "profile");
     if (!profile) return profile.failure();
     auto stored = save_calibration_profile(ctx, std::move(profile).value());
     if (!stored) return stored.failure();

@@ -238,33 +238,30 @@ Result<HeavyWork> prepare_canvas(AppContext&, const CommandArgs& args) {
     auto path = required_arg<std::string>(args, kCommand, "imagePath");
     if (!path) return path.failure();
     r.image_path = std::move(path.value());
-    auto config = read_required_arg(args, kCommand, "config", canvas_config_from_value);
+    auto config = required_arg<CanvasConfig>(args, kCommand, "config");
     if (!config) return config.failure();
     r.config = std::move(config.value());
     // The crop is optional: a missing key or null reads as none.
     auto crop_value = find_arg(args, kCommand, "crop");
     if (!crop_value) return crop_value.failure();
     if (*crop_value != nullptr && !(*crop_value)->is_null()) {
-        auto crop = crop_rect_from_value(**crop_value);
+        auto crop = json::from_value<std::optional<CropRect>>(**crop_value);
         if (!crop) return Failure{invalid_args_message(kCommand, "crop", crop.error())};
         r.crop = crop.value();
     }
     auto feather = optional_arg<uint32_t>(args, kCommand, "feather");
     if (!feather) return feather.failure();
     r.feather = feather->value_or(3);
-    auto markers =
-        read_optional_arg<MarkerConfig>(args, kCommand, "markerConfig", marker_config_from_value);
+    auto markers = optional_arg<MarkerConfig>(args, kCommand, "markerConfig");
     if (!markers) return markers.failure();
     r.markers = markers->value_or(default_preview_marker_config());
-    auto label = read_optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig",
-                                                    edge_label_config_from_value);
+    auto label = optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig");
     if (!label) return label.failure();
     r.label = label->value_or(default_edge_label_config());
     auto file_name = optional_arg<std::string>(args, kCommand, "fileName");
     if (!file_name) return file_name.failure();
     r.file_name = file_name->value_or("");
-    auto logo =
-        read_optional_arg<LogoProfile>(args, kCommand, "logoProfile", logo_profile_from_value);
+    auto logo = optional_arg<LogoProfile>(args, kCommand, "logoProfile");
     if (!logo) return logo.failure();
     r.logo = std::move(logo.value());
     auto preview = optional_arg<std::string>(args, kCommand, "sourcePreview");
@@ -276,8 +273,7 @@ Result<HeavyWork> prepare_canvas(AppContext&, const CommandArgs& args) {
     auto orig_h = optional_arg<uint32_t>(args, kCommand, "origHeight");
     if (!orig_h) return orig_h.failure();
     r.orig_height = orig_h.value();
-    auto panels = read_optional_arg<MultiPanelConfig>(args, kCommand, "multiPanelConfig",
-                                                      multi_panel_config_from_value);
+    auto panels = optional_arg<MultiPanelConfig>(args, kCommand, "multiPanelConfig");
     if (!panels) return panels.failure();
     r.multi_panel = std::move(panels.value());
     auto index = optional_arg<uint32_t>(args, kCommand, "currentPanelIndex");

@@ -49,7 +49,7 @@ std::string missing_key_cause(std::string_view command, std::string_view key) {
 }  // namespace detail
 
 Result<ExportConfig> read_export_config_arg(const CommandArgs& args, std::string_view command) {
-    return read_required_arg(args, command, "exportConfig", export_config_from_value);
+    return required_arg<ExportConfig>(args, command, "exportConfig");
 }
 
 Result<std::optional<BacksideConfig>> read_backside_config_arg(const CommandArgs& args,

@@ -12,7 +12,7 @@ CommandAnswer list_presets_command(AppContext& ctx, const CommandArgs&) {
 }
 
 CommandAnswer save_preset_command(AppContext& ctx, const CommandArgs& args) {
-    auto preset = read_required_arg(args, "save_preset", "preset", preset_from_value);
+    auto preset = required_arg<Preset>(args, "save_preset", "preset");
     if (!preset) return preset.failure();
     if (auto saved = save_preset(ctx, *preset); !saved) return saved.failure();
     return JsonText("null");

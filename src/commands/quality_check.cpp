@@ -31,7 +31,7 @@ CommandAnswer check_quality(AppContext&, const CommandArgs& args) {
     if (!width) return width.failure();
     auto height = required_arg<uint32_t>(args, kCommand, "imageHeight");
     if (!height) return height.failure();
-    auto config = read_required_arg(args, kCommand, "config", canvas_config_from_value);
+    auto config = required_arg<CanvasConfig>(args, kCommand, "config");
     if (!config) return config.failure();
     const CanvasConfig& c = config.value();
     return serialize_quality_report(assess_print_quality(width.value(), height.value(), c.width_mm,

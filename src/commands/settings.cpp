@@ -12,7 +12,7 @@ CommandAnswer load_settings_command(AppContext& ctx, const CommandArgs&) {
 }
 
 CommandAnswer save_settings_command(AppContext& ctx, const CommandArgs& args) {
-    auto settings = read_required_arg(args, "save_settings", "settings", app_settings_from_value);
+    auto settings = required_arg<AppSettings>(args, "save_settings", "settings");
     if (!settings) return settings.failure();
     if (auto saved = save_settings(ctx, *settings); !saved) return saved.failure();
     return JsonText("null");

@@ -106,10 +106,6 @@ void Codec<CalibrationProfile>::write(Writer& w, const CalibrationProfile& v) {
 
 namespace tvq {
 
-Result<CalibrationProfile> calibration_profile_from_value(const nlohmann::json& value) {
-    return json::from_value<CalibrationProfile>(value);
-}
-
 std::string serialize_calibration_profile(const CalibrationProfile& profile) {
     return json::to_compact(profile);
 }

@@ -50,8 +50,6 @@ struct Codec<CalibrationProfile> {
 
 namespace tvq {
 
-Result<CalibrationProfile> calibration_profile_from_value(const nlohmann::json& value);
-
 // The compact object of the command answers.
 std::string serialize_calibration_profile(const CalibrationProfile& profile);
 

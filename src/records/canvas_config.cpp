@@ -40,30 +40,6 @@ std::string_view wrap_method_text(WrapMethod::Kind kind) {
     return tagged_def(json::Type<WrapMethod>{}).variants.at(static_cast<size_t>(kind)).tag;
 }
 
-Result<CanvasConfig> canvas_config_from_value(const nlohmann::json& value) {
-    return json::from_value<CanvasConfig>(value);
-}
-
-Result<CanvasConfig> canvas_config_from_text(json::Reader& in) {
-    return json::read<CanvasConfig>(in);
-}
-
-Result<CanvasConfig> canvas_config_from_text(std::string_view document) {
-    return json::from_text<CanvasConfig>(document);
-}
-
-Result<WrapMethod> wrap_method_from_value(const nlohmann::json& value) {
-    return json::from_value<WrapMethod>(value);
-}
-
-Result<WrapMethod> wrap_method_from_text(json::Reader& in) {
-    return json::read<WrapMethod>(in);
-}
-
-Result<WrapMethod> wrap_method_from_text(std::string_view document) {
-    return json::from_text<WrapMethod>(document);
-}
-
 Status write_wrap_method_field(json::Writer& w, const WrapMethod& wrap) {
     w.member("wrapMethod", wrap);
     return w.status();

@@ -41,13 +41,6 @@ const json::RecordDef<CanvasConfig>& record_def(json::Type<CanvasConfig>);
 // "mirror", "solidColor", "stretch", "averageColor", "imageWrap".
 std::string_view wrap_method_text(WrapMethod::Kind kind);
 
-Result<CanvasConfig> canvas_config_from_value(const nlohmann::json& value);
-Result<CanvasConfig> canvas_config_from_text(json::Reader& in);
-Result<CanvasConfig> canvas_config_from_text(std::string_view document);
-Result<WrapMethod> wrap_method_from_value(const nlohmann::json& value);
-Result<WrapMethod> wrap_method_from_text(json::Reader& in);
-Result<WrapMethod> wrap_method_from_text(std::string_view document);
-
 // Writes the member "wrapMethod" into the object being written (compact or pretty as the
 // writer is).
 Status write_wrap_method_field(json::Writer& w, const WrapMethod& wrap);

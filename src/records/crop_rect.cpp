@@ -15,8 +15,4 @@ const json::RecordDef<CropRect>& record_def(json::Type<CropRect>) {
     return def;
 }
 
-Result<std::optional<CropRect>> crop_rect_from_value(const nlohmann::json& value) {
-    return json::from_value<std::optional<CropRect>>(value);
-}
-
 }  // namespace tvq

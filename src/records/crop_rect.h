@@ -18,7 +18,4 @@ struct CropRect {
 
 const json::RecordDef<CropRect>& record_def(json::Type<CropRect>);
 
-// null gives none (the job then crops by its own rule).
-Result<std::optional<CropRect>> crop_rect_from_value(const nlohmann::json& value);
-
 }  // namespace tvq

@@ -59,32 +59,4 @@ EdgeLabelConfig default_edge_label_config() {
     return c;
 }
 
-Result<EdgeLabelConfig> edge_label_config_from_value(const nlohmann::json& value) {
-    return json::from_value<EdgeLabelConfig>(value);
-}
-
-Result<EdgeLabelConfig> edge_label_config_from_text(json::Reader& in) {
-    return json::read<EdgeLabelConfig>(in);
-}
-
-Result<EdgeLabelConfig> edge_label_config_from_text(std::string_view document) {
-    return json::from_text<EdgeLabelConfig>(document);
-}
-
-Result<std::vector<EdgeLabelField>> edge_label_fields_from_value(const nlohmann::json& value) {
-    return json::from_value<std::vector<EdgeLabelField>>(value);
-}
-
-Result<std::vector<EdgeLabelField>> edge_label_fields_from_text(json::Reader& in) {
-    return json::read<std::vector<EdgeLabelField>>(in);
-}
-
-Result<FontColorMode> font_color_mode_from_value(const nlohmann::json& value) {
-    return json::from_value<FontColorMode>(value);
-}
-
-Result<FontColorMode> font_color_mode_from_text(json::Reader& in) {
-    return json::read<FontColorMode>(in);
-}
-
 }  // namespace tvq

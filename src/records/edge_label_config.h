@@ -48,12 +48,4 @@ const json::RecordDef<EdgeLabelConfig>& record_def(json::Type<EdgeLabelConfig>);
 // Disabled; fileName, format, date; bottom; left; autoContrast; empty texts.
 EdgeLabelConfig default_edge_label_config();
 
-Result<EdgeLabelConfig> edge_label_config_from_value(const nlohmann::json& value);
-Result<EdgeLabelConfig> edge_label_config_from_text(json::Reader& in);
-Result<EdgeLabelConfig> edge_label_config_from_text(std::string_view document);
-Result<std::vector<EdgeLabelField>> edge_label_fields_from_value(const nlohmann::json& value);
-Result<std::vector<EdgeLabelField>> edge_label_fields_from_text(json::Reader& in);
-Result<FontColorMode> font_color_mode_from_value(const nlohmann::json& value);
-Result<FontColorMode> font_color_mode_from_text(json::Reader& in);
-
 }  // namespace tvq

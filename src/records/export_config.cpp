@@ -19,10 +19,6 @@ std::string_view export_format_label(ExportFormat f) {
     return "JPEG";
 }
 
-Result<ExportFormat> export_format_from_value(const nlohmann::json& value) {
-    return json::from_value<ExportFormat>(value);
-}
-
 const json::RecordDef<ExportConfig>& record_def(json::Type<ExportConfig>) {
     static const json::RecordDef<ExportConfig> def{
         "ExportConfig",
@@ -47,14 +43,6 @@ const json::RecordDef<BacksideConfig>& record_def(json::Type<BacksideConfig>) {
         },
     };
     return def;
-}
-
-Result<ExportConfig> export_config_from_value(const nlohmann::json& value) {
-    return json::from_value<ExportConfig>(value);
-}
-
-Result<std::optional<BacksideConfig>> backside_config_from_value(const nlohmann::json& value) {
-    return json::from_value<std::optional<BacksideConfig>>(value);
 }
 
 }  // namespace tvq

@@ -18,8 +18,6 @@ const json::PlainEnumDef& enum_def(json::Type<ExportFormat>);
 // "TIFF", "JPEG", "PDF".
 std::string_view export_format_label(ExportFormat f);
 
-Result<ExportFormat> export_format_from_value(const nlohmann::json& value);
-
 // How the print file of an export is written.
 struct ExportConfig {
     ExportFormat format = ExportFormat::Jpeg;
@@ -40,9 +38,5 @@ struct BacksideConfig {
 
 const json::RecordDef<ExportConfig>& record_def(json::Type<ExportConfig>);
 const json::RecordDef<BacksideConfig>& record_def(json::Type<BacksideConfig>);
-
-Result<ExportConfig> export_config_from_value(const nlohmann::json& value);
-// null gives none.
-Result<std::optional<BacksideConfig>> backside_config_from_value(const nlohmann::json& value);
 
 }  // namespace tvq

@@ -25,8 +25,4 @@ const json::RecordDef<LogoProfile>& record_def(json::Type<LogoProfile>) {
     return def;
 }
 
-Result<LogoProfile> logo_profile_from_value(const nlohmann::json& value) {
-    return json::from_value<LogoProfile>(value);
-}
-
 }  // namespace tvq

@@ -34,6 +34,4 @@ struct LogoProfile {
 const json::PlainEnumDef& enum_def(json::Type<LogoPosition>);
 const json::RecordDef<LogoProfile>& record_def(json::Type<LogoProfile>);
 
-Result<LogoProfile> logo_profile_from_value(const nlohmann::json& value);
-
 }  // namespace tvq

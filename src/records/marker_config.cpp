@@ -21,16 +21,4 @@ const json::RecordDef<MarkerConfig>& record_def(json::Type<MarkerConfig>) {
     return def;
 }
 
-Result<MarkerConfig> marker_config_from_value(const nlohmann::json& value) {
-    return json::from_value<MarkerConfig>(value);
-}
-
-Result<MarkerConfig> marker_config_from_text(json::Reader& in) {
-    return json::read<MarkerConfig>(in);
-}
-
-Result<MarkerConfig> marker_config_from_text(std::string_view document) {
-    return json::from_text<MarkerConfig>(document);
-}
-
 }  // namespace tvq

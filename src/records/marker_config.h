@@ -20,8 +20,4 @@ struct MarkerConfig {
 
 const json::RecordDef<MarkerConfig>& record_def(json::Type<MarkerConfig>);
 
-Result<MarkerConfig> marker_config_from_value(const nlohmann::json& value);
-Result<MarkerConfig> marker_config_from_text(json::Reader& in);
-Result<MarkerConfig> marker_config_from_text(std::string_view document);
-
 }  // namespace tvq

@@ -70,46 +70,6 @@ const json::RecordDef<PanelArrangement>& record_def(json::Type<PanelArrangement>
     return def;
 }
 
-Result<MultiPanelConfig> multi_panel_config_from_value(const nlohmann::json& value) {
-    return json::from_value<MultiPanelConfig>(value);
-}
-
-Result<std::vector<PanelDefinition>> panel_definitions_from_value(const nlohmann::json& value) {
-    return json::from_value<std::vector<PanelDefinition>>(value);
-}
-
-Result<PanelLayout> panel_layout_from_value(const nlohmann::json& value) {
-    return json::from_value<PanelLayout>(value);
-}
-
-Result<std::vector<PanelSourceRect>> panel_source_rects_from_value(const nlohmann::json& value) {
-    return json::from_value<std::vector<PanelSourceRect>>(value);
-}
-
-Result<std::optional<PanelArrangement>> panel_arrangement_from_value(const nlohmann::json& value) {
-    return json::from_value<std::optional<PanelArrangement>>(value);
-}
-
-Result<std::optional<MultiPanelConfig>> multi_panel_config_from_text(json::Reader& in) {
-    return json::read<std::optional<MultiPanelConfig>>(in);
-}
-
-Result<std::optional<PanelArrangement>> panel_arrangement_from_text(json::Reader& in) {
-    return json::read<std::optional<PanelArrangement>>(in);
-}
-
-Result<std::vector<PanelDefinition>> panel_definitions_from_text(json::Reader& in) {
-    return json::read<std::vector<PanelDefinition>>(in);
-}
-
-Result<std::vector<PanelSourceRect>> panel_source_rects_from_text(json::Reader& in) {
-    return json::read<std::vector<PanelSourceRect>>(in);
-}
-
-Result<PanelLayout> panel_layout_from_text(json::Reader& in) {
-    return json::read<PanelLayout>(in);
-}
-
 Status serialize_panel_arrangement(json::Writer& w, const PanelArrangement& arrangement) {
     w.value(arrangement);
     return w.status();

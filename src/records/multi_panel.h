@@ -57,21 +57,6 @@ const json::RecordDef<MultiPanelConfig>& record_def(json::Type<MultiPanelConfig>
 const json::RecordDef<PanelSourceRect>& record_def(json::Type<PanelSourceRect>);
 const json::RecordDef<PanelArrangement>& record_def(json::Type<PanelArrangement>);
 
-// Value readers. multi_panel_config_from_value refuses null; panel_arrangement_from_value
-// reads null as absent.
-Result<MultiPanelConfig> multi_panel_config_from_value(const nlohmann::json& value);
-Result<std::vector<PanelDefinition>> panel_definitions_from_value(const nlohmann::json& value);
-Result<PanelLayout> panel_layout_from_value(const nlohmann::json& value);
-Result<std::vector<PanelSourceRect>> panel_source_rects_from_value(const nlohmann::json& value);
-Result<std::optional<PanelArrangement>> panel_arrangement_from_value(const nlohmann::json& value);
-
-// Text readers (preset files): the literal null reads as absent.
-Result<std::optional<MultiPanelConfig>> multi_panel_config_from_text(json::Reader& in);
-Result<std::optional<PanelArrangement>> panel_arrangement_from_text(json::Reader& in);
-Result<std::vector<PanelDefinition>> panel_definitions_from_text(json::Reader& in);
-Result<std::vector<PanelSourceRect>> panel_source_rects_from_text(json::Reader& in);
-Result<PanelLayout> panel_layout_from_text(json::Reader& in);
-
 // The arrangement as a value (compact for command answers).
 Status serialize_panel_arrangement(json::Writer& w, const PanelArrangement& arrangement);
 // The members "multiPanel" and "panelArrangement" of the object being written (null when

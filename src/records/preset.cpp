@@ -70,14 +70,6 @@ const json::RecordDef<Preset>& record_def(json::Type<Preset>) {
     return def;
 }
 
-Result<Preset> preset_from_value(const nlohmann::json& value) {
-    return json::from_value<Preset>(value);
-}
-
-Result<Preset> preset_from_text(std::string_view document) {
-    return json::from_text<Preset>(document);
-}
-
 std::vector<Preset> builtin_presets() {
     return {
         builtin("builtin-quick-standard", "Quick Standard 60\u00d740",
@@ -111,7 +103,7 @@ Result<std::vector<Preset>> read_presets(const AppContext& ctx) {
         if (path_extension(path.filename().string()) != "json") continue;
         auto text = read_store_text(path);
         if (!text || !text->has_value()) continue;
-        auto preset = preset_from_text(**text);
+        auto preset = json::from_text<Preset>(**text);
         if (!preset) continue;
         presets.push_back(std::move(preset).value());
     }
@@ -128,8 +120,8 @@ Status save_preset(const AppContext& ctx, const Preset& preset) {
     if (auto st = w.status(); !st) return Failure{"Serialize failed: " + st.error()};
     const fs::path path = *dir / (preset.id + ".json");
     std::lock_guard lock(store_lock(*dir));
-    return replace_store_text(path, w.text(),
-                              [](std::string_view old) { return preset_from_text(old).ok(); });
+    return replace_store_text(
+        path, w.text(), [](std::string_view old) { return json::from_text<Preset>(old).ok(); });
 }
 
 Status delete_preset(const AppContext& ctx, const std::string& preset_id) {

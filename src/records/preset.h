@@ -40,9 +40,6 @@ struct Preset {
 
 const json::RecordDef<Preset>& record_def(json::Type<Preset>);
 
-Result<Preset> preset_from_value(const nlohmann::json& value);
-Result<Preset> preset_from_text(std::string_view document);
-
 // The five built-in presets, in their fixed order; never stored.
 std::vector<Preset> builtin_presets();
 

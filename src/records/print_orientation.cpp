@@ -7,8 +7,4 @@ const json::PlainEnumDef& enum_def(json::Type<PrintOrientation>) {
     return def;
 }
 
-Result<std::optional<PrintOrientation>> orientation_from_value(const nlohmann::json& value) {
-    return json::from_value<std::optional<PrintOrientation>>(value);
-}
-
 }  // namespace tvq

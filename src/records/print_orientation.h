@@ -19,7 +19,4 @@ struct CalibrationFactors {
     bool operator==(const CalibrationFactors&) const = default;
 };
 
-// null gives none; "lengthwise" or "crosswise" (or {"crosswise": null}) that orientation.
-Result<std::optional<PrintOrientation>> orientation_from_value(const nlohmann::json& value);
-
 }  // namespace tvq

@@ -83,10 +83,6 @@ Result<std::string> write_settings_json(const AppSettings& settings) {
     return write_with(json::Style::Pretty, settings);
 }
 
-Result<AppSettings> app_settings_from_value(const nlohmann::json& value) {
-    return json::from_value<AppSettings>(value);
-}
-
 void remember_recent_file(std::vector<std::string>& recent, const std::string& path) {
     std::erase(recent, path);
     recent.insert(recent.begin(), path);

@@ -53,8 +53,6 @@ AppSettings default_settings();
 Result<AppSettings> read_settings_json(std::string_view text);
 // The pretty text of the file (no line break after the final brace), or the writer's failure.
 Result<std::string> write_settings_json(const AppSettings& settings);
-// The record as a value, e.g. the `settings` argument of save_settings.
-Result<AppSettings> app_settings_from_value(const nlohmann::json& value);
 
 inline constexpr size_t kMaxRecentFiles = 20;
 

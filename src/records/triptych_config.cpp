@@ -20,12 +20,4 @@ const json::RecordDef<TriptychConfig>& record_def(json::Type<TriptychConfig>) {
     return def;
 }
 
-Result<TriptychMode> triptych_mode_from_value(const nlohmann::json& value) {
-    return json::from_value<TriptychMode>(value);
-}
-
-Result<TriptychConfig> triptych_config_from_value(const nlohmann::json& value) {
-    return json::from_value<TriptychConfig>(value);
-}
-
 }  // namespace tvq

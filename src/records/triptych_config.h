@@ -23,7 +23,4 @@ struct TriptychConfig {
 
 const json::RecordDef<TriptychConfig>& record_def(json::Type<TriptychConfig>);
 
-Result<TriptychMode> triptych_mode_from_value(const nlohmann::json& value);
-Result<TriptychConfig> triptych_config_from_value(const nlohmann::json& value);
-
 }  // namespace tvq

@@ -186,7 +186,7 @@ TEST(CommandArgs, Orientation) {
         {"1", "error: invalid type: integer `1`, expected string or map"},
     };
     for (const auto& c : cases) {
-        auto r = orientation_from_value(nlohmann::json::parse(c.value));
+        auto r = json::from_value<std::optional<PrintOrientation>>(nlohmann::json::parse(c.value));
         EXPECT_EQ(r ? json::to_compact(r.value()) : "error: " + r.error(), c.expected) << c.value;
     }
     CalibrationFactors none;

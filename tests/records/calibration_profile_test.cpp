@@ -130,7 +130,7 @@ TEST_F(CalibrationProfiles, OlderKeysReadAsTheirFieldsAndAreNeverWritten) {
     EXPECT_NE(text.find("\"rollWidthMm\": 914"), std::string::npos);
 
     // Both names of one field are one field given twice, from a file or an argument.
-    EXPECT_EQ(calibration_profile_from_value(
+    EXPECT_EQ(json::from_value<CalibrationProfile>(
                   nlohmann::json::parse(R"({"id":"x","name":"x","factorLength":1,)"
                                         R"("factorY":1,"factorWidth":1})"))
                   .error(),

@@ -251,7 +251,7 @@ TEST(CropRectRecord, ValueReader) {
         {"true", "error: invalid type: boolean `true`, expected struct CropRect"},
     };
     for (const auto& c : cases) {
-        auto r = crop_rect_from_value(nlohmann::json::parse(c.input));
+        auto r = json::from_value<std::optional<CropRect>>(nlohmann::json::parse(c.input));
         EXPECT_EQ(testing::outcome(r), c.expected) << c.input;
     }
 }
@@ -274,7 +274,7 @@ TEST(ExportFormatRecord, PlainEnumeration) {
         {R"(["pdf"])", "error: invalid type: sequence, expected string or map"},
     };
     for (const auto& c : cases) {
-        auto r = export_format_from_value(nlohmann::json::parse(c.input));
+        auto r = json::from_value<ExportFormat>(nlohmann::json::parse(c.input));
         EXPECT_EQ(testing::outcome(r), c.expected) << c.input;
     }
     EXPECT_EQ(export_format_label(ExportFormat::Tiff), "TIFF");

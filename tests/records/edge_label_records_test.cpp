@@ -176,13 +176,13 @@ TEST(EdgeLabelRecord, DefaultRecordAndItsCompactMember) {
 }
 
 TEST(EdgeLabelRecord, InnerReaders) {
-    auto fields =
-        edge_label_fields_from_value(nlohmann::json::parse(R"(["date", {"format": null}])"));
+    auto fields = json::from_value<std::vector<EdgeLabelField>>(
+        nlohmann::json::parse(R"(["date", {"format": null}])"));
     ASSERT_TRUE(fields.ok());
     EXPECT_EQ(fields.value(),
               (std::vector<EdgeLabelField>{EdgeLabelField::Date, EdgeLabelField::Format}));
     json::TextReader in(R"({"type": "custom", "color": [1, 2, 3]} rest)");
-    auto mode = font_color_mode_from_text(in);
+    auto mode = json::read<FontColorMode>(in);
     ASSERT_TRUE(mode.ok()) << mode.error();
     EXPECT_EQ(mode->kind, FontColorMode::Kind::Custom);
     EXPECT_EQ(mode->color, (json::Rgb{1, 2, 3}));

@@ -82,7 +82,7 @@ TEST(MultiPanelRecords, ValueReaders) {
         {"null", "error: invalid type: unit value, expected struct MultiPanelConfig"},
     };
     for (const auto& c : configs) {
-        auto r = multi_panel_config_from_value(nlohmann::json::parse(c.input));
+        auto r = json::from_value<MultiPanelConfig>(nlohmann::json::parse(c.input));
         EXPECT_EQ(testing::outcome(r), c.expected) << c.input;
     }
 
@@ -96,7 +96,7 @@ TEST(MultiPanelRecords, ValueReaders) {
         {"{}", "error: invalid type: map, expected a sequence"},
     };
     for (const auto& c : rects) {
-        auto r = panel_source_rects_from_value(nlohmann::json::parse(c.input));
+        auto r = json::from_value<std::vector<PanelSourceRect>>(nlohmann::json::parse(c.input));
         EXPECT_EQ(testing::outcome(r), c.expected) << c.input;
     }
 
@@ -109,48 +109,50 @@ TEST(MultiPanelRecords, ValueReaders) {
          "error: invalid length 4, expected struct PanelArrangement with 5 elements"},
     };
     for (const auto& c : arrangements) {
-        auto r = panel_arrangement_from_value(nlohmann::json::parse(c.input));
+        auto r = json::from_value<std::optional<PanelArrangement>>(nlohmann::json::parse(c.input));
         EXPECT_EQ(testing::outcome(r), c.expected) << c.input;
     }
 
-    auto defs = panel_definitions_from_value(nlohmann::json::parse(R"([[1, 2, 3]])"));
+    auto defs =
+        json::from_value<std::vector<PanelDefinition>>(nlohmann::json::parse(R"([[1, 2, 3]])"));
     ASSERT_TRUE(defs.ok());
     EXPECT_EQ(defs->at(0), (PanelDefinition{1, 2.0, 3.0}));
-    EXPECT_EQ(testing::outcome(panel_layout_from_value(nlohmann::json::parse(R"(["grid", 3])"))),
-              R"({"type":"grid","columns":3})");
+    EXPECT_EQ(
+        testing::outcome(json::from_value<PanelLayout>(nlohmann::json::parse(R"(["grid", 3])"))),
+        R"({"type":"grid","columns":3})");
 }
 
 TEST(MultiPanelRecords, TextReaders) {
     json::TextReader null_config("null");
-    auto absent = multi_panel_config_from_text(null_config);
+    auto absent = json::read<std::optional<MultiPanelConfig>>(null_config);
     ASSERT_TRUE(absent.ok());
     EXPECT_FALSE(absent->has_value());
 
     json::TextReader null_arrangement(" null");
-    auto none = panel_arrangement_from_text(null_arrangement);
+    auto none = json::read<std::optional<PanelArrangement>>(null_arrangement);
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none->has_value());
 
     json::TextReader dup(
         R"({"panels": [], "panels": [], "layout": {"type": "vertical"}, "gapMm": 1})");
-    auto refused = multi_panel_config_from_text(dup);
+    auto refused = json::read<std::optional<MultiPanelConfig>>(dup);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error(), "duplicate field `panels` at line 1 column 23");
 
     json::TextReader rects(R"([{"index": 1, "x": 1, "y": 2, "width": 3, "height": 4}])");
-    auto read = panel_source_rects_from_text(rects);
+    auto read = json::read<std::vector<PanelSourceRect>>(rects);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read->at(0), (PanelSourceRect{1, 1, 2, 3, 4}));
 
     json::TextReader defs("[[1, 2, 3], [4, 5]]");
-    auto short_def = panel_definitions_from_text(defs);
+    auto short_def = json::read<std::vector<PanelDefinition>>(defs);
     ASSERT_FALSE(short_def.ok());
     EXPECT_EQ(
         short_def.error(),
         "invalid length 2, expected struct PanelDefinition with 3 elements at line 1 column 18");
 
     json::TextReader layout(R"({"type": "grid", "columns": 3})");
-    EXPECT_EQ(testing::outcome(panel_layout_from_text(layout)), R"({"type":"grid","columns":3})");
+    EXPECT_EQ(testing::outcome(json::read<PanelLayout>(layout)), R"({"type":"grid","columns":3})");
 }
 
 TEST(MultiPanelRecords, Writers) {

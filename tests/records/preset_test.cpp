@@ -137,7 +137,7 @@ TEST_F(Presets, OptionalMembersRoundTrip) {
     EXPECT_EQ(p.panel_arrangement->rects.at(0).x, 1.5);
     EXPECT_EQ(p.collage_template_id, std::optional<std::string>("tpl-1"));
     EXPECT_EQ(p.app_mode, std::optional<std::string>("multiPanel"));
-    EXPECT_EQ(preset_from_value(nlohmann::json::parse(json::to_compact(p))).value(), p);
+    EXPECT_EQ(json::from_value<Preset>(nlohmann::json::parse(json::to_compact(p))).value(), p);
 }
 
 TEST_F(Presets, BuiltInsAreNeitherOverwrittenNorDeleted) {

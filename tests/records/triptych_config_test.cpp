@@ -47,12 +47,13 @@ TEST(TriptychConfigRecord, TextReaderRefusesRepeatedKeys) {
 }
 
 TEST(TriptychModeReader, StringOrSingleKeyObject) {
-    EXPECT_EQ(testing::outcome(triptych_mode_from_value(nlohmann::json::parse(R"("custom")"))),
-              R"("custom")");
     EXPECT_EQ(
-        testing::outcome(triptych_mode_from_value(nlohmann::json::parse(R"({"equal": null})"))),
-        R"("equal")");
-    EXPECT_EQ(testing::outcome(triptych_mode_from_value(nlohmann::json::parse(R"("free")"))),
+        testing::outcome(json::from_value<TriptychMode>(nlohmann::json::parse(R"("custom")"))),
+        R"("custom")");
+    EXPECT_EQ(testing::outcome(
+                  json::from_value<TriptychMode>(nlohmann::json::parse(R"({"equal": null})"))),
+              R"("equal")");
+    EXPECT_EQ(testing::outcome(json::from_value<TriptychMode>(nlohmann::json::parse(R"("free")"))),
               "error: unknown variant `free`, expected `equal` or `custom`");
 }
 

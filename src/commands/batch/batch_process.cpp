@@ -42,16 +42,12 @@ Result<BatchArgs> read_batch_args(const CommandArgs& args) {
     std::optional<EdgeLabelConfig> label;
     Failure f;
     if (!(read_into(required_arg<std::vector<BatchJob>>(args, c, "jobs"), a.jobs, f) &&
-          read_into(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
+          read_into(required_arg<CanvasConfig>(args, c, "config"), a.config, f) &&
           read_into(read_export_config_arg(args, c), a.export_config, f) &&
-          read_into(read_required_arg(args, c, "markerConfig", marker_config_from_value), a.markers,
-                    f) &&
+          read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
           read_into(optional_arg<uint32_t>(args, c, "feather"), feather, f) &&
-          read_into(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
-                                                       edge_label_config_from_value),
-                    label, f) &&
-          read_into(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
-                    a.logo, f))) {
+          read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), label, f) &&
+          read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo, f))) {
         return f;
     }
     a.feather = feather.value_or(3);

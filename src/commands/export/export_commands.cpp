@@ -45,18 +45,14 @@ Result<CanvasExportArgs> read_canvas_export_args(const CommandArgs& args) {
     Failure f;
     if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
         read_into(required_arg<std::string>(args, c, "outputPath"), a.output_path, f) &&
-        read_into(read_required_arg(args, c, "config", canvas_config_from_value), a.config, f) &&
+        read_into(required_arg<CanvasConfig>(args, c, "config"), a.config, f) &&
         read_into(read_export_config_arg(args, c), a.export_config, f) &&
-        read_into(read_required_arg(args, c, "markerConfig", marker_config_from_value),
-                  a.marker_config, f) &&
-        read_into(read_optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig",
-                                                     edge_label_config_from_value),
-                  a.edge_label, f) &&
+        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.marker_config, f) &&
+        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.edge_label, f) &&
         read_into(read_crop_arg(args, c), a.crop, f) &&
         read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
         read_into(read_backside_config_arg(args, c), a.backside, f) &&
-        read_into(read_optional_arg<LogoProfile>(args, c, "logoProfile", logo_profile_from_value),
-                  a.logo_profile, f) &&
+        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo_profile, f) &&
         read_into(read_orientation_arg(args, c), a.orientation, f)) {
         return a;
     }
@@ -145,7 +141,7 @@ Result<std::optional<PrintOrientation>> read_orientation_arg(const CommandArgs& 
     auto found = find_arg(args, command, "orientation");
     if (!found) return found.failure();
     if (*found == nullptr) return std::optional<PrintOrientation>{};
-    auto read = orientation_from_value(**found);
+    auto read = json::from_value<std::optional<PrintOrientation>>(**found);
     if (!read) return Failure{invalid_args_message(command, "orientation", read.error())};
     return read;
 }

@@ -221,20 +221,19 @@ Result<TriptychExportArgs> read_triptych_export_args(const CommandArgs& args) {
     auto output_dir = required_arg<std::string>(args, kCommand, "outputDir");
     if (!output_dir) return output_dir.failure();
     a.output_dir = std::move(output_dir.value());
-    auto config = read_required_arg(args, kCommand, "config", canvas_config_from_value);
+    auto config = required_arg<CanvasConfig>(args, kCommand, "config");
     if (!config) return config.failure();
     a.config = std::move(config.value());
-    auto triptych = read_required_arg(args, kCommand, "triptychConfig", triptych_config_from_value);
+    auto triptych = required_arg<TriptychConfig>(args, kCommand, "triptychConfig");
     if (!triptych) return triptych.failure();
     a.triptych = std::move(triptych.value());
     auto export_config = read_export_config_arg(args, kCommand);
     if (!export_config) return export_config.failure();
     a.export_config = export_config.value();
-    auto markers = read_required_arg(args, kCommand, "markerConfig", marker_config_from_value);
+    auto markers = required_arg<MarkerConfig>(args, kCommand, "markerConfig");
     if (!markers) return markers.failure();
     a.markers = markers.value();
-    auto label = read_optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig",
-                                                    edge_label_config_from_value);
+    auto label = optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig");
     if (!label) return label.failure();
     a.label = std::move(label.value());
     auto crop = optional_arg<CropRect>(args, kCommand, "crop");

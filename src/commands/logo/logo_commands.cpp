@@ -25,7 +25,7 @@ Result<HeavyWork> upload_command(AppContext& ctx, const CommandArgs& args) {
 }
 
 CommandAnswer update_command(AppContext& ctx, const CommandArgs& args) {
-    auto profile = read_required_arg(args, "update_logo", "profile", logo_profile_from_value);
+    auto profile = required_arg<LogoProfile>(args, "update_logo", "profile");
     if (!profile) return profile.failure();
     if (auto updated = update_logo(ctx, *profile); !updated) return updated.failure();
     return JsonText("null");

@@ -24,8 +24,7 @@ CommandAnswer calculate_panel_arrangement(AppContext&, const CommandArgs& args) 
     double depth = 0;
     bool image_wrap = false;
     Failure f;
-    if (!(read_into(read_required_arg(args, c, "multiPanelConfig", multi_panel_config_from_value),
-                    config, f) &&
+    if (!(read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), config, f) &&
           read_into(required_arg<uint32_t>(args, c, "imageWidth"), width, f) &&
           read_into(required_arg<uint32_t>(args, c, "imageHeight"), height, f) &&
           read_into(required_arg<double>(args, c, "frameDepthMm"), depth, f) &&
@@ -46,12 +45,10 @@ Result<HeavyWork> prepare_assembly_view(AppContext&, const CommandArgs& args) {
     AssemblyViewRequest r;
     Failure f;
     if (!(read_into(required_arg<std::string>(args, c, "imagePath"), r.image_path, f) &&
-          read_into(read_required_arg(args, c, "multiPanelConfig", multi_panel_config_from_value),
-                    r.config, f) &&
-          read_into(read_required_arg(args, c, "panelRects", panel_source_rects_from_value),
-                    r.rects, f) &&
-          read_into(read_required_arg(args, c, "canvasConfig", canvas_config_from_value), r.canvas,
+          read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), r.config, f) &&
+          read_into(required_arg<std::vector<PanelSourceRect>>(args, c, "panelRects"), r.rects,
                     f) &&
+          read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), r.canvas, f) &&
           read_into(optional_arg<std::string>(args, c, "sourcePreview"), r.source_preview, f) &&
           read_into(optional_arg<uint32_t>(args, c, "origWidth"), r.orig_width, f) &&
           read_into(optional_arg<uint32_t>(args, c, "origHeight"), r.orig_height, f))) {
