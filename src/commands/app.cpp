@@ -76,11 +76,14 @@ void register_app_commands(std::vector<CommandSpec>& table) {
 
     table.push_back(sync_command(
         "sync_menu_check", [](AppContext& ctx, const CommandArgs& args) -> CommandAnswer {
-            auto id = required_arg<std::string>(args, "sync_menu_check", "id");
-            if (!id) return id.failure();
-            auto checked = required_arg<bool>(args, "sync_menu_check", "checked");
-            if (!checked) return checked.failure();
-            ctx.set_menu_check(*id, *checked);
+            std::string id;
+            bool checked = false;
+            Failure f;
+            if (!(read_into(required_arg<std::string>(args, "sync_menu_check", "id"), id, f) &&
+                  read_into(required_arg<bool>(args, "sync_menu_check", "checked"), checked, f))) {
+                return f;
+            }
+            ctx.set_menu_check(id, checked);
             return kNull;
         }));
 

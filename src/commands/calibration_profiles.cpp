@@ -28,11 +28,14 @@ CommandAnswer delete_command(AppContext& ctx, const CommandArgs& args) {
 
 CommandAnswer set_orientation_command(AppContext& ctx, const CommandArgs& args) {
     constexpr std::string_view kName = "set_calibration_profile_orientation";
-    auto id = required_arg<std::string>(args, kName, "id");
-    if (!id) return id.failure();
-    auto orientation = optional_arg<PrintOrientation>(args, kName, "orientation");
-    if (!orientation) return orientation.failure();
-    auto changed = set_calibration_profile_orientation(ctx, *id, *orientation);
+    std::string id;
+    std::optional<PrintOrientation> orientation;
+    Failure f;
+    if (!(read_into(required_arg<std::string>(args, kName, "id"), id, f) &&
+          read_into(optional_arg<PrintOrientation>(args, kName, "orientation"), orientation, f))) {
+        return f;
+    }
+    auto changed = set_calibration_profile_orientation(ctx, id, orientation);
     if (!changed) return changed.failure();
     return serialize_calibration_profile(*changed);
 }

@@ -234,57 +234,37 @@ std::string serialize_preview_result(const PreviewResult& p) {
 namespace {
 
 Result<HeavyWork> prepare_canvas(AppContext&, const CommandArgs& args) {
+    const std::string_view c = kCommand;
     CanvasPreviewRequest r;
-    auto path = required_arg<std::string>(args, kCommand, "imagePath");
-    if (!path) return path.failure();
-    r.image_path = std::move(path.value());
-    auto config = required_arg<CanvasConfig>(args, kCommand, "config");
-    if (!config) return config.failure();
-    r.config = std::move(config.value());
-    // The crop is optional: a missing key or null reads as none.
-    auto crop_value = find_arg(args, kCommand, "crop");
-    if (!crop_value) return crop_value.failure();
-    if (*crop_value != nullptr && !(*crop_value)->is_null()) {
-        auto crop = json::from_value<std::optional<CropRect>>(**crop_value);
-        if (!crop) return Failure{invalid_args_message(kCommand, "crop", crop.error())};
-        r.crop = crop.value();
+    std::optional<uint32_t> feather;
+    std::optional<MarkerConfig> markers;
+    std::optional<EdgeLabelConfig> label;
+    std::optional<std::string> file_name;
+    std::optional<bool> full_source;
+    Failure f;
+    if (!(read_into(required_arg<std::string>(args, c, "imagePath"), r.image_path, f) &&
+          read_into(required_arg<CanvasConfig>(args, c, "config"), r.config, f) &&
+          read_into(optional_arg<CropRect>(args, c, "crop"), r.crop, f) &&
+          read_into(optional_arg<uint32_t>(args, c, "feather"), feather, f) &&
+          read_into(optional_arg<MarkerConfig>(args, c, "markerConfig"), markers, f) &&
+          read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), label, f) &&
+          read_into(optional_arg<std::string>(args, c, "fileName"), file_name, f) &&
+          read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), r.logo, f) &&
+          read_into(optional_arg<std::string>(args, c, "sourcePreview"), r.source_preview, f) &&
+          read_into(optional_arg<uint32_t>(args, c, "origWidth"), r.orig_width, f) &&
+          read_into(optional_arg<uint32_t>(args, c, "origHeight"), r.orig_height, f) &&
+          read_into(optional_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), r.multi_panel,
+                    f) &&
+          read_into(optional_arg<uint32_t>(args, c, "currentPanelIndex"), r.panel_index, f) &&
+          read_into(optional_arg<uint32_t>(args, c, "previewLongEdge"), r.long_edge, f) &&
+          read_into(optional_arg<bool>(args, c, "fullSource"), full_source, f))) {
+        return f;
     }
-    auto feather = optional_arg<uint32_t>(args, kCommand, "feather");
-    if (!feather) return feather.failure();
-    r.feather = feather->value_or(3);
-    auto markers = optional_arg<MarkerConfig>(args, kCommand, "markerConfig");
-    if (!markers) return markers.failure();
-    r.markers = markers->value_or(default_preview_marker_config());
-    auto label = optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig");
-    if (!label) return label.failure();
-    r.label = label->value_or(default_edge_label_config());
-    auto file_name = optional_arg<std::string>(args, kCommand, "fileName");
-    if (!file_name) return file_name.failure();
-    r.file_name = file_name->value_or("");
-    auto logo = optional_arg<LogoProfile>(args, kCommand, "logoProfile");
-    if (!logo) return logo.failure();
-    r.logo = std::move(logo.value());
-    auto preview = optional_arg<std::string>(args, kCommand, "sourcePreview");
-    if (!preview) return preview.failure();
-    r.source_preview = std::move(preview.value());
-    auto orig_w = optional_arg<uint32_t>(args, kCommand, "origWidth");
-    if (!orig_w) return orig_w.failure();
-    r.orig_width = orig_w.value();
-    auto orig_h = optional_arg<uint32_t>(args, kCommand, "origHeight");
-    if (!orig_h) return orig_h.failure();
-    r.orig_height = orig_h.value();
-    auto panels = optional_arg<MultiPanelConfig>(args, kCommand, "multiPanelConfig");
-    if (!panels) return panels.failure();
-    r.multi_panel = std::move(panels.value());
-    auto index = optional_arg<uint32_t>(args, kCommand, "currentPanelIndex");
-    if (!index) return index.failure();
-    r.panel_index = index.value();
-    auto edge = optional_arg<uint32_t>(args, kCommand, "previewLongEdge");
-    if (!edge) return edge.failure();
-    r.long_edge = edge.value();
-    auto full = optional_arg<bool>(args, kCommand, "fullSource");
-    if (!full) return full.failure();
-    r.full_source = full->value_or(false);
+    r.feather = feather.value_or(3);
+    r.markers = markers.value_or(default_preview_marker_config());
+    r.label = label ? std::move(*label) : default_edge_label_config();
+    r.file_name = file_name.value_or("");
+    r.full_source = full_source.value_or(false);
 
     return HeavyWork([request = std::move(r)]() -> CommandAnswer {
         auto result = render_canvas_preview(request);

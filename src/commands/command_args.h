@@ -39,8 +39,14 @@ template <typename T>
 Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view command,
                                       std::string_view key);
 
-// Moves a read argument into `into`, or keeps its failure and answers false: a command reads
-// its arguments in order with `&&` and stops at the first that fails.
+// Moves a read argument into `into`, or keeps its failure and answers false. A command with
+// more than one argument reads them in their order as one chain, stopping at the first that
+// fails:
+//   Failure f;
+//   if (!(read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
+//         read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f))) {
+//       return f;
+//   }
 template <typename T>
 bool read_into(Result<T>&& read, T& into, Failure& failure) {
     if (!read) {

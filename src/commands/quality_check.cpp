@@ -27,15 +27,16 @@ std::string_view rating_text(QualityRating rating) {
 }
 
 CommandAnswer check_quality(AppContext&, const CommandArgs& args) {
-    auto width = required_arg<uint32_t>(args, kCommand, "imageWidth");
-    if (!width) return width.failure();
-    auto height = required_arg<uint32_t>(args, kCommand, "imageHeight");
-    if (!height) return height.failure();
-    auto config = required_arg<CanvasConfig>(args, kCommand, "config");
-    if (!config) return config.failure();
-    const CanvasConfig& c = config.value();
-    return serialize_quality_report(assess_print_quality(width.value(), height.value(), c.width_mm,
-                                                         c.height_mm, c.overlap_mm, c.output_dpi));
+    uint32_t width = 0, height = 0;
+    CanvasConfig c;
+    Failure f;
+    if (!(read_into(required_arg<uint32_t>(args, kCommand, "imageWidth"), width, f) &&
+          read_into(required_arg<uint32_t>(args, kCommand, "imageHeight"), height, f) &&
+          read_into(required_arg<CanvasConfig>(args, kCommand, "config"), c, f))) {
+        return f;
+    }
+    return serialize_quality_report(
+        assess_print_quality(width, height, c.width_mm, c.height_mm, c.overlap_mm, c.output_dpi));
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ Result<CanvasExportArgs> read_canvas_export_args(const CommandArgs& args) {
         read_into(read_export_config_arg(args, c), a.export_config, f) &&
         read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.marker_config, f) &&
         read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.edge_label, f) &&
-        read_into(read_crop_arg(args, c), a.crop, f) &&
+        read_into(optional_arg<CropRect>(args, c, "crop"), a.crop, f) &&
         read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
         read_into(read_backside_config_arg(args, c), a.backside, f) &&
         read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo_profile, f) &&
-        read_into(read_orientation_arg(args, c), a.orientation, f)) {
+        read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
         return a;
     }
     return f;
@@ -130,20 +130,6 @@ bool export_runs_crosswise(const std::optional<PrintOrientation>& requested,
                            const std::optional<PrintOrientation>& calibration_default) {
     const auto chosen = requested ? requested : calibration_default;
     return chosen == PrintOrientation::Crosswise;
-}
-
-Result<std::optional<CropRect>> read_crop_arg(const CommandArgs& args, std::string_view command) {
-    return optional_arg<CropRect>(args, command, "crop");
-}
-
-Result<std::optional<PrintOrientation>> read_orientation_arg(const CommandArgs& args,
-                                                             std::string_view command) {
-    auto found = find_arg(args, command, "orientation");
-    if (!found) return found.failure();
-    if (*found == nullptr) return std::optional<PrintOrientation>{};
-    auto read = json::from_value<std::optional<PrintOrientation>>(**found);
-    if (!read) return Failure{invalid_args_message(command, "orientation", read.error())};
-    return read;
 }
 
 void register_export_commands(std::vector<CommandSpec>& table) {

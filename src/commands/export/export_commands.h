@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "commands/command_table.h"
-#include "records/crop_rect.h"
 #include "records/print_orientation.h"
 
 namespace tvq {
@@ -17,10 +16,5 @@ void emit_export_progress(AppContext& ctx, uint32_t step, std::string_view label
 // crosswise only when that choice is crosswise.
 bool export_runs_crosswise(const std::optional<PrintOrientation>& requested,
                            const std::optional<PrintOrientation>& calibration_default);
-
-// Readers of the optional `crop` and `orientation` arguments (missing or null: none).
-Result<std::optional<CropRect>> read_crop_arg(const CommandArgs& args, std::string_view command);
-Result<std::optional<PrintOrientation>> read_orientation_arg(const CommandArgs& args,
-                                                             std::string_view command);
 
 }  // namespace tvq

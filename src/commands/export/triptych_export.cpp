@@ -214,38 +214,22 @@ ExportOr<std::vector<ExportResult>> export_triptych_worker(const AppContext& ctx
 }
 
 Result<TriptychExportArgs> read_triptych_export_args(const CommandArgs& args) {
+    const std::string_view c = kCommand;
     TriptychExportArgs a;
-    auto image_path = required_arg<std::string>(args, kCommand, "imagePath");
-    if (!image_path) return image_path.failure();
-    a.image_path = std::move(image_path.value());
-    auto output_dir = required_arg<std::string>(args, kCommand, "outputDir");
-    if (!output_dir) return output_dir.failure();
-    a.output_dir = std::move(output_dir.value());
-    auto config = required_arg<CanvasConfig>(args, kCommand, "config");
-    if (!config) return config.failure();
-    a.config = std::move(config.value());
-    auto triptych = required_arg<TriptychConfig>(args, kCommand, "triptychConfig");
-    if (!triptych) return triptych.failure();
-    a.triptych = std::move(triptych.value());
-    auto export_config = read_export_config_arg(args, kCommand);
-    if (!export_config) return export_config.failure();
-    a.export_config = export_config.value();
-    auto markers = required_arg<MarkerConfig>(args, kCommand, "markerConfig");
-    if (!markers) return markers.failure();
-    a.markers = markers.value();
-    auto label = optional_arg<EdgeLabelConfig>(args, kCommand, "edgeLabelConfig");
-    if (!label) return label.failure();
-    a.label = std::move(label.value());
-    auto crop = optional_arg<CropRect>(args, kCommand, "crop");
-    if (!crop) return crop.failure();
-    a.crop = crop.value();
-    auto feather = optional_arg<uint32_t>(args, kCommand, "feather");
-    if (!feather) return feather.failure();
-    a.feather = feather.value();
-    auto orientation = optional_arg<PrintOrientation>(args, kCommand, "orientation");
-    if (!orientation) return orientation.failure();
-    a.orientation = orientation.value();
-    return a;
+    Failure f;
+    if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
+        read_into(required_arg<std::string>(args, c, "outputDir"), a.output_dir, f) &&
+        read_into(required_arg<CanvasConfig>(args, c, "config"), a.config, f) &&
+        read_into(required_arg<TriptychConfig>(args, c, "triptychConfig"), a.triptych, f) &&
+        read_into(required_arg<ExportConfig>(args, c, "exportConfig"), a.export_config, f) &&
+        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
+        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.label, f) &&
+        read_into(optional_arg<CropRect>(args, c, "crop"), a.crop, f) &&
+        read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
+        read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
+        return a;
+    }
+    return f;
 }
 
 void register_triptych_commands(std::vector<CommandSpec>& table) {

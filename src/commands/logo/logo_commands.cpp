@@ -12,12 +12,13 @@ CommandAnswer list_command(AppContext& ctx, const CommandArgs&) {
 }
 
 Result<HeavyWork> upload_command(AppContext& ctx, const CommandArgs& args) {
-    auto source = required_arg<std::string>(args, "upload_logo", "sourcePath");
-    if (!source) return source.failure();
-    auto name = required_arg<std::string>(args, "upload_logo", "name");
-    if (!name) return name.failure();
-    return HeavyWork([&ctx, source = std::move(source.value()),
-                      name = std::move(name.value())]() -> CommandAnswer {
+    std::string source, name;
+    Failure f;
+    if (!(read_into(required_arg<std::string>(args, "upload_logo", "sourcePath"), source, f) &&
+          read_into(required_arg<std::string>(args, "upload_logo", "name"), name, f))) {
+        return f;
+    }
+    return HeavyWork([&ctx, source = std::move(source), name = std::move(name)]() -> CommandAnswer {
         auto profile = import_logo(ctx, source, name);
         if (!profile) return profile.failure();
         return serialize_logo_profile(*profile);
