@@ -58,8 +58,8 @@ void register_app_commands(std::vector<CommandSpec>& table) {
         return json::to_compact(std::string("pong"));
     }));
 
-    table.push_back(dispatcher_body_command(
-        "get_app_info", [](AppContext&, const CommandArgs&) -> CommandAnswer {
+    table.push_back(
+        sync_command("get_app_info", [](AppContext&, const CommandArgs&) -> CommandAnswer {
             return json::to_compact(
                 AppInfo{std::string(kAppVersion), kAppBuildNumber, std::string(kAppBuildDate)});
         }));

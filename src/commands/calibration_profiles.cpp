@@ -43,11 +43,10 @@ CommandAnswer set_orientation_command(AppContext& ctx, const CommandArgs& args) 
 }  // namespace
 
 void register_calibration_profile_commands(std::vector<CommandSpec>& table) {
-    table.push_back(dispatcher_body_command("list_calibration_profiles", list_command));
-    table.push_back(dispatcher_body_command("save_calibration_profile", save_command));
-    table.push_back(dispatcher_body_command("delete_calibration_profile", delete_command));
-    table.push_back(
-        dispatcher_body_command("set_calibration_profile_orientation", set_orientation_command));
+    table.push_back(sync_command("list_calibration_profiles", list_command));
+    table.push_back(sync_command("save_calibration_profile", save_command));
+    table.push_back(sync_command("delete_calibration_profile", delete_command));
+    table.push_back(sync_command("set_calibration_profile_orientation", set_orientation_command));
 }
 
 }  // namespace tvq

@@ -19,10 +19,6 @@ CommandSpec sync_command(std::string name, CommandHandler handler) {
     return answered_by(std::move(name), CommandKind::Immediate, std::move(handler));
 }
 
-CommandSpec dispatcher_body_command(std::string name, CommandHandler handler) {
-    return answered_by(std::move(name), CommandKind::DispatcherBody, std::move(handler));
-}
-
 CommandSpec task_command(std::string name, CommandHandler handler) {
     return answered_by(std::move(name), CommandKind::Task, std::move(handler));
 }

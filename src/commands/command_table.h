@@ -21,10 +21,9 @@ using CommandArgs = nlohmann::json;
 
 // How a command is served.
 enum class CommandKind {
-    Immediate,       // answered at once on the delivering thread
-    DispatcherBody,  // a body inside the dispatcher, answered at once
-    Task,            // a task on the asynchronous runtime
-    Heavy,           // prepared on a task, then run on one detached worker thread
+    Immediate,  // answered at once on the delivering thread
+    Task,       // a task on the asynchronous runtime
+    Heavy,      // prepared on a task, then run on one detached worker thread
 };
 
 using CommandHandler = std::function<CommandAnswer(AppContext&, const CommandArgs&)>;
@@ -36,7 +35,7 @@ using HeavyWork = std::function<CommandAnswer()>;
 struct CommandSpec {
     std::string name;
     CommandKind kind = CommandKind::Immediate;
-    // Immediate, DispatcherBody and Task commands.
+    // Immediate and Task commands.
     CommandHandler handler;
     // Heavy commands: runs on a task, reads the arguments (failing before any work), makes the
     // command's own preparations (clearing the cancel flag) and returns the work.
@@ -48,7 +47,6 @@ struct CommandSpec {
 
 // Builders for the table's rows.
 CommandSpec sync_command(std::string name, CommandHandler handler);
-CommandSpec dispatcher_body_command(std::string name, CommandHandler handler);
 CommandSpec task_command(std::string name, CommandHandler handler);
 CommandSpec heavy_command(
     std::string name, std::string lost_worker_text,

@@ -73,7 +73,6 @@ void start_worker(HeavyWork work, const CommandReply& reply) {
 void serve(const CommandSpec& spec, AppContext& ctx, CommandArgs args, CommandReply reply) {
     switch (spec.kind) {
         case CommandKind::Immediate:
-        case CommandKind::DispatcherBody:
             guarded([&] { reply.answer(spec.handler(ctx, args)); });
             return;
         case CommandKind::Task:

@@ -29,7 +29,7 @@ CommandAnswer delete_preset_command(AppContext& ctx, const CommandArgs& args) {
 
 void register_preset_commands(std::vector<CommandSpec>& table) {
     table.push_back(sync_command("list_presets", list_presets_command));
-    table.push_back(dispatcher_body_command("save_preset", save_preset_command));
+    table.push_back(sync_command("save_preset", save_preset_command));
     table.push_back(sync_command("delete_preset", delete_preset_command));
 }
 

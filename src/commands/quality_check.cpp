@@ -92,11 +92,7 @@ std::string serialize_quality_report(const QualityReport& r) {
 }
 
 void register_quality_commands(std::vector<CommandSpec>& table) {
-    CommandSpec spec;
-    spec.name = std::string(kCommand);
-    spec.kind = CommandKind::DispatcherBody;
-    spec.handler = check_quality;
-    table.push_back(std::move(spec));
+    table.push_back(sync_command(std::string(kCommand), check_quality));
 }
 
 }  // namespace tvq

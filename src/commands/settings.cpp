@@ -38,7 +38,7 @@ void register_settings_commands(std::vector<CommandSpec>& table) {
     table.push_back(sync_command("load_settings", load_settings_command));
     table.push_back(sync_command("save_settings", save_settings_command));
     table.push_back(sync_command("add_recent_file", add_recent_file_command));
-    table.push_back(dispatcher_body_command("get_recent_files", get_recent_files_command));
+    table.push_back(sync_command("get_recent_files", get_recent_files_command));
 }
 
 }  // namespace tvq

@@ -69,7 +69,6 @@ const std::map<std::string, Expected>& served_commands() {
 Served served_as(CommandKind kind) {
     switch (kind) {
         case CommandKind::Immediate:
-        case CommandKind::DispatcherBody:
             return Served::Sync;
         case CommandKind::Task:
             return Served::Task;

@@ -46,9 +46,6 @@ const std::vector<CommandSpec>& test_table() {
     static const auto* table = new std::vector<CommandSpec>{
         immediate("echo", [](AppContext&, const CommandArgs& a) { return JsonText(a.dump()); }),
         immediate(
-            "body_echo", [](AppContext&, const CommandArgs& a) { return JsonText(a.dump()); },
-            CommandKind::DispatcherBody),
-        immediate(
             "task_echo", [](AppContext&, const CommandArgs& a) { return JsonText(a.dump()); },
             CommandKind::Task),
         immediate("sync_fails",
@@ -125,7 +122,7 @@ class DispatcherTest : public ::testing::Test {
 TEST_F(DispatcherTest, AnswersEveryKindOnceAndMapsLostWorkersToTheirText) {
     const Case cases[] = {
         {"echo", R"({"a":1})", R"(ok:{"a":1})"},
-        {"body_echo", "[1,2]", "ok:[1,2]"},
+        {"echo", "[1,2]", "ok:[1,2]"},
         {"task_echo", "null", "ok:null"},
         {"sync_fails", "{}", "error:Read failed: nope"},
         {"sync_throws", "{}", "error:Command sync_throws failed unexpectedly"},
