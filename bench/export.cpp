@@ -116,7 +116,7 @@ tvq::ExportJob bench_job(const std::string& source, const std::string& output) {
 }
 
 bool export_once(const tvq::ExportJob& job) {
-    auto r = tvq::export_impl(job, nullptr, [](uint32_t, std::string_view) {});
+    auto r = tvq::export_canvas_file(job, nullptr, [](uint32_t, std::string_view) {});
     if (auto* e = tvq::export_failure(r)) {
         std::fprintf(stderr, "export failed: %s\n", e->message().c_str());
         return false;
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
         return tj_decode(tjd, *source_bytes).has_value() && tj_encode(tjc, *canvas, 95);
     });
     row("codec floor (decode source + encode canvas)", t_floor, "");
-    row("export_impl to JPEG", t_ours,
+    row("export_canvas_file to JPEG", t_ours,
         fixed(t_ours / t_floor, 2) + "x the floor   (goal at most 1.50x)");
 
     // libvips doing the same job.

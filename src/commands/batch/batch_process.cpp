@@ -135,7 +135,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
         if (plan.has_output_folder) {
             if (!gate.acquire(plan.peak_bytes, cancel)) return;
             const MemoryReservation reservation{gate, plan.peak_bytes};
-            outcome = export_impl(job, &cancel, [](uint32_t, std::string_view) {});
+            outcome = export_canvas_file(job, &cancel, [](uint32_t, std::string_view) {});
         }
         const ExportError* error = export_failure(outcome);
         if (error && error->kind == ExportError::Kind::Cancelled) return;

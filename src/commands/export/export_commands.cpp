@@ -88,7 +88,7 @@ CommandAnswer run_canvas_export(AppContext& ctx, CanvasExportArgs a) {
     job.crop = a.crop;
     job.logo = std::move(a.logo_profile);
 
-    auto outcome = export_impl(
+    auto outcome = export_canvas_file(
         job, &ctx.export_control().cancel,
         [&ctx](uint32_t step, std::string_view label) { emit_export_progress(ctx, step, label); });
     if (const ExportError* e = export_failure(outcome)) {

@@ -59,6 +59,7 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
         label = edge_label_with_order(std::move(label), order->order, order->item);
     }
 
+    // "export_impl" is the name timing lines have always given this pipeline.
     ExportTiming timing = start_export_timing("export_impl", job.file_name);
     TimingReport report{timing};
 
@@ -160,8 +161,8 @@ EdgeLabelConfig edge_label_with_order(EdgeLabelConfig label, const std::string& 
     return label;
 }
 
-ExportOr<ExportResult> export_impl(const ExportJob& job, const std::atomic<bool>* cancel,
-                                   const ExportProgress& progress) {
+ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
+                                          const ExportProgress& progress) {
     try {
         return run_export(job, cancel, progress);
     } catch (const std::bad_alloc&) {

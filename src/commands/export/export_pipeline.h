@@ -54,8 +54,8 @@ struct ExportJob {
 // three checks of `cancel` (before decoding, after the crop, before writing). Memory that
 // cannot be had fails the export alone; an output that is the source file itself is refused
 // before anything is read.
-ExportOr<ExportResult> export_impl(const ExportJob& job, const std::atomic<bool>* cancel,
-                                   const ExportProgress& progress);
+ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
+                                          const ExportProgress& progress);
 
 // The job's edge label as the source's order information makes it: forced on, the custom
 // text "order/item", the custom-text field present once.

@@ -66,7 +66,7 @@ struct ExportRun {
 ExportRun run(const ExportJob& job, std::atomic<bool>* cancel = nullptr,
               uint32_t cancel_at_step = 0) {
     ExportRun r{export_error(ExportError::Kind::Cancelled), {}};
-    r.outcome = export_impl(job, cancel, [&](uint32_t step, std::string_view label) {
+    r.outcome = export_canvas_file(job, cancel, [&](uint32_t step, std::string_view label) {
         r.steps.emplace_back(step, std::string(label));
         if (cancel && step == cancel_at_step) cancel->store(true);
     });
