@@ -9,6 +9,10 @@ namespace tvq {
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends the UTF-8 form of a code point up to U+10FFFF (1 to 4 bytes); the caller keeps
+// surrogates out.
+void append_utf8(std::string& out, char32_t code_point);
+
 // Bytes as UTF-8 text, each maximal invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

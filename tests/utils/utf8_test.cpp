@@ -10,6 +10,32 @@
 namespace tvq {
 namespace {
 
+TEST(Utf8, AppendsEachCodePointInTheShortestForm) {
+    struct Case {
+        char32_t code_point;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE4, "\xC3\xA4"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "a";
+        append_utf8(out, c.code_point);
+        EXPECT_EQ(out, "a" + c.bytes) << uint32_t(c.code_point);
+        EXPECT_TRUE(is_valid_utf8(out));
+    }
+}
+
 TEST(Utf8, LossyReplacesEachInvalidSequence) {
     struct Case {
         std::string in;
