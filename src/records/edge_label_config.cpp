@@ -1,5 +1,7 @@
 #include "records/edge_label_config.h"
 
+#include <algorithm>
+
 namespace tvq {
 
 const json::PlainEnumDef& enum_def(json::Type<EdgeLabelField>) {
@@ -57,6 +59,17 @@ EdgeLabelConfig default_edge_label_config() {
     c.alignment = EdgeLabelAlignment::Left;
     c.font_color = FontColorMode{};
     return c;
+}
+
+EdgeLabelConfig edge_label_with_order(EdgeLabelConfig label, const std::string& order,
+                                      const std::string& item) {
+    label.enabled = true;
+    label.custom_text = order + "/" + item;
+    if (std::find(label.fields.begin(), label.fields.end(), EdgeLabelField::CustomText) ==
+        label.fields.end()) {
+        label.fields.push_back(EdgeLabelField::CustomText);
+    }
+    return label;
 }
 
 }  // namespace tvq

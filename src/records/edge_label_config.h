@@ -48,4 +48,9 @@ const json::RecordDef<EdgeLabelConfig>& record_def(json::Type<EdgeLabelConfig>);
 // Disabled; fileName, format, date; bottom; left; autoContrast; empty texts.
 EdgeLabelConfig default_edge_label_config();
 
+// The edge label of a print whose source carries order information: forced on, the custom text
+// "order/item", the custom-text field present once.
+EdgeLabelConfig edge_label_with_order(EdgeLabelConfig label, const std::string& order,
+                                      const std::string& item);
+
 }  // namespace tvq

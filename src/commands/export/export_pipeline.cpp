@@ -1,6 +1,5 @@
 #include "commands/export/export_pipeline.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -149,17 +148,6 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
 }
 
 }  // namespace
-
-EdgeLabelConfig edge_label_with_order(EdgeLabelConfig label, const std::string& order,
-                                      const std::string& item) {
-    label.enabled = true;
-    label.custom_text = order + "/" + item;
-    if (std::find(label.fields.begin(), label.fields.end(), EdgeLabelField::CustomText) ==
-        label.fields.end()) {
-        label.fields.push_back(EdgeLabelField::CustomText);
-    }
-    return label;
-}
 
 ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
                                           const ExportProgress& progress) {

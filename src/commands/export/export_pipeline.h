@@ -57,9 +57,4 @@ struct ExportJob {
 ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
                                           const ExportProgress& progress);
 
-// The job's edge label as the source's order information makes it: forced on, the custom
-// text "order/item", the custom-text field present once.
-EdgeLabelConfig edge_label_with_order(EdgeLabelConfig label, const std::string& order,
-                                      const std::string& item);
-
 }  // namespace tvq
