@@ -50,4 +50,10 @@ void register_batch_commands(std::vector<CommandSpec>& table);
 // (commands/multi_panel/multi_panel_commands.cpp).
 void register_multi_panel_commands(std::vector<CommandSpec>& table);
 
+// list_, save_, delete_collage_template(s) (commands/collage/collage_template_commands.cpp).
+void register_collage_template_commands(std::vector<CommandSpec>& table);
+// prepare_collage_preview, export_collage (commands/collage/collage_preview.cpp,
+// collage_export.cpp).
+void register_collage_commands(std::vector<CommandSpec>& table);
+
 }  // namespace tvq

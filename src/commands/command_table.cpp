@@ -53,6 +53,8 @@ const std::vector<CommandSpec>& command_table() {
         register_export_commands(*all);
         register_batch_commands(*all);
         register_multi_panel_commands(*all);
+        register_collage_template_commands(*all);
+        register_collage_commands(*all);
         return all;
     }();
     return *table;

@@ -1,0 +1,515 @@
+#include "processing/collage.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <numeric>
+#include <span>
+
+#include "processing/crop.h"
+#include "processing/resize.h"
+#include "utils/base64.h"
+#include "utils/numbers.h"
+
+namespace tvq {
+namespace {
+
+// Rows or columns handed to one task of the data-parallel pool.
+constexpr size_t kLinesPerTask = 16;
+
+constexpr uint8_t kDefaultGrey = 230;
+constexpr uint8_t kWrapGrey = 128;
+
+// "size of": rounded half away from zero, limited to 0..u32.
+uint32_t size_of(double v) {
+    return round_saturate<uint32_t>(v);
+}
+
+// "position of": rounded half away from zero as a signed 64-bit number (NaN 0).
+int64_t position_of(double v) {
+    return round_saturate<int64_t>(v);
+}
+
+// Sums that stay at the int64 limits instead of wrapping: far off the canvas either way.
+int64_t sat_add(int64_t a, int64_t b) {
+    int64_t r;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+// The half-open range [lo, hi) cut to [0, limit).
+struct Span {
+    int64_t begin = 0;
+    int64_t end = 0;
+    bool empty() const { return end <= begin; }
+};
+Span clip(int64_t lo, int64_t hi, uint32_t limit) {
+    return {std::max<int64_t>(lo, 0), std::min<int64_t>(hi, limit)};
+}
+
+// Blends are computed in double, limited to 0..255 and truncated.
+uint8_t blend(double top, double old, double alpha) {
+    return saturate_cast<uint8_t>(top * alpha + old * (1.0 - alpha));
+}
+
+template <typename Body>
+void for_lines(size_t count, Body&& body) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, kLinesPerTask),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t i = r.begin(); i < r.end(); ++i) body(i);
+                      });
+}
+
+std::optional<uint8_t> hex_digit(unsigned char c) {
+    if (c >= '0' && c <= '9') return uint8_t(c - '0');
+    if (c >= 'a' && c <= 'f') return uint8_t(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return uint8_t(c - 'A' + 10);
+    return std::nullopt;
+}
+
+uint8_t hex_pair(char first, char second, uint8_t fallback) {
+    const auto low = hex_digit(static_cast<unsigned char>(second));
+    if (!low) return fallback;
+    if (first == '+') return *low;
+    const auto high = hex_digit(static_cast<unsigned char>(first));
+    return high ? uint8_t(*high * 16 + *low) : fallback;
+}
+
+Rgb hex_bytes_color(std::string_view text, uint8_t grey) {
+    while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    if (text.size() < 6) return Rgb{grey, grey, grey};
+    return Rgb{hex_pair(text[0], text[1], grey), hex_pair(text[2], text[3], grey),
+               hex_pair(text[4], text[5], grey)};
+}
+
+// The picture of an item: its small preview when it decodes, else the file.
+struct ItemSource {
+    RgbImage picture;
+    uint32_t full_width = 0;
+    uint32_t full_height = 0;
+    // The size the limit is measured against: the preview's own, or the full image's.
+    uint32_t nominal_width = 0;
+    uint32_t nominal_height = 0;
+};
+
+std::optional<RgbImage> decode_data_url(std::string_view url) {
+    const size_t comma = url.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    auto bytes = base64_decode(url.substr(comma + 1));
+    if (!bytes) return std::nullopt;
+    auto decoded = decode_image_bytes(*bytes);
+    if (!decoded || decoded->width == 0 || decoded->height == 0) return std::nullopt;
+    return to_rgb(std::move(decoded).value());
+}
+
+std::optional<ItemSource> open_item_source(const CollageItem& item, const CollageArea& area,
+                                           const CollageSourceOpener& sources) {
+    if (!item.image_path) return std::nullopt;
+    const std::string& path = *item.image_path;
+    ItemSource s;
+    if (item.source_preview) {
+        if (auto preview = decode_data_url(*item.source_preview)) {
+            s.picture = std::move(*preview);
+            s.nominal_width = s.picture.width;
+            s.nominal_height = s.picture.height;
+            const auto full = sources.read_size(path);
+            s.full_width = full ? full->width : s.picture.width;
+            s.full_height = full ? full->height : s.picture.height;
+            return s;
+        }
+    }
+    auto opened = sources.open(path, area.source_limit.value_or(0));
+    if (!opened || opened->picture.width == 0 || opened->picture.height == 0) return std::nullopt;
+    s.picture = std::move(opened->picture);
+    s.full_width = opened->full_width;
+    s.full_height = opened->full_height;
+    s.nominal_width = s.full_width;
+    s.nominal_height = s.full_height;
+    return s;
+}
+
+// Reduces a source beyond the limit to it on its long side (triangle filter); a reduced
+// decode is brought to the size the whole image would have had.
+void apply_source_limit(ItemSource& s, const std::optional<uint32_t>& limit) {
+    uint32_t w = s.nominal_width, h = s.nominal_height;
+    if (limit && (w > *limit || h > *limit)) {
+        const double f = double(*limit) / double(std::max(w, h));
+        w = std::max(1u, size_of(double(w) * f));
+        h = std::max(1u, size_of(double(h) * f));
+    }
+    if (w != s.picture.width || h != s.picture.height) {
+        s.picture = resample(s.picture, w, h, ResampleFilter::Triangle);
+    }
+}
+
+struct Region {
+    uint32_t left = 0, top = 0, width = 1, height = 1;
+};
+
+Region item_crop(const CollageItem& item, const ItemSource& s, uint32_t wpx, uint32_t hpx) {
+    const uint32_t src_w = s.picture.width, src_h = s.picture.height;
+    Region c;
+    if (item.crop_rect) {
+        const CropRect& r = *item.crop_rect;
+        const double sx = s.full_width ? double(src_w) / double(s.full_width) : 1.0;
+        const double sy = s.full_height ? double(src_h) / double(s.full_height) : 1.0;
+        c.left = std::min(size_of(double(r.x) * sx), src_w - 1);
+        c.top = std::min(size_of(double(r.y) * sy), src_h - 1);
+        c.width = std::max(1u, std::min(size_of(double(r.width) * sx), src_w - c.left));
+        c.height = std::max(1u, std::min(size_of(double(r.height) * sy), src_h - c.top));
+        return c;
+    }
+    const double ratio = double(wpx) / double(hpx);
+    if (double(src_w) / double(src_h) > ratio) {
+        c.width = std::max(1u, std::min(size_of(ratio * src_h), src_w));
+        c.height = src_h;
+        c.left = (src_w - c.width) / 2;
+    } else {
+        c.height = std::max(1u, std::min(size_of(src_w / ratio), src_h));
+        c.width = src_w;
+        c.top = (src_h - c.height) / 2;
+    }
+    return c;
+}
+
+RgbImage cut_and_scale(ItemSource&& s, const Region& c, uint32_t wpx, uint32_t hpx) {
+    if (c.left == 0 && c.top == 0 && c.width == s.picture.width && c.height == s.picture.height) {
+        return resize_exact(s.picture, wpx, hpx);
+    }
+    RgbImage region =
+        to_rgb(crop_image(to_decoded(std::move(s.picture)), c.left, c.top, c.width, c.height));
+    return resize_exact(region, wpx, hpx);
+}
+
+// A frame on the canvas: px <= X < px + wpx, py <= Y < py + hpx.
+struct Frame {
+    int64_t x = 0;
+    int64_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool contains(int64_t cx, int64_t cy) const {
+        return cx >= x && cx < sat_add(x, width) && cy >= y && cy < sat_add(y, height);
+    }
+};
+
+// One box-filter pass of radius r along `count` lines of `length` values, a line's values
+// `step` apart and consecutive lines `pitch` apart, in 32-bit floats with a running sum.
+void box_pass(const float* in, float* out, size_t count, size_t length, size_t step, size_t pitch,
+              uint64_t r) {
+    const float factor = 1.0f / float(2 * r + 1);
+    for_lines(count, [&](size_t line) {
+        const float* v = in + line * pitch;
+        float* o = out + line * pitch;
+        float sum = 0.0f;
+        const uint64_t first_end = std::min<uint64_t>(r, length - 1);
+        for (uint64_t k = 0; k <= first_end; ++k) sum += v[k * step];
+        for (uint64_t i = 0; i < length; ++i) {
+            o[i * step] = sum * factor;
+            if (i + r + 1 < length) sum += v[(i + r + 1) * step];
+            if (i >= r) sum -= v[(i - r) * step];
+        }
+    });
+}
+
+// The vertical pass over whole rows at once: the same sums per column, in the same order, as
+// one column after the other, but reading memory row by row.
+void box_pass_columns(const float* in, float* out, size_t width, size_t height, uint64_t r) {
+    const float factor = 1.0f / float(2 * r + 1);
+    constexpr size_t kBlock = 256;
+    const size_t blocks = (width + kBlock - 1) / kBlock;
+    for_lines(blocks, [&](size_t b) {
+        const size_t c0 = b * kBlock, c1 = std::min(width, c0 + kBlock), n = c1 - c0;
+        float sum[kBlock] = {};
+        const uint64_t first_end = std::min<uint64_t>(r, height - 1);
+        for (uint64_t k = 0; k <= first_end; ++k) {
+            const float* row = in + k * width + c0;
+            for (size_t c = 0; c < n; ++c) sum[c] += row[c];
+        }
+        for (uint64_t i = 0; i < height; ++i) {
+            float* o = out + i * width + c0;
+            for (size_t c = 0; c < n; ++c) o[c] = sum[c] * factor;
+            if (i + r + 1 < height) {
+                const float* add = in + (i + r + 1) * width + c0;
+                for (size_t c = 0; c < n; ++c) sum[c] += add[c];
+            }
+            if (i >= r) {
+                const float* sub = in + (i - r) * width + c0;
+                for (size_t c = 0; c < n; ++c) sum[c] -= sub[c];
+            }
+        }
+    });
+}
+
+uint64_t shadow_radius(const CollageShadow& shadow, double ppm) {
+    return std::max<uint64_t>(1, round_saturate<uint32_t>(shadow.blur * ppm * 0.4));
+}
+
+void draw_shadow(RgbImage& canvas, const Frame& frame, const CollageShadow& shadow, double ppm) {
+    const Rgb colour = collage::parse_hex_color(shadow.color);
+    const int64_t sox = position_of(shadow.offset_x * ppm);
+    const int64_t soy = position_of(shadow.offset_y * ppm);
+    const uint64_t r = shadow_radius(shadow, ppm);
+    const uint64_t margin = 3 * r + 2;
+    const uint64_t mw = frame.width + 2 * margin, mh = frame.height + 2 * margin;
+
+    std::vector<float> mask(mw * mh, 0.0f), spare(mw * mh);
+    for (uint64_t k = 0; k < frame.height; ++k) {
+        std::fill_n(mask.begin() + (margin + k) * mw + margin, frame.width, 0.4f);
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        box_pass(mask.data(), spare.data(), mh, mw, 1, mw, r);
+        box_pass_columns(spare.data(), mask.data(), mw, mh, r);
+    }
+    spare = {};
+
+    // Mask cell (c, k) lies on canvas pixel (x0 + c, y0 + k).
+    const int64_t x0 = sat_add(sat_add(frame.x, sox), -int64_t(margin));
+    const int64_t y0 = sat_add(sat_add(frame.y, soy), -int64_t(margin));
+    const Span rows = clip(y0, sat_add(y0, int64_t(mh)), canvas.height);
+    const Span cols = clip(x0, sat_add(x0, int64_t(mw)), canvas.width);
+    if (rows.empty() || cols.empty()) return;
+    for_lines(size_t(rows.end - rows.begin), [&](size_t i) {
+        const int64_t y = rows.begin + int64_t(i);
+        const float* m_row = mask.data() + uint64_t(y - y0) * mw;
+        uint8_t* row = canvas.row(uint32_t(y));
+        for (int64_t x = cols.begin; x < cols.end; ++x) {
+            const double m = m_row[x - x0];
+            if (m < 0.005 || frame.contains(x, y)) continue;
+            uint8_t* p = row + x * 3;
+            p[0] = blend(colour.r, p[0], m);
+            p[1] = blend(colour.g, p[1], m);
+            p[2] = blend(colour.b, p[2], m);
+        }
+    });
+}
+
+void draw_border(RgbImage& canvas, const Frame& frame, const CollageBorder& border, double ppm) {
+    const int64_t bw = position_of(border.width_mm * ppm);
+    if (bw <= 0) return;
+    const Rgb colour = collage::parse_hex_color(border.color);
+    const int64_t right = sat_add(frame.x, frame.width), bottom = sat_add(frame.y, frame.height);
+    const Span rows = clip(sat_add(frame.y, -bw), sat_add(bottom, bw), canvas.height);
+    const Span cols = clip(sat_add(frame.x, -bw), sat_add(right, bw), canvas.width);
+    if (rows.empty() || cols.empty()) return;
+    const uint8_t rgb[3] = {colour.r, colour.g, colour.b};
+    auto fill = [&](uint8_t* row, Span s) {
+        for (int64_t x = s.begin; x < s.end; ++x) std::memcpy(row + x * 3, rgb, 3);
+    };
+    for (int64_t y = rows.begin; y < rows.end; ++y) {
+        uint8_t* row = canvas.row(uint32_t(y));
+        if (y < frame.y || y >= bottom) {
+            fill(row, cols);
+            continue;
+        }
+        fill(row, {cols.begin, std::min(cols.end, frame.x)});
+        fill(row, {std::max(cols.begin, right), cols.end});
+    }
+}
+
+void draw_unturned(RgbImage& canvas, const RgbImage& image, const Frame& frame, double alpha) {
+    const Span rows = clip(frame.y, sat_add(frame.y, image.height), canvas.height);
+    const Span cols = clip(frame.x, sat_add(frame.x, image.width), canvas.width);
+    if (rows.empty() || cols.empty()) return;
+    const size_t bytes = size_t(cols.end - cols.begin) * 3;
+    for_lines(size_t(rows.end - rows.begin), [&](size_t i) {
+        const int64_t y = rows.begin + int64_t(i);
+        const uint8_t* src = image.at(uint32_t(cols.begin - frame.x), uint32_t(y - frame.y));
+        uint8_t* dst = canvas.at(uint32_t(cols.begin), uint32_t(y));
+        if (alpha >= 0.999) {
+            std::memcpy(dst, src, bytes);
+            return;
+        }
+        for (size_t k = 0; k < bytes; ++k) dst[k] = blend(src[k], dst[k], alpha);
+    });
+}
+
+// Inverse mapping: each canvas pixel near the frame looks up where it falls in the unturned
+// image and samples it bilinearly; pixels outside the image keep what lies below.
+void draw_turned(RgbImage& canvas, const RgbImage& image, const Frame& frame, double degrees,
+                 double alpha) {
+    const double wpx = frame.width, hpx = frame.height;
+    const double cx = double(frame.x) + wpx / 2, cy = double(frame.y) + hpx / 2;
+    const double radians = degrees * std::numbers::pi / 180.0;
+    const double cos_a = std::cos(radians), sin_a = std::sin(radians);
+    const int64_t half = int64_t(uint64_t(std::ceil(std::sqrt(wpx * wpx + hpx * hpx))) / 2);
+    const int64_t rcx = position_of(cx), rcy = position_of(cy);
+    const Span rows = clip(sat_add(rcy, -half - 1), sat_add(rcy, half + 1), canvas.height);
+    const Span cols = clip(sat_add(rcx, -half - 1), sat_add(rcx, half + 1), canvas.width);
+    if (rows.empty() || cols.empty()) return;
+    const uint32_t last_x = frame.width - 1, last_y = frame.height - 1;
+    for_lines(size_t(rows.end - rows.begin), [&](size_t i) {
+        const int64_t y = rows.begin + int64_t(i);
+        const double dy = double(y) - cy;
+        uint8_t* row = canvas.row(uint32_t(y));
+        for (int64_t x = cols.begin; x < cols.end; ++x) {
+            const double dx = double(x) - cx;
+            const double u = dx * cos_a + dy * sin_a + wpx / 2;
+            const double v = dy * cos_a - dx * sin_a + hpx / 2;
+            if (!(u >= 0 && u < wpx && v >= 0 && v < hpx)) continue;
+            const auto x0 = uint32_t(u), y0 = uint32_t(v);
+            const uint32_t x1 = std::min(x0 + 1, last_x), y1 = std::min(y0 + 1, last_y);
+            const double fx = u - x0, fy = v - y0;
+            const uint8_t* p00 = image.at(x0, y0);
+            const uint8_t* p10 = image.at(x1, y0);
+            const uint8_t* p01 = image.at(x0, y1);
+            const uint8_t* p11 = image.at(x1, y1);
+            uint8_t* dst = row + x * 3;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double s = p00[ch] * (1 - fx) * (1 - fy) + p10[ch] * fx * (1 - fy) +
+                                 p01[ch] * (1 - fx) * fy + p11[ch] * fx * fy;
+                const uint8_t value = round_saturate<uint8_t>(s);
+                dst[ch] = alpha >= 0.999 ? value : blend(value, dst[ch], alpha);
+            }
+        }
+    });
+}
+
+void draw_item(RgbImage& canvas, const CollageItem& item, const CollageArea& area,
+               const CollageSourceOpener& sources) {
+    const double ppm = area.dpi / 25.4;
+    const uint32_t wpx = size_of(item.width_mm * ppm), hpx = size_of(item.height_mm * ppm);
+    if (wpx == 0 || hpx == 0) return;
+    auto source = open_item_source(item, area, sources);
+    if (!source) return;
+    apply_source_limit(*source, area.source_limit);
+    const double angle = std::fmod(std::fmod(item.rotation, 360.0) + 360.0, 360.0);
+    const Region crop = item_crop(item, *source, wpx, hpx);
+    const RgbImage image = cut_and_scale(std::move(*source), crop, wpx, hpx);
+
+    const Frame frame{position_of(item.x * ppm), position_of(item.y * ppm), wpx, hpx};
+    if (item.shadow) draw_shadow(canvas, frame, *item.shadow, ppm);
+    if (item.border) draw_border(canvas, frame, *item.border, ppm);
+    const double alpha = std::clamp(item.opacity, 0.0, 1.0);
+    if (angle <= 0.1) {
+        draw_unturned(canvas, image, frame, alpha);
+    } else {
+        draw_turned(canvas, image, frame, angle, alpha);
+    }
+}
+
+void draw_background(RgbImage& canvas, const CollageSource& background, const CollageArea& area) {
+    const CollageBackgroundFit fit =
+        collage_background_fit(area, background.full_width, background.full_height);
+    const CollageCanvasSize size = collage_canvas_size(area);
+    const uint64_t w = std::min<uint64_t>(size.width, fit.scaled_width - fit.x0);
+    const uint64_t h = std::min<uint64_t>(size.height, fit.scaled_height - fit.y0);
+    if (w == 0 || h == 0) return;
+    const RgbImage scaled = resample(background.picture, std::max(1u, fit.scaled_width),
+                                     std::max(1u, fit.scaled_height), ResampleFilter::Triangle);
+    const uint64_t cols = std::min<uint64_t>({w, canvas.width, scaled.width - fit.x0});
+    const uint64_t rows = std::min<uint64_t>({h, canvas.height, scaled.height - fit.y0});
+    for_lines(rows, [&](size_t y) {
+        std::memcpy(canvas.row(uint32_t(y)), scaled.at(uint32_t(fit.x0), uint32_t(fit.y0 + y)),
+                    cols * 3);
+    });
+}
+
+}  // namespace
+
+CollageSourceOpener plain_collage_sources() {
+    CollageSourceOpener o;
+    o.open = [](const std::string& path, uint32_t) -> std::optional<CollageSource> {
+        auto decoded = open_full_image(path);
+        if (!decoded) return std::nullopt;
+        CollageSource s;
+        s.picture = to_rgb(std::move(decoded).value());
+        s.full_width = s.picture.width;
+        s.full_height = s.picture.height;
+        return s;
+    };
+    o.read_size = [](const std::string& path) -> std::optional<ImageSize> {
+        auto size = read_image_size(path, std::nullopt);
+        if (!size) return std::nullopt;
+        return *size;
+    };
+    return o;
+}
+
+CollageCanvasSize collage_canvas_size(const CollageArea& area) {
+    return {size_of(area.width_mm / 25.4 * area.dpi), size_of(area.height_mm / 25.4 * area.dpi)};
+}
+
+CollageBackgroundFit collage_background_fit(const CollageArea& area, uint32_t bw, uint32_t bh) {
+    const CollageCanvasSize size = collage_canvas_size(area);
+    const double W = size.width, H = size.height;
+    const double by_width = W / bw, by_height = H / bh;
+    const double ratio = std::isnan(by_height) ? by_width : std::max(by_width, by_height);
+    const double s = std::max(area.scale, 1.0) * ratio;
+    CollageBackgroundFit fit;
+    fit.scaled_width = size_of(s * bw);
+    fit.scaled_height = size_of(bh * s);
+    const int64_t off_x = position_of((fit.scaled_width - W) * std::clamp(area.pos_x, 0.0, 1.0));
+    const int64_t off_y = position_of((fit.scaled_height - H) * std::clamp(area.pos_y, 0.0, 1.0));
+    fit.x0 = uint64_t(std::clamp<int64_t>(off_x, 0, fit.scaled_width));
+    fit.y0 = uint64_t(std::clamp<int64_t>(off_y, 0, fit.scaled_height));
+    return fit;
+}
+
+RgbImage render_collage(const std::vector<CollageItem>& items,
+                        const std::optional<std::string>& background_color,
+                        const CollageSource* background, const CollageArea& area,
+                        const CollageSourceOpener& sources) {
+    const CollageCanvasSize size = collage_canvas_size(area);
+    RgbImage canvas = RgbImage::uninitialized(std::max(1u, size.width), std::max(1u, size.height));
+    const Rgb colour = collage::parse_hex_color(background_color.value_or("#ffffff"));
+    for (size_t i = 0; i + 2 < canvas.samples.size(); i += 3) {
+        canvas.samples[i] = colour.r;
+        canvas.samples[i + 1] = colour.g;
+        canvas.samples[i + 2] = colour.b;
+    }
+    if (background && background->picture.width > 0 && background->picture.height > 0) {
+        draw_background(canvas, *background, area);
+    }
+
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return items[a].z_index < items[b].z_index; });
+    for (size_t i : order) draw_item(canvas, items[i], area, sources);
+    return canvas;
+}
+
+uint64_t collage_render_bytes(const std::vector<CollageItem>& items, const CollageArea& area,
+                              std::optional<ImageSize> background_size) {
+    const CollageCanvasSize size = collage_canvas_size(area);
+    uint64_t total = uint64_t(std::max(1u, size.width)) * std::max(1u, size.height) * 3;
+    if (background_size && background_size->width > 0 && background_size->height > 0) {
+        const auto fit =
+            collage_background_fit(area, background_size->width, background_size->height);
+        total += uint64_t(std::max(1u, fit.scaled_width)) * std::max(1u, fit.scaled_height) * 3;
+    }
+    const double ppm = area.dpi / 25.4;
+    uint64_t largest_item = 0;
+    for (const CollageItem& item : items) {
+        if (!item.image_path) continue;
+        const uint64_t wpx = size_of(item.width_mm * ppm), hpx = size_of(item.height_mm * ppm);
+        uint64_t bytes = wpx * hpx * 3;
+        if (item.shadow) {
+            const uint64_t margin = 2 * (3 * shadow_radius(*item.shadow, ppm) + 2);
+            // Two float grids; products beyond 64 bits count as unreachable.
+            const long double cells = (long double)(wpx + margin) * (long double)(hpx + margin);
+            bytes = cells * 8 > 1e18L ? UINT64_MAX / 2 : bytes + uint64_t(cells) * 8;
+        }
+        largest_item = std::max(largest_item, bytes);
+    }
+    return total > UINT64_MAX - largest_item ? UINT64_MAX : total + largest_item;
+}
+
+namespace collage {
+
+Rgb parse_hex_color(std::string_view text) {
+    return hex_bytes_color(text, kDefaultGrey);
+}
+
+Rgb parse_wrap_color(std::string_view text) {
+    return hex_bytes_color(text, kWrapGrey);
+}
+
+}  // namespace collage
+
+}  // namespace tvq
