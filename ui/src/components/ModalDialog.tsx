@@ -1,6 +1,6 @@
 // The frame every modal dialog shares: a dimmed backdrop that closes the dialog when pressed (or,
-// with `closeOn` "click", when a click both starts and ends on it), and Escape to close while it is
-// shown.
+// with `closeOn` "click", when a click both starts and ends on it; with "none", never), and Escape
+// to close while it is shown.
 
 import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
 
@@ -18,7 +18,7 @@ export function ModalDialog({
   style: CSSProperties;
   backdropTestId?: string;
   zIndex?: number;
-  closeOn?: 'press' | 'click';
+  closeOn?: 'press' | 'click' | 'none';
   children: ReactNode;
 }) {
   const pressedOnBackdrop = useRef(false);

@@ -1,11 +1,12 @@
 // Appearance, unit, font size, the active calibration profile and the language.
 
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { currentLanguage } from '../i18n/setup';
 import { loadCalibrationProfiles } from '../actions/calibrationProfiles';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
+import { CalibrationDialog } from './calibration/CalibrationDialog';
 import { CloseIcon } from './icons';
 import { ModalDialog } from './ModalDialog';
 
@@ -63,102 +64,123 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
   const { t, i18n } = useTranslation();
   const s = usePreferencesStore();
   const calibrationProfiles = useCatalogueStore((c) => c.calibrationProfiles);
+  const [managing, setManaging] = useState(false);
 
   useEffect(() => {
     if (open) void loadCalibrationProfiles();
   }, [open]);
 
   if (!open) return null;
+  // While the calibration manager is open, Escape and the backdrop belong to it.
+  const close = managing ? () => {} : onClose;
   const active = calibrationProfiles.find((p) => p.id === s.activeCalibrationProfileId);
 
   return (
-    <ModalDialog
-      label={t('settings.title')}
-      onClose={onClose}
-      style={{ width: 380, padding: '1.25rem 1.5rem 1.5rem', gap: 16 }}
-    >
-      <div style={{ display: 'flex', alignItems: 'center' }}>
-        <div style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{t('settings.title')}</div>
-        <button
-          type="button"
-          className="tvq-focus tvq-hover"
-          aria-label={t('settings.close')}
-          onClick={onClose}
-          style={{ padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
-        >
-          <CloseIcon />
-        </button>
-      </div>
-      <Group caption={t('settings.appearance')}>
-        <Segmented
-          value={s.theme}
-          options={[
-            ['dark', t('settings.dark')],
-            ['light', t('settings.light')],
-            ['system', t('settings.system')],
-          ]}
-          onChange={s.setTheme}
-        />
-      </Group>
-      <Group caption={t('settings.unit')}>
-        <Segmented
-          value={s.units}
-          options={[
-            ['metric', 'mm'],
-            ['imperial', 'inch'],
-          ]}
-          onChange={s.setUnits}
-        />
-      </Group>
-      <Group caption={t('settings.fontSize')}>
-        <Segmented
-          value={s.fontSize}
-          options={[
-            ['small', t('settings.small')],
-            ['medium', t('settings.medium')],
-            ['large', t('settings.large')],
-          ]}
-          onChange={s.setFontSize}
-        />
-      </Group>
-      <Group caption={t('calibration.title')}>
-        <select
-          className="tvq-focus"
-          value={s.activeCalibrationProfileId ?? ''}
-          onChange={(event) => s.setActiveCalibrationProfileId(event.target.value || null)}
-          style={{
-            padding: '5px 8px',
-            borderRadius: 6,
-            border: '1px solid var(--tvq-border)',
-            background: 'var(--tvq-bg-input)',
-          }}
-        >
-          <option value="">{t('calibration.noCompensation')}</option>
-          {calibrationProfiles.map((p) => (
-            <option key={p.id} value={p.id}>
-              {p.name}
-            </option>
-          ))}
-        </select>
-        {active && (
-          <div style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>
-            {t('calibration.activeHint', {
-              length: ((active.factorLength - 1) * 100).toFixed(2),
-              width: ((active.factorWidth - 1) * 100).toFixed(2),
-            })}
-          </div>
-        )}
-      </Group>
-      <Group caption={t('settings.language')}>
-        <Segmented
-          value={currentLanguage(i18n)}
-          options={[
-            ['de', 'Deutsch'],
-            ['en', 'English'],
-          ]}
-          onChange={(lang) => void i18n.changeLanguage(lang)}
-        />
-      </Group>
-    </ModalDialog>
+    <>
+      <ModalDialog
+        label={t('settings.title')}
+        onClose={close}
+        style={{ width: 380, padding: '1.25rem 1.5rem 1.5rem', gap: 16 }}
+      >
+        <div style={{ display: 'flex', alignItems: 'center' }}>
+          <div style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{t('settings.title')}</div>
+          <button
+            type="button"
+            className="tvq-focus tvq-hover"
+            aria-label={t('settings.close')}
+            onClick={onClose}
+            style={{ padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
+          >
+            <CloseIcon />
+          </button>
+        </div>
+        <Group caption={t('settings.appearance')}>
+          <Segmented
+            value={s.theme}
+            options={[
+              ['dark', t('settings.dark')],
+              ['light', t('settings.light')],
+              ['system', t('settings.system')],
+            ]}
+            onChange={s.setTheme}
+          />
+        </Group>
+        <Group caption={t('settings.unit')}>
+          <Segmented
+            value={s.units}
+            options={[
+              ['metric', 'mm'],
+              ['imperial', 'inch'],
+            ]}
+            onChange={s.setUnits}
+          />
+        </Group>
+        <Group caption={t('settings.fontSize')}>
+          <Segmented
+            value={s.fontSize}
+            options={[
+              ['small', t('settings.small')],
+              ['medium', t('settings.medium')],
+              ['large', t('settings.large')],
+            ]}
+            onChange={s.setFontSize}
+          />
+        </Group>
+        <Group caption={t('calibration.title')}>
+          <select
+            className="tvq-focus"
+            value={s.activeCalibrationProfileId ?? ''}
+            onChange={(event) => s.setActiveCalibrationProfileId(event.target.value || null)}
+            style={{
+              padding: '5px 8px',
+              borderRadius: 6,
+              border: '1px solid var(--tvq-border)',
+              background: 'var(--tvq-bg-input)',
+            }}
+          >
+            <option value="">{t('calibration.noCompensation')}</option>
+            {calibrationProfiles.map((p) => (
+              <option key={p.id} value={p.id}>
+                {p.name}
+              </option>
+            ))}
+          </select>
+          <button
+            type="button"
+            className="tvq-focus tvq-hover"
+            onClick={() => setManaging(true)}
+            style={{
+              alignSelf: 'flex-start',
+              padding: '5px 10px',
+              borderRadius: 6,
+              fontSize: 12,
+              border: '1px solid var(--tvq-border)',
+              background: 'var(--tvq-bg-surface)',
+            }}
+          >
+            {t('calibration.manage')}
+          </button>
+          {active && (
+            <div style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>
+              {t('calibration.activeHint', {
+                length: ((active.factorLength - 1) * 100).toFixed(2),
+                width: ((active.factorWidth - 1) * 100).toFixed(2),
+              })}
+            </div>
+          )}
+        </Group>
+        <Group caption={t('settings.language')}>
+          <Segmented
+            value={currentLanguage(i18n)}
+            options={[
+              ['de', 'Deutsch'],
+              ['en', 'English'],
+            ]}
+            onChange={(lang) => void i18n.changeLanguage(lang)}
+          />
+        </Group>
+      </ModalDialog>
+      {managing && <CalibrationDialog onClose={() => setManaging(false)} />}
+    </>
   );
 }

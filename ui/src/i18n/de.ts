@@ -277,6 +277,7 @@ export const de = {
     rollWidthOverflowHint:
       'Achtung: Druckdatei ({{w}} × {{h}} {{unit}} inkl. Kanten und Rand) ist breiter als die Rollenbreite ({{roll}} {{unit}}).',
     rollWidthOverflowHintBatch: 'Achtung: {{count}} Bilder sind breiter als die Rollenbreite ({{roll}} {{unit}}).',
+    measuredOutOfRange: 'Wert zwischen {{min}} und {{max}} {{unit}} erwartet.',
   },
   printOrientation: {
     title: 'Druck-Ausrichtung wählen',

@@ -276,6 +276,7 @@ export const en: Resource = {
     rollWidthOverflowHint:
       'Caution: the print file ({{w}} × {{h}} {{unit}} incl. edges and margin) is wider than the roll ({{roll}} {{unit}}).',
     rollWidthOverflowHintBatch: 'Caution: {{count}} images are wider than the roll ({{roll}} {{unit}}).',
+    measuredOutOfRange: 'Expected a value between {{min}} and {{max}} {{unit}}.',
   },
   printOrientation: {
     title: 'Choose print orientation',

@@ -29,7 +29,7 @@ const GROUPS: Record<string, string> = {
     'dropHint openFile sourceView printPreview assemblyView highlightVisible magnifier magnifierHint dropHere creatingAssembly creatingPreview updating',
   settings: 'title appearance dark light system unit language fontSize small medium large close',
   calibration:
-    'title intro noCompensation noCompensationHint newProfile manage delete edit save close cancel back next saveProfile continueLater resume discard resumeBanner confirmDiscardProgress editTitle factorLength factorWidth step3LaterHint confirmDelete activeHint anisotropicHint step1Title step2Title step2Body exportButton exporting step3Title step3Item1 step3Item2 step3Item3 step3Item4 step4Title step4Body measuredLength measuredWidth editTargetSize computedFactors notes notesPlaceholder profileName profileNamePlaceholder testSize size30x30cm size50x50cm size80x80cm size80x40cm size12x12in size20x20in size30x30in size30x15in variant variant_realistic variant_sparse variantHint_realistic variantHint_sparse orientationDefault_lengthwise orientationDefault_crosswise orientationDefault_unset orientationDefaultLabel orientationDefaultClear orientationDefaultClearConfirm defaultOrientationLabel defaultOrientationAsk defaultOrientationLengthwise defaultOrientationCrosswise defaultOrientationHint rollWidthLabel rollWidthLabelImperial rollWidthPlaceholder rollWidthPlaceholderImperial rollWidthHelp rollWidthInvalid rollWidthInvalidImperial rollWidthOverflowHint rollWidthOverflowHintBatch',
+    'title intro noCompensation noCompensationHint newProfile manage delete edit save close cancel back next saveProfile continueLater resume discard resumeBanner confirmDiscardProgress editTitle factorLength factorWidth step3LaterHint confirmDelete activeHint anisotropicHint step1Title step2Title step2Body exportButton exporting step3Title step3Item1 step3Item2 step3Item3 step3Item4 step4Title step4Body measuredLength measuredWidth editTargetSize computedFactors notes notesPlaceholder profileName profileNamePlaceholder testSize size30x30cm size50x50cm size80x80cm size80x40cm size12x12in size20x20in size30x30in size30x15in variant variant_realistic variant_sparse variantHint_realistic variantHint_sparse orientationDefault_lengthwise orientationDefault_crosswise orientationDefault_unset orientationDefaultLabel orientationDefaultClear orientationDefaultClearConfirm defaultOrientationLabel defaultOrientationAsk defaultOrientationLengthwise defaultOrientationCrosswise defaultOrientationHint rollWidthLabel rollWidthLabelImperial rollWidthPlaceholder rollWidthPlaceholderImperial rollWidthHelp rollWidthInvalid rollWidthInvalidImperial rollWidthOverflowHint rollWidthOverflowHintBatch measuredOutOfRange',
   printOrientation:
     'title subtitle option1Title option1Heading option1RotationLabel option1Direction option1Hint option2Title option2Heading option2RotationLabel option2Direction option2Hint selectVariant rememberForProfile printedSize exceedsRollWidth exceedsRollWidthBoth appliedFactors recommendedBadge recommendReason_smallerFeed recommendReason_onlyOneFits recommendReason_neitherFits recommendReason_noConstraint feedLengthEstimate rollWidthOverrideLabel rollWidthOverrideEdit rollWidthOverrideHint rollWidthOverridePlaceholder rollWidthOverrideClear batchNestingBadge batchNestingTooltip rollPlanTitle rollPlanDimensions rollPlanAria rollPlanHintClickable rollPlanHintStatic cancel startExport recommendReason_batchNested recommendReason_batchUserDefault close pillLabel skipped noProfile batchCounter batchApplyAll batchApplyOne batchBack batchHint applyCurrentToAll applyCurrentToAllTooltip',
   backside:
@@ -71,6 +71,7 @@ const PLACEHOLDERS: Record<string, string> = {
   'calibration.editTargetSize': 'l unit w',
   'calibration.rollWidthOverflowHint': 'h roll unit w',
   'calibration.rollWidthOverflowHintBatch': 'count roll unit',
+  'calibration.measuredOutOfRange': 'max min unit',
   'printOrientation.subtitle': 'length profile width',
   'printOrientation.printedSize': 'l unit w',
   'printOrientation.appliedFactors': 'h v',
@@ -180,10 +181,11 @@ describe('interface texts', () => {
       expect(Object.keys(tree[group]), group).toEqual(keys.split(' '));
     }
     expect(Object.keys(flatten(tree))).toHaveLength(Object.values(GROUPS).join(' ').split(' ').length);
-    // The interface text table's 26 groups and 467 keys, and the page's own error texts.
+    // The interface text table's 26 groups and 467 keys, the measured-range message of the
+    // calibration wizard, and the page's own error texts.
     const tableKeys = Object.entries(GROUPS).filter(([group]) => group !== 'errors');
     expect(tableKeys).toHaveLength(26);
-    expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(467);
+    expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(468);
   });
 
   it.each([

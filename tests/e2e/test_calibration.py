@@ -1,0 +1,144 @@
+"""Material calibration in the real program: the wizard saves the test sheet through the real
+save chooser, takes the measured lengths, stores and activates the profile, and the next print
+export is larger by the measured factors."""
+
+import json
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, screenshot, visible_windows,
+                     wait_until)
+from test_page import Page, core, german_desktop
+
+# The 30 x 30 cm test measured 297 mm long and 294 mm wide after drying.
+NOMINAL_MM = 300
+MEASURED_LENGTH_MM = 297
+MEASURED_WIDTH_MM = 294
+
+
+def exif(path):
+    out = subprocess.run(["exiftool", "-j", "-n", path], capture_output=True, text=True, check=True)
+    return json.loads(out.stdout)[0]
+
+
+def identify(path):
+    out = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    return tuple(int(v) for v in out.stdout.split())
+
+
+class CalibrationJourney(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(dir=WORK, prefix="calibration-home-")
+        cls.env = german_desktop(cls.home)
+        cls.photo = os.path.join(cls.home, "Strand.jpg")
+        subprocess.run(["convert", "-size", "2400x3600", "gradient:#3a6ea5-#e8c07d", cls.photo], check=True)
+        cls.driver = Driver(env=cls.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def shot(self, name):
+        focus_main_window()
+        time.sleep(1.5)  # the web view paints a little after the page changed
+        screenshot(os.path.join(WORK, f"page-calibration-{name}.png"))
+
+    def export(self, s, name):
+        """The single-canvas export as the export panel sends it, through the page's bridge."""
+        output = os.path.join(self.home, name)
+        answer = s.invoke("export_canvas", {
+            "imagePath": self.photo,
+            "outputPath": output,
+            "config": {"widthMm": 200, "heightMm": 300, "frameDepthMm": 20, "overlapMm": 3,
+                       "backMarginMm": 10, "wrapMethod": {"type": "mirror"}, "outputDpi": 150},
+            "exportConfig": {"format": "jpeg", "jpegQuality": 90, "includeMarkers": False},
+            "markerConfig": {"showCutLines": False, "showFoldLines": False, "showStapleMarks": False,
+                             "stapleSpacingMm": 50, "lineColor": [0, 0, 0], "lineWidth": 1,
+                             "showPrintDirection": False},
+            "edgeLabelConfig": None,
+            "crop": None,
+            "feather": 3,
+            "backsideConfig": None,
+            "logoProfile": None,
+            "orientation": None,
+        })
+        self.assertEqual(identify(output), (answer["main"]["widthPx"], answer["main"]["heightPx"]))
+        return identify(output)
+
+    def type_into(self, page, test_id, text):
+        element = page.find(f"//*[@data-testid='{test_id}']")
+        page.s.call("POST", f"/element/{element}/clear", {})
+        page.s.call("POST", f"/element/{element}/value", {"text": text})
+
+    def test_calibrate_a_material_and_export_larger(self):
+        s = Session(self.driver)
+        page = Page(s)
+        try:
+            wait_until(lambda: "Öffnen" in page.text(), what="the German page")
+            plain = self.export(s, "before.jpg")
+
+            focus_main_window()
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+comma"], check=True)
+            wait_until(lambda: "Verwalten…" in page.text(), what="the settings dialog")
+            page.click(page.button("Verwalten…"))
+            wait_until(lambda: "Keine Kompensation ✓" in page.text(), what="the calibration list")
+
+            # Step 1: the 30 x 30 cm sheet in the realistic variant (the default).
+            page.click(page.button("+ Neues Profil"))
+            page.click(page.button("30 × 30 cm"))
+            page.click(page.button("Weiter"))
+            self.shot("wizard-step2")
+
+            # Step 2: the test sheet through the real save chooser.
+            sheet = os.path.join(self.home, "Testbild Baumwolle.jpg")
+            before = visible_windows()
+            page.click(page.button("Testbild speichern…"))
+            answer_save_dialog(sheet, before)
+            wait_until(lambda: os.path.exists(sheet) and "Wird exportiert…" not in page.text(),
+                       timeout=30, what="the test sheet")
+            info = exif(sheet)
+            self.assertEqual((info["ImageWidth"], info["ImageHeight"]), (1772, 1772))
+            self.assertEqual((info["XResolution"], info["YResolution"], info["ResolutionUnit"]), (150, 150, 1))
+            self.assertEqual(info["ProfileDescription"], "sRGB IEC61966-2.1")
+            self.assertEqual(identify(sheet), (1772, 1772))
+
+            # Steps 3 and 4: the measured lengths.
+            page.click(page.button("Weiter"))
+            page.click(page.button("Weiter"))
+            self.type_into(page, "calibration-measured-length", str(MEASURED_LENGTH_MM))
+            self.type_into(page, "calibration-measured-width", str(MEASURED_WIDTH_MM))
+            self.type_into(page, "calibration-profile-name", "Baumwolle matt")
+            wait_until(lambda: "Länge +1.01 % · Breite +2.04 %" in page.text(), what="the live factors")
+            self.shot("wizard-step4")
+            page.click(page.button("Profil speichern"))
+            wait_until(lambda: "Baumwolle matt ✓" in page.text(), what="the new active profile")
+            self.shot("list")
+
+            profiles = core(self.env, "list_calibration_profiles")
+            self.assertEqual(len(profiles), 1)
+            profile = profiles[0]
+            self.assertEqual(profile["name"], "Baumwolle matt")
+            self.assertEqual(profile["factorLength"], NOMINAL_MM / MEASURED_LENGTH_MM)
+            self.assertEqual(profile["factorWidth"], NOMINAL_MM / MEASURED_WIDTH_MM)
+            self.assertEqual((profile["testLengthMm"], profile["testWidthMm"]), (300, 300))
+            # The choice is stored with the settings (after their debounce).
+            wait_until(lambda: core(self.env, "load_settings").get("activeCalibrationProfileId") == profile["id"],
+                       what="the active profile in the settings")
+
+            # The next export: across the roll wider by the width factor, along it longer by the
+            # length factor (the borders grow by their mean), the picture itself exactly so.
+            calibrated = self.export(s, "after.jpg")
+            self.assertGreater(calibrated[0], plain[0])
+            self.assertGreater(calibrated[1], plain[1])
+            self.assertAlmostEqual(calibrated[0] / plain[0], profile["factorWidth"], delta=0.004)
+            self.assertAlmostEqual(calibrated[1] / plain[1], profile["factorLength"], delta=0.004)
+        finally:
+            s.quit()
+
+
+if __name__ == "__main__":
+    unittest.main()
