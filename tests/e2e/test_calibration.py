@@ -136,6 +136,13 @@ class CalibrationJourney(unittest.TestCase):
             self.assertGreater(calibrated[1], plain[1])
             self.assertAlmostEqual(calibrated[0] / plain[0], profile["factorWidth"], delta=0.004)
             self.assertAlmostEqual(calibrated[1] / plain[1], profile["factorLength"], delta=0.004)
+
+            # Deleting asks first; the active profile then leaves no compensation behind.
+            page.click(page.button("Löschen"))
+            self.assertEqual(s.call("GET", "/alert/text"), "Profil «Baumwolle matt» löschen?")
+            s.call("POST", "/alert/accept", {})
+            wait_until(lambda: "Keine Kompensation ✓" in page.text(), what="the profile to be deleted")
+            self.assertEqual(core(self.env, "list_calibration_profiles"), [])
         finally:
             s.quit()
 
