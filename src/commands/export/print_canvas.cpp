@@ -103,6 +103,10 @@ PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise) {
 ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage canvas,
                                         const PrintFileOptions& options) {
     const std::filesystem::path path(output_path);
+    // Every format's writer refuses it too; said here, the text is the same for all three.
+    if (auto target = check_write_target(path); !target) {
+        return export_error(ExportError::Kind::Write, target.error());
+    }
     ExportResult result;
     result.output_path = output_path;
     result.width_px = canvas.width;

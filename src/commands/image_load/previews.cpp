@@ -39,20 +39,24 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-// The whole file and its TurboJPEG header, decoded at the scale that covers `edge`.
-Result<DecodedImage> decode_jpeg_for_edge(std::string_view path, uint32_t edge) {
-    auto bytes = read_file(std::string(path), kMaxImageFileBytes);
-    if (!bytes) return read_failure(bytes.error());
-    auto header = read_jpeg_header(bytes_of(*bytes));
-    if (!header) return read_failure(header.error());
-    const int d = jpeg_scale_denominator(std::max(header->width, header->height), edge);
-    return decode_jpeg_scaled(bytes_of(*bytes), 1, d);
-}
-
 Result<DecodedImage> decode_with_codec(std::string_view path) {
     auto image = decode_image_file(path);
     if (!image) return read_failure(image.error());
     return image;
+}
+
+// The whole file and its TurboJPEG header, decoded at the scale that covers `edge`. What
+// TurboJPEG refuses (CMYK, data it warns about) goes to the full codec branch, as the export
+// does, so a preview shows whatever will print.
+Result<DecodedImage> decode_jpeg_for_edge(std::string_view path, uint32_t edge) {
+    auto bytes = read_file(std::string(path), kMaxImageFileBytes);
+    if (!bytes) return read_failure(bytes.error());
+    if (auto header = read_jpeg_header(bytes_of(*bytes))) {
+        const int d = jpeg_scale_denominator(std::max(header->width, header->height), edge);
+        if (auto scaled = decode_jpeg_scaled(bytes_of(*bytes), 1, d)) return scaled;
+    }
+    bytes = std::string();
+    return decode_with_codec(path);
 }
 
 // A TIFF's embedded JPEG thumbnail (offset and length in its second directory), decoded.

@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "codecs/image_decode.h"
+#include "codecs/jpeg.h"
 #include "commands/dispatcher.h"
 #include "support/answers.h"
 #include "support/exif_builder.h"
@@ -105,7 +107,7 @@ TEST(Previews, FailuresCarryTheDecodersText) {
     ASSERT_TRUE(testing::write_png(dir / "photo.jpg", testing::patterned(8, 8, PixelLayout::Rgb8)));
     ASSERT_TRUE(testing::write_png(dir / "photo.gif", testing::patterned(8, 8, PixelLayout::Rgb8)));
     ASSERT_TRUE(testing::write_png(dir / "photo", testing::patterned(8, 8, PixelLayout::Rgb8)));
-    // A PNG named .jpg: TurboJPEG's text, no fallback to the codec.
+    // A PNG named .jpg: TurboJPEG refuses it and so does the codec branch, as in the export.
     for (auto* make : {+[](std::string_view p) { return make_source_preview(p); },
                        +[](std::string_view p) { return make_filmstrip_thumbnail(p); }}) {
         const auto jpg = make((dir / "photo.jpg").string());
@@ -121,6 +123,42 @@ TEST(Previews, FailuresCarryTheDecodersText) {
                   "Failed to read image: No such file or directory (os error 2)");
     }
     EXPECT_FALSE(make_thumbnail_and_preview((dir / "photo.jpg").string()).ok());
+}
+
+TEST(Previews, WhatTurboJpegRefusesButTheExportPrintsIsShownFromTheCodecBranch) {
+    testing::TempDir dir;
+    const uint8_t ink[4] = {30, 160, 220, 250};
+    std::vector<uint8_t> truncated = testing::encode_jpeg(testing::gradient_image(400, 300), 90);
+    truncated.resize(truncated.size() * 7 / 10);  // the codec fills in the rest, with a warning
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cmyk.jpg", testing::encode_cmyk_jpeg(64, 48, ink)},
+        {"cut.jpeg", truncated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        ASSERT_TRUE(testing::write_bytes(path, c.bytes));
+        ASSERT_FALSE(decode_jpeg_turbo(c.bytes).ok()) << "TurboJPEG reads it after all";
+        auto printed = open_full_image(path);  // what the export decodes
+        ASSERT_TRUE(printed.ok()) << printed.error();
+
+        auto preview = load_preview_image(path);
+        ASSERT_TRUE(preview.ok()) << preview.error();
+        EXPECT_EQ(preview->width, printed->width);
+        EXPECT_EQ(preview->height, printed->height);
+        EXPECT_EQ(preview->samples, printed->samples) << "the preview shows what prints";
+
+        auto both = make_thumbnail_and_preview(path);
+        ASSERT_TRUE(both.ok()) << both.error();
+        EXPECT_EQ(decode_url(both->second).width, int(printed->width));
+        EXPECT_TRUE(make_source_preview(path).ok());
+        auto film = make_filmstrip_thumbnail(path);
+        ASSERT_TRUE(film.ok()) << film.error();
+        EXPECT_EQ(decode_url(*film).width, std::min(200, int(printed->width)));
+    }
 }
 
 // An uncompressed 8 x 6 RGB TIFF written by hand, with `thumbnail` after its pixels and a

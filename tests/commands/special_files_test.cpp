@@ -1,0 +1,250 @@
+// Every command that reads a file the user names, given a FIFO, a device, a folder, a link to
+// a device or a file that claims to be endless in place of a photo or a store file, answers at
+// once with the reason instead of waiting or reading until memory runs out.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/dispatcher.h"
+#include "support/answers.h"
+#include "support/fake_context.h"
+#include "support/image_files.h"
+#include "support/test_images.h"
+#include "utils/app_data.h"
+#include "utils/atomic_file.h"
+
+namespace tvq {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The arguments the page sends for `command`, as its own test records them.
+json page_args(const std::string& command) {
+    const fs::path file =
+        fs::path(__FILE__).parent_path().parent_path() / "data" / "page_command_args.json";
+    std::ifstream in(file);
+    const json calls = json::parse(in);
+    for (const json& call : calls) {
+        if (call[0] == command) return call[1];
+    }
+    ADD_FAILURE() << "no recorded arguments for " << command;
+    return json::object();
+}
+
+struct SpecialFile {
+    const char* kind;
+    std::string name;
+    std::string reason;  // what the answer says about the file
+};
+
+// Makes each kind of file under `dir`, named `stem` + `extension`; kinds that cannot be made
+// here (a device node without root) are left out.
+std::vector<SpecialFile> make_special_files(const fs::path& dir, const std::string& stem,
+                                            const std::string& extension) {
+    std::vector<SpecialFile> files;
+    auto add = [&](const char* kind, bool made, std::string reason_tail) {
+        const std::string name = stem + "-" + kind + extension;
+        if (made) files.push_back({kind, name, name + reason_tail});
+    };
+    const std::string not_regular = " is not a regular file";
+    add("fifo", ::mkfifo((dir / (stem + "-fifo" + extension)).c_str(), 0600) == 0, not_regular);
+    add("device",
+        ::mknod((dir / (stem + "-device" + extension)).c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0,
+        not_regular);
+    std::error_code ec;
+    fs::create_symlink("/dev/zero", dir / (stem + "-link" + extension), ec);
+    add("link", !ec, not_regular);
+    {
+        const fs::path sparse = dir / (stem + "-endless" + extension);
+        FileDescriptor fd(::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600));
+        add("endless", fd.get() >= 0 && ::ftruncate(fd.get(), off_t(1) << 40) == 0,
+            " is too large: 1099511627776 bytes");
+    }
+    fs::create_directory(dir / (stem + "-folder" + extension), ec);
+    if (!ec) files.push_back({"folder", stem + "-folder" + extension, "Is a directory"});
+    return files;
+}
+
+struct ReadingCommand {
+    const char* name;
+    std::function<void(json&, const std::string& source, const std::string& out_dir)> place;
+    bool converts_heic = true;  // the exports take the converted copy the page loaded
+};
+
+TEST(SpecialFiles, EveryReadingCommandAnswersAtOnceWithTheReason) {
+    testing::TempDir dir;
+    testing::FakeContext ctx;
+    const std::string out = (dir / "out").string();
+    fs::create_directory(out);
+    const ReadingCommand commands[] = {
+        {"load_image", [](json& a, auto& s, auto&) { a["path"] = s; }},
+        {"generate_thumbnail", [](json& a, auto& s, auto&) { a["path"] = s; }},
+        {"generate_source_preview", [](json& a, auto& s, auto&) { a["path"] = s; }},
+        {"generate_filmstrip_thumbnail", [](json& a, auto& s, auto&) { a["path"] = s; }},
+        // Without the page's own source preview these read the file.
+        {"prepare_canvas",
+         [](json& a, auto& s, auto&) {
+             a["imagePath"] = s;
+             a.erase("sourcePreview");
+         }},
+        {"prepare_assembly_view",
+         [](json& a, auto& s, auto&) {
+             a["imagePath"] = s;
+             a.erase("sourcePreview");
+         }},
+        {"export_canvas",
+         [](json& a, auto& s, auto& o) {
+             a["imagePath"] = s;
+             a["outputPath"] = o + "/print.jpg";
+         },
+         false},
+        {"export_triptych",
+         [](json& a, auto& s, auto& o) {
+             a["imagePath"] = s;
+             a["outputDir"] = o;
+         },
+         false},
+        {"batch_process",
+         [](json& a, auto& s, auto& o) {
+             a["jobs"][0]["inputPath"] = s;
+             a["jobs"][0]["outputDir"] = o;
+         },
+         false},
+        {"upload_logo", [](json& a, auto& s, auto&) { a["sourcePath"] = s; }},
+    };
+    for (const std::string extension : {".jpg", ".tif", ".png", ".heic"}) {
+        for (const SpecialFile& file : make_special_files(dir.path(), "photo", extension)) {
+            const std::string source = (dir / file.name).string();
+            for (const ReadingCommand& command : commands) {
+                if (extension == ".heic" && !command.converts_heic) continue;
+                SCOPED_TRACE(std::string(command.name) + " of " + file.name);
+                json args = page_args(command.name);
+                command.place(args, source, out);
+                const auto started = std::chrono::steady_clock::now();
+                const std::string answer = testing::dispatch_and_wait(
+                    ctx, command.name, args.dump(), std::chrono::seconds(30));
+                EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+                EXPECT_NE(answer.find(file.reason), std::string::npos) << answer;
+                // A batch reports the job's failure in its summary; every other call fails.
+                EXPECT_EQ(answer.rfind(
+                              command.name == std::string("batch_process") ? "ok:" : "error:", 0),
+                          0u)
+                    << answer;
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(out)) << "nothing was written";
+    auto logos = app_data_subdir(ctx, "logos", "logos");
+    ASSERT_TRUE(logos.ok());
+    EXPECT_TRUE(fs::is_empty(*logos)) << "no logo copy stays";
+}
+
+TEST(SpecialFiles, NoWriterReplacesATargetThatIsNoRegularFile) {
+    testing::TempDir dir;
+    testing::FakeContext ctx;
+    const fs::path photo = dir / "photo.jpg";
+    ASSERT_TRUE(
+        testing::write_bytes(photo, testing::encode_jpeg(testing::gradient_image(600, 400), 90)));
+    fs::create_directory(dir / "set");
+    ASSERT_EQ(::mkfifo((dir / "set" / "photo_part2of3.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "print.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir / "null.jpg");
+    struct Case {
+        const char* command;
+        std::function<void(json&)> place;
+        std::string answer;
+    } cases[] = {
+        {"export_canvas",
+         [&](json& a) {
+             a["imagePath"] = photo.string();
+             a["outputPath"] = "/dev/null";
+         },
+         "error:Failed to write file: /dev/null is not a regular file"},
+        {"export_canvas",
+         [&](json& a) {
+             a["imagePath"] = photo.string();
+             a["outputPath"] = (dir / "null.jpg").string();
+         },
+         "error:Failed to write file: " + (dir / "null.jpg").string() + " is not a regular file"},
+        {"export_triptych",
+         [&](json& a) {
+             a["imagePath"] = photo.string();
+             a["outputDir"] = (dir / "set").string();
+             a["crop"] = nullptr;  // the recorded one is for a larger photo
+         },
+         "error:Failed to write file: " + (dir / "set" / "photo_part2of3.jpg").string() +
+             " is not a regular file"},
+        {"export_calibration_pattern",
+         [&](json& a) { a["outputPath"] = (dir / "print.jpg").string(); },
+         "error:Failed to save pattern: " + (dir / "print.jpg").string() +
+             " is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        json args = page_args(c.command);
+        c.place(args);
+        EXPECT_EQ(testing::dispatch_and_wait(ctx, c.command, args.dump()), c.answer);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_symlink(dir / "null.jpg"));
+    EXPECT_TRUE(fs::is_fifo(dir / "print.jpg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "set"), fs::directory_iterator()), 1)
+        << "no panel of the refused set was written";
+}
+
+TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
+    testing::TempDir dir;
+    testing::FakeContext ctx;
+    auto data = app_data_dir(ctx);
+    ASSERT_TRUE(data.ok());
+    auto logos = app_data_subdir(ctx, "logos", "logos");
+    auto presets = app_data_subdir(ctx, "presets", "presets");
+    ASSERT_TRUE(logos.ok() && presets.ok());
+    struct Case {
+        fs::path file;
+        const char* command;
+        std::string args;
+        std::string answer_start;
+    } cases[] = {
+        {*data / "settings.json", "load_settings", "{}", "error:Read failed: "},
+        {*data / "settings.json", "add_recent_file", R"({"filePath":"/a.jpg"})",
+         "error:Read failed: "},
+        {*data / "calibration_profiles.json", "list_calibration_profiles", "{}",
+         "error:Read failed: "},
+        {*logos / "profiles.json", "list_logos", "{}", "error:Read failed: "},
+        // An unreadable entry of the presets folder is skipped, as an unparsable one is.
+        {*presets / "user-1.json", "list_presets", "{}", "ok:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(::mkfifo(c.file.c_str(), 0600), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const std::string answer =
+            testing::dispatch_and_wait(ctx, c.command, c.args, std::chrono::seconds(30));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(answer.rfind(c.answer_start, 0), 0u) << answer;
+        if (c.answer_start != "ok:") {
+            EXPECT_NE(answer.find(c.file.filename().string() + " is not a regular file"),
+                      std::string::npos)
+                << answer;
+        }
+        EXPECT_TRUE(fs::is_fifo(c.file)) << "the FIFO is left alone";
+        fs::remove(c.file);
+    }
+}
+
+}  // namespace
+}  // namespace tvq
