@@ -172,20 +172,3 @@ describe('edits', () => {
     expect(fake.callsOf('check_quality')).toEqual([]);
   });
 });
-
-describe('the print-direction default', () => {
-  it('is set without an undo step and without a save of its own', () => {
-    vi.useFakeTimers();
-    const fake = resetStores({ save_settings: null });
-    edit.applyPrintDirectionDefault(true);
-    vi.advanceTimersByTime(2000);
-    expect(settings().markerConfig.showPrintDirection).toBe(true);
-    expect(historyEntries().undo).toEqual([]);
-    expect(fake.callsOf('save_settings')).toEqual([]);
-    // The next save carries it along.
-    edit.setFeather(4);
-    vi.advanceTimersByTime(1000);
-    const saved = fake.callsOf('save_settings')[0].settings as { markerConfig: { showPrintDirection: boolean } };
-    expect(saved.markerConfig.showPrintDirection).toBe(true);
-  });
-});

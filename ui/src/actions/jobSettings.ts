@@ -5,7 +5,6 @@
 import type { BacksideConfig, CropRect, EdgeLabelConfig, LogoProfile, MarkerConfig, WrapMethod } from '../core/types';
 import { aspectOf, centeredCrop } from '../geometry/crop';
 import { record } from '../history/undo';
-import { withoutSaving } from '../reactions/settingsSave';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { useViewStore } from '../stores/viewStore';
@@ -91,14 +90,4 @@ export function setBacksideConfig(backsideConfig: BacksideConfig): void {
 
 export function setSelectedLogoProfile(profile: LogoProfile | null): void {
   record('setSelectedLogoProfile', () => job().change({ selectedLogoProfile: profile }));
-}
-
-/**
- * Shows the print-direction marker exactly when the calibration asks for it. A default the page
- * fills in, not an edit: no undo step and no save of its own.
- */
-export function applyPrintDirectionDefault(shown: boolean): void {
-  const markers = job().settings.markerConfig;
-  if (markers.showPrintDirection === shown) return;
-  withoutSaving(() => job().change({ markerConfig: { ...markers, showPrintDirection: shown } }));
 }

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import i18next from 'i18next';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { onLanguageChanged } from '../i18n/setup';
@@ -59,7 +59,8 @@ describe('AppShell', () => {
     expect(screen.getByTestId('status-bar').textContent).toContain('launch.jpg');
     expect(useJobStore.getState().settings.config).toMatchObject({ widthMm: 300, heightMm: 200 });
     expect(screen.getByText('Version 27.0.0 ist verfügbar')).toBeTruthy();
-    expect(screen.getByRole('img', { name: 'launch.jpg' })).toBeTruthy();
+    expect(within(screen.getByTestId('canvas-area')).getByRole('img', { name: 'launch.jpg' })).toBeTruthy();
+    expect(screen.getAllByTestId('strip-image').map((i) => i.textContent)).toEqual(['launch.jpg']);
     expect(currentAppMode()).toBe('single');
     document.documentElement.removeAttribute('data-theme');
   });

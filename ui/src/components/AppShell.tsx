@@ -11,6 +11,7 @@ import { useShellStore } from '../stores/shellStore';
 import { loadPersistedState, suppressContextMenu, wireCoreEvents, wireFileDrops } from '../shell/startup';
 import { CanvasArea } from './CanvasArea';
 import { ErrorBoundary } from './ErrorBoundary';
+import { Filmstrip } from './Filmstrip';
 import { HeaderToolbar } from './HeaderToolbar';
 import { SettingsDialog } from './SettingsDialog';
 import { Sidebar } from './Sidebar';
@@ -66,6 +67,9 @@ export function AppShell() {
           <CanvasArea appMode={appMode} />
         </ErrorBoundary>
       </div>
+      <ErrorBoundary>
+        <Filmstrip />
+      </ErrorBoundary>
       <StatusBar />
       <AboutDialog open={aboutOpen} onClose={() => setAboutOpen(false)} />
       <SettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} />

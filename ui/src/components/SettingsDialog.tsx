@@ -7,6 +7,7 @@ import { loadCalibrationProfiles } from '../actions/calibrationProfiles';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { CalibrationDialog } from './calibration/CalibrationDialog';
+import { Segmented } from './controls';
 import { CloseIcon } from './icons';
 import { ModalDialog } from './ModalDialog';
 
@@ -19,43 +20,6 @@ function Group({ caption, children }: { caption: string; children: ReactNode }) 
         {caption}
       </div>
       {children}
-    </div>
-  );
-}
-
-function Segmented<T extends string>({
-  value,
-  options,
-  onChange,
-}: {
-  value: T;
-  options: readonly [T, string][];
-  onChange: (value: T) => void;
-}) {
-  return (
-    <div
-      role="group"
-      style={{ display: 'flex', gap: 2, padding: 3, borderRadius: 7, background: 'var(--tvq-bg-deep)' }}
-    >
-      {options.map(([option, label]) => (
-        <button
-          key={option}
-          type="button"
-          className="tvq-focus"
-          aria-pressed={option === value}
-          onClick={() => onChange(option)}
-          style={{
-            flex: 1,
-            padding: '5px 8px',
-            borderRadius: 5,
-            fontSize: 12,
-            background: option === value ? 'var(--tvq-bg-surface)' : 'transparent',
-            color: option === value ? 'var(--tvq-text-primary)' : 'var(--tvq-text-muted)',
-          }}
-        >
-          {label}
-        </button>
-      ))}
     </div>
   );
 }
@@ -128,7 +92,7 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
         </Group>
         <Group caption={t('calibration.title')}>
           <select
-            className="tvq-focus"
+            className="tvq-focus tvq-input"
             value={s.activeCalibrationProfileId ?? ''}
             onChange={(event) => s.setActiveCalibrationProfileId(event.target.value || null)}
             style={{

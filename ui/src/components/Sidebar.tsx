@@ -1,10 +1,17 @@
 // The left sidebar: the settings sections in their fixed order, the export panel at its foot.
 
-import type { ComponentType } from 'react';
+import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { AppMode } from '../core/types';
 import { useImageStore } from '../stores/imageStore';
 import { ImageInfoSection } from './ImageInfoSection';
+import { EdgeLabelSection } from './sections/EdgeLabelSection';
+import { LogoSection } from './sections/LogoSection';
+import { MarkersSection } from './sections/MarkersSection';
+import { PresetsSection } from './sections/PresetsSection';
+import { QualitySection } from './sections/QualitySection';
+import { SizeSection } from './sections/SizeSection';
+import { WrapSection } from './sections/WrapSection';
 import { SidebarSection } from './SidebarSection';
 
 export const SIDEBAR_WIDTH = 280;
@@ -14,14 +21,14 @@ interface SectionSpec {
   titleKey: string;
   defaultOpen: boolean;
   shown(mode: AppMode, hasImage: boolean): boolean;
-  content: ComponentType;
+  content(mode: AppMode): ReactNode;
 }
 
 const always = () => true;
 
-// Sections whose controls come with the canvas settings, presets, multi-panel, collage and
-// export work take their place here and stay empty until then.
-const EmptySection: ComponentType = () => null;
+// The multi-panel and collage sections and the export panel take their places here with their
+// own work; until then they stay empty.
+const nothing = () => null;
 
 export const SIDEBAR_SECTIONS: readonly SectionSpec[] = [
   {
@@ -29,29 +36,53 @@ export const SIDEBAR_SECTIONS: readonly SectionSpec[] = [
     titleKey: 'sidebar.imageInfo',
     defaultOpen: false,
     shown: (_m, img) => img,
-    content: ImageInfoSection,
+    content: () => <ImageInfoSection />,
   },
-  { id: 'presets', titleKey: 'sidebar.presets', defaultOpen: true, shown: always, content: EmptySection },
+  { id: 'presets', titleKey: 'sidebar.presets', defaultOpen: true, shown: always, content: () => <PresetsSection /> },
   {
     id: 'multipanel',
     titleKey: 'multipanel.title',
     defaultOpen: true,
     shown: (m) => m === 'multipanel',
-    content: EmptySection,
+    content: nothing,
   },
-  { id: 'canvasSize', titleKey: 'sidebar.canvasSize', defaultOpen: true, shown: always, content: EmptySection },
+  {
+    id: 'canvasSize',
+    titleKey: 'sidebar.canvasSize',
+    defaultOpen: true,
+    shown: always,
+    content: (m) => <SizeSection multiPanel={m === 'multipanel'} />,
+  },
   {
     id: 'collage',
     titleKey: 'collage.title',
     defaultOpen: true,
     shown: (m) => m === 'collage',
-    content: EmptySection,
+    content: nothing,
   },
-  { id: 'quality', titleKey: 'sidebar.quality', defaultOpen: true, shown: always, content: EmptySection },
-  { id: 'wrap', titleKey: 'sidebar.wrap', defaultOpen: true, shown: always, content: EmptySection },
-  { id: 'markers', titleKey: 'sidebar.markers', defaultOpen: false, shown: always, content: EmptySection },
-  { id: 'edgeLabels', titleKey: 'sidebar.edgeLabels', defaultOpen: false, shown: always, content: EmptySection },
-  { id: 'backside', titleKey: 'backside.title', defaultOpen: false, shown: always, content: EmptySection },
+  {
+    id: 'quality',
+    titleKey: 'sidebar.quality',
+    defaultOpen: true,
+    shown: always,
+    content: (m) => <QualitySection collage={m === 'collage'} />,
+  },
+  {
+    id: 'wrap',
+    titleKey: 'sidebar.wrap',
+    defaultOpen: true,
+    shown: always,
+    content: (m) => <WrapSection collage={m === 'collage'} />,
+  },
+  { id: 'markers', titleKey: 'sidebar.markers', defaultOpen: false, shown: always, content: () => <MarkersSection /> },
+  {
+    id: 'edgeLabels',
+    titleKey: 'sidebar.edgeLabels',
+    defaultOpen: false,
+    shown: always,
+    content: (m) => <EdgeLabelSection multiPanel={m === 'multipanel'} />,
+  },
+  { id: 'backside', titleKey: 'backside.title', defaultOpen: false, shown: always, content: () => <LogoSection /> },
 ];
 
 export function Sidebar({ visible, appMode }: { visible: boolean; appMode: AppMode }) {
@@ -72,17 +103,13 @@ export function Sidebar({ visible, appMode }: { visible: boolean; appMode: AppMo
       }}
     >
       <div className="tvq-scrollbar" style={{ flex: 1, overflowY: 'auto' }}>
-        {SIDEBAR_SECTIONS.filter((s) => s.shown(appMode, hasImage)).map(
-          ({ id, titleKey, defaultOpen, content: Content }) => (
-            <SidebarSection key={id} title={t(titleKey)} defaultOpen={defaultOpen}>
-              <Content />
-            </SidebarSection>
-          ),
-        )}
+        {SIDEBAR_SECTIONS.filter((s) => s.shown(appMode, hasImage)).map(({ id, titleKey, defaultOpen, content }) => (
+          <SidebarSection key={id} title={t(titleKey)} defaultOpen={defaultOpen}>
+            {content(appMode)}
+          </SidebarSection>
+        ))}
       </div>
-      <div style={{ borderTop: '1px solid var(--tvq-border)', background: 'var(--tvq-bg-raised)' }}>
-        <EmptySection />
-      </div>
+      <div style={{ borderTop: '1px solid var(--tvq-border)', background: 'var(--tvq-bg-raised)' }} />
     </aside>
   );
 }

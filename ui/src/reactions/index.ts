@@ -1,9 +1,10 @@
 // Everything that follows from store changes by itself: appearance, a fresh image's canvas, the
-// quality report, the previews and the settings file.
+// print-direction marker, the quality report, the previews and the settings file.
 
 import { watchAppearance } from './appearance';
 import { watchFreshImages } from './freshImage';
 import { watchPreviewInputs } from './previewRefresh';
+import { watchPrintDirection } from './printDirection';
 import { watchQuality } from './quality';
 import { watchSettingsSave } from './settingsSave';
 
@@ -16,7 +17,14 @@ export function stopReactions(): void {
 /** Starts the reactions; a second start replaces the first, so they never run twice. */
 export function startReactions(): () => void {
   stopReactions();
-  const stops = [watchAppearance(), watchFreshImages(), watchQuality(), watchPreviewInputs(), watchSettingsSave()];
+  const stops = [
+    watchAppearance(),
+    watchFreshImages(),
+    watchPrintDirection(),
+    watchQuality(),
+    watchPreviewInputs(),
+    watchSettingsSave(),
+  ];
   const stop = () => {
     stops.forEach((s) => s());
     if (running === stop) running = null;

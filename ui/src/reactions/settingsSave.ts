@@ -10,7 +10,6 @@ import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore } from '../stores/collageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
-import { watch } from './watch';
 
 export const SAVE_DELAY_MS = 1000;
 
@@ -52,28 +51,50 @@ export function scheduleSave(): void {
   }, SAVE_DELAY_MS);
 }
 
-/** Applies changes that are not to be written on their own. */
-export function withoutSaving(fn: () => void): void {
-  quiet++;
-  try {
-    fn();
-  } finally {
-    quiet--;
-  }
-}
-
 // The recent files are kept by the core itself when one is added; a new list alone is no reason to write.
 function savedValues(): unknown[] {
   const { recentFiles: _recent, ...rest } = currentSettings();
   return Object.values(rest);
 }
 
+// The values as last saved or taken over without a save; null while nothing watches.
+let baseline: unknown[] | null = null;
+
+function differs(values: readonly unknown[], from: readonly unknown[]): boolean {
+  return values.some((v, i) => !Object.is(v, from[i]));
+}
+
+/**
+ * Applies changes that are not to be written on their own: what they change is taken as saved.
+ * A change they happen inside of (a reaction to another edit) is still saved.
+ */
+export function withoutSaving(fn: () => void): void {
+  const before = savedValues();
+  quiet++;
+  try {
+    fn();
+  } finally {
+    quiet--;
+  }
+  if (!baseline) return;
+  const after = savedValues();
+  baseline = baseline.map((v, i) => (Object.is(before[i], after[i]) ? v : after[i]));
+}
+
+function check(): void {
+  if (quiet > 0 || !baseline) return;
+  const values = savedValues();
+  if (!differs(values, baseline)) return;
+  baseline = values;
+  scheduleSave();
+}
+
 export function watchSettingsSave(): () => void {
-  const stop = watch([useJobStore, usePreferencesStore, useCollageStore], savedValues, () => {
-    if (quiet === 0) scheduleSave();
-  });
+  baseline = savedValues();
+  const unsubscribes = [useJobStore, usePreferencesStore, useCollageStore].map((store) => store.subscribe(check));
   return () => {
-    stop();
+    unsubscribes.forEach((unsubscribe) => unsubscribe());
+    baseline = null;
     clearTimeout(timer);
     timer = undefined;
   };

@@ -1,0 +1,86 @@
+// The logos the core keeps for the white margin: listing, adding from a file, changing the
+// position, size or opacity of one, deleting, and choosing the job's logo.
+
+import * as core from '../core/commands';
+import { platform } from '../core/platform';
+import { report, request } from '../core/request';
+import type { LogoProfile } from '../core/types';
+import { fileNameOf } from '../geometry/files';
+import { useCatalogueStore } from '../stores/catalogueStore';
+import { useJobStore } from '../stores/jobStore';
+import { setSelectedLogoProfile } from './jobSettings';
+
+export const LOGO_FILTER = { name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp'] };
+
+const selected = () => useJobStore.getState().settings.selectedLogoProfile;
+
+/** Shows a logo the store changed (or no logo) as the job's, without an undo step of its own. */
+function keepSelected(profile: LogoProfile | null): void {
+  useJobStore.getState().change({ selectedLogoProfile: profile });
+}
+
+/** Reloads the list; a chosen logo that is no longer stored is no longer chosen. */
+export async function loadLogos(): Promise<void> {
+  const answer = await request('logos', core.listLogos, { log: 'Failed to load logos:' });
+  if (answer.status !== 'done') return;
+  useCatalogueStore.getState().setLogos(answer.value);
+  const chosen = selected();
+  if (chosen && !answer.value.some((logo) => logo.id === chosen.id)) keepSelected(null);
+}
+
+/** The name of a logo added from a file: the file name without its extension. */
+export function logoNameOf(path: string): string {
+  const name = fileNameOf(path);
+  const dot = name.lastIndexOf('.');
+  return (dot > 0 ? name.slice(0, dot) : name) || 'Logo';
+}
+
+/** Asks for a logo file; the added logo becomes the chosen one. True once one was added. */
+export async function addLogoFromFile(): Promise<boolean> {
+  let answer: string | string[] | null;
+  try {
+    answer = await platform().openDialog({ multiple: false, filters: [LOGO_FILTER] });
+  } catch (error) {
+    console.error('Open dialog failed:', error);
+    return false;
+  }
+  const path = Array.isArray(answer) ? answer[0] : answer;
+  if (!path) return false;
+  let profile: LogoProfile;
+  try {
+    profile = await core.uploadLogo(path, logoNameOf(path));
+  } catch (error) {
+    report('logoUpload', 'Upload failed:', error);
+    return false;
+  }
+  setSelectedLogoProfile(profile);
+  await loadLogos();
+  return true;
+}
+
+export function chooseLogo(profile: LogoProfile): void {
+  setSelectedLogoProfile(selected()?.id === profile.id ? null : profile);
+}
+
+/** Stores a changed logo (position, size, opacity) and shows it as the chosen one. */
+export async function updateLogo(profile: LogoProfile): Promise<void> {
+  try {
+    await core.updateLogo(profile);
+  } catch (error) {
+    report('logoUpdate', 'Update failed:', error);
+    return;
+  }
+  if (selected()?.id === profile.id || selected() === null) keepSelected(profile);
+  await loadLogos();
+}
+
+export async function deleteLogo(id: string): Promise<void> {
+  try {
+    await core.deleteLogo(id);
+  } catch (error) {
+    report('logoDelete', 'Delete failed:', error);
+    return;
+  }
+  if (selected()?.id === id) keepSelected(null);
+  await loadLogos();
+}

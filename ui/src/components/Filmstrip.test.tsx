@@ -1,0 +1,111 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { addImages } from '../actions/addImages';
+import { settle } from '../testing/fakeCore';
+import { imageInfo, resetStores } from '../testing/stores';
+import { useFilmstripStore } from '../stores/filmstripStore';
+import { useImageStore } from '../stores/imageStore';
+import { Filmstrip } from './Filmstrip';
+
+const strip = () => useFilmstripStore.getState();
+const items = () => screen.getAllByTestId('strip-image');
+
+beforeEach(async () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  resetStores({
+    load_image: ({ path }: Record<string, unknown>) =>
+      imageInfo({ path: String(path), fileName: String(path).slice(3) }),
+    generate_thumbnail: { thumbnailDataUrl: 't', sourcePreviewDataUrl: 's' },
+    generate_filmstrip_thumbnail: { thumbnailDataUrl: 'data:ft' },
+    generate_source_preview: { sourcePreviewDataUrl: 'sp' },
+    add_recent_file: [],
+    check_quality: {},
+  });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+async function withImages(...names: string[]) {
+  await act(() => addImages(names.map((n) => `/p/${n}`)));
+  await act(() => settle());
+}
+
+describe('image strip', () => {
+  it('shows nothing without images', () => {
+    render(<Filmstrip />);
+    expect(screen.queryByTestId('filmstrip')).toBeNull();
+  });
+
+  it('shows each image with its thumbnail and name, the first one active', async () => {
+    await withImages('a.jpg', 'b.jpg', 'c.jpg');
+    render(<Filmstrip />);
+    expect(items().map((i) => [i.textContent, i.getAttribute('aria-current')])).toEqual([
+      ['a.jpg', 'true'],
+      ['b.jpg', 'false'],
+      ['c.jpg', 'false'],
+    ]);
+    expect(screen.getByTestId('strip-count').textContent).toBe('3 Bilder');
+    expect(screen.getByAltText('b.jpg').getAttribute('src')).toBe('data:ft');
+  });
+
+  it('a click activates, Ctrl toggles the selection and Shift adds the range from the last click', async () => {
+    await withImages('a.jpg', 'b.jpg', 'c.jpg', 'd.jpg');
+    render(<Filmstrip />);
+    fireEvent.click(items()[1]);
+    expect(useImageStore.getState().filePath).toBe('/p/b.jpg');
+    fireEvent.click(items()[0], { ctrlKey: true });
+    fireEvent.click(items()[2], { shiftKey: true });
+    expect([...strip().selectedIds].map((id) => strip().images.findIndex((i) => i.id === id)).sort()).toEqual([
+      0, 1, 2,
+    ]);
+    expect(screen.getByTestId('strip-count').textContent).toBe('4 Bilder · 3 ausgewählt');
+    fireEvent.click(items()[0], { metaKey: true });
+    expect(strip().selectedIds.size).toBe(2);
+    expect(screen.getByText('Auf Auswahl anwenden')).toBeTruthy();
+  });
+
+  it('removes an image with its button; a removed selected image no longer counts', async () => {
+    await withImages('a.jpg', 'b.jpg');
+    render(<Filmstrip />);
+    fireEvent.click(items()[1], { ctrlKey: true });
+    fireEvent.click(screen.getByLabelText('Entfernen: b.jpg'));
+    expect(items().map((i) => i.textContent)).toEqual(['a.jpg']);
+    expect(screen.getByTestId('strip-count').textContent).toBe('1 Bild');
+  });
+
+  it('clears all only after a confirmation', async () => {
+    await withImages('a.jpg', 'b.jpg');
+    render(<Filmstrip />);
+    fireEvent.click(screen.getByText('Alle Bilder entfernen'));
+    fireEvent.click(screen.getByText('Abbrechen'));
+    expect(strip().images).toHaveLength(2);
+    fireEvent.click(screen.getByText('Alle Bilder entfernen'));
+    fireEvent.click(screen.getByText('Entfernen'));
+    expect(strip().images).toEqual([]);
+  });
+
+  it('in collage mode a picture dragged away is announced to the collage editor', async () => {
+    await withImages('a.jpg');
+    render(<Filmstrip />);
+    const { useShellStore } = await import('../stores/shellStore');
+    act(() => useShellStore.setState({ appMode: 'collage' }));
+    const seen: unknown[] = [];
+    const record = (e: Event) => seen.push([e.type, (e as CustomEvent).detail]);
+    window.addEventListener('tvq-drag-move', record);
+    window.addEventListener('tvq-drag-drop', record);
+    fireEvent.pointerDown(items()[0], { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.pointerMove(window, { clientX: 12, clientY: 11 });
+    fireEvent.pointerMove(window, { clientX: 60, clientY: 40 });
+    fireEvent.pointerUp(window, { clientX: 60, clientY: 40 });
+    window.removeEventListener('tvq-drag-move', record);
+    window.removeEventListener('tvq-drag-drop', record);
+    expect(seen).toEqual([
+      ['tvq-drag-move', { x: 60, y: 40 }],
+      ['tvq-drag-drop', { x: 60, y: 40, imageId: strip().images[0].id }],
+    ]);
+  });
+});
