@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "codecs/jpeg.h"
 #include "codecs/jpeg_bands.h"
 #include "codecs/tiff_writer.h"
 #include "processing/wrap.h"
