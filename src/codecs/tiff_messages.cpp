@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "utils/utf8.h"
+
 namespace tvq {
 
 TiffMessages::TiffMessages() : options_(TIFFOpenOptionsAlloc()) {
@@ -25,8 +27,9 @@ int TiffMessages::on_error(TIFF*, void* user, const char* module, const char* fm
     if (self->error_.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, fmt, ap);
-        if (module && *module) self->error_ = std::string(module) + ": ";
-        self->error_ += text;
+        // libtiff names the file (the path as given) and may quote the file's own bytes.
+        if (module && *module) self->error_ = echo_text(module) + ": ";
+        self->error_ += echo_text(text, EchoQuoting::Bare, sizeof text);
     }
     return 1;  // handled: the process-wide handler stays silent
 }

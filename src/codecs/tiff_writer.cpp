@@ -106,6 +106,16 @@ uint32_t tiff_rows_per_strip(uint32_t width) {
     return uint32_t(std::max<uint64_t>(1, (1'000'000 + row_bytes - 1) / row_bytes));
 }
 
+bool tiff_needs_bigtiff(uint32_t width, uint32_t height, bool compress, uint64_t profile_bytes) {
+    const uint64_t raw = uint64_t(width) * height * 3;
+    // LZW writes at most one 12-bit code per 8-bit byte, plus a clear code per table.
+    const uint64_t data = compress ? raw + raw / 2 + raw / 64 : raw;
+    const uint64_t rows = tiff_rows_per_strip(width);
+    const uint64_t strips = (uint64_t(height) + rows - 1) / rows;
+    const uint64_t tables = strips * 2 * 4;  // offset and byte count per strip
+    return data + profile_bytes + tables + (uint64_t(64) << 10) > 0xFFFFFFFFull;
+}
+
 Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
                   std::optional<std::span<const uint8_t>> profile, bool compress) {
     auto file = AtomicFile::create(path);
@@ -121,9 +131,12 @@ Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint
     };
 
     TiffHandle h;
-    // "l": little-endian; "m": no memory mapping.
-    h.tif = TIFFClientOpenExt(path.c_str(), "wlm", &io, io_read, io_write, io_seek, io_close,
-                              io_size, io_map, io_unmap, messages.options());
+    // "l": little-endian; "m": no memory mapping; "8": BigTIFF, only where 32-bit offsets
+    // could not reach the end of the file.
+    const bool big =
+        tiff_needs_bigtiff(image.width, image.height, compress, profile ? profile->size() : 0);
+    h.tif = TIFFClientOpenExt(path.c_str(), big ? "wlm8" : "wlm", &io, io_read, io_write, io_seek,
+                              io_close, io_size, io_map, io_unmap, messages.options());
     if (!h.tif) return Failure{"TIFF encoder init failed: " + cause("could not start the file")};
     TIFF* tif = h.tif;
 

@@ -8,11 +8,6 @@
 namespace tvq {
 namespace {
 
-bool exists_now(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 void append_names(std::string& text, const std::vector<std::string>& names) {
     for (size_t i = 0; i < names.size(); ++i) {
         if (i) text += ", ";
@@ -26,13 +21,15 @@ FileSet::~FileSet() {
     if (!kept_) undo();
 }
 
-void FileSet::begin(const std::filesystem::path& path) {
-    pending_ = Member{path, exists_now(path)};
-}
-
-void FileSet::done() {
-    if (pending_) written_.push_back(std::move(*pending_));
-    pending_.reset();
+void FileSet::add(const std::filesystem::path& path) {
+    struct stat st {};
+    Member m{path};
+    if (::lstat(path.c_str(), &st) == 0) {
+        m.existed = true;
+        m.device = st.st_dev;
+        m.inode = st.st_ino;
+    }
+    members_.push_back(std::move(m));
 }
 
 void FileSet::keep() {
@@ -40,31 +37,29 @@ void FileSet::keep() {
 }
 
 std::string FileSet::undo() {
-    // A member whose write failed is gone already (writers leave no partial file); one that
-    // was written all the same is taken back with the others.
-    if (pending_ && !pending_->existed && exists_now(pending_->path)) done();
-    pending_.reset();
-    std::vector<std::string> removed, left;
-    for (const Member& m : written_) {
+    kept_ = true;
+    // Writers put a file in place whole or not at all, so what stands now was written by this
+    // call when nothing stood there before, or another file (a new inode) stands there now.
+    std::vector<std::string> removed, kept;
+    for (const Member& m : members_) {
+        struct stat st {};
+        if (::lstat(m.path.c_str(), &st) != 0) continue;
         const std::string name = echo_path(m.path.filename());
-        if (m.existed) {
-            left.push_back(name);
-        } else if (::unlink(m.path.c_str()) == 0) {
-            removed.push_back(name);
-        } else {
-            left.push_back(name);
+        if (!m.existed) {
+            (::unlink(m.path.c_str()) == 0 ? removed : kept).push_back(name);
+        } else if (st.st_dev != m.device || st.st_ino != m.inode) {
+            kept.push_back(name);
         }
     }
-    written_.clear();
-    kept_ = true;
+    members_.clear();
     std::string text;
     if (!removed.empty()) {
         text += "; removed the files already written: ";
         append_names(text, removed);
     }
-    if (!left.empty()) {
+    if (!kept.empty()) {
         text += "; written and kept (they were there before or could not be removed): ";
-        append_names(text, left);
+        append_names(text, kept);
     }
     return text;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,10 @@ namespace tvq {
 // call is never removed, whatever it holds now.
 //
 //     FileSet set;
-//     for (...) {
-//         set.begin(path);                       // before writing the member
-//         if (!write(path)) return failure + set.undo();
-//         set.done();                            // the member is written
-//     }
-//     set.keep();                                // the whole set stands
+//     for (const auto& path : outputs) set.add(path);    // before the first write
+//     ... write the files, one after another or in parallel ...
+//     if (failed) return failure + set.undo();
+//     set.keep();                                          // the whole set stands
 //
 // Dropped without keep(), it undoes (a worker that throws leaves no part of its set either).
 class FileSet {
@@ -27,22 +26,23 @@ class FileSet {
     FileSet& operator=(const FileSet&) = delete;
     ~FileSet();
 
-    void begin(const std::filesystem::path& path);
-    void done();
+    // Notes a member before it is written: whether something is there already.
+    void add(const std::filesystem::path& path);
     void keep();
 
     // Removes the members this call created and answers what the failure should add, e.g.
-    // "; removed the files already written: a_part1of3.jpg, a_part2of3.jpg" (empty when
-    // nothing had been written).
+    // "; removed the files already written: a_part1of3.jpg, a_part2of3.jpg" (empty when the
+    // call had written nothing).
     std::string undo();
 
   private:
     struct Member {
         std::filesystem::path path;
         bool existed = false;
+        dev_t device = 0;  // of what was there before
+        ino_t inode = 0;
     };
-    std::optional<Member> pending_;
-    std::vector<Member> written_;
+    std::vector<Member> members_;
     bool kept_ = false;
 };
 

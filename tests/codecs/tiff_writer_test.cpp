@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codecs/source_profile.h"
+#include "codecs/tiff_lzw.h"
 #include "codecs/tiff_messages.h"
 #include "support/fake_context.h"
 #include "support/run_program.h"
@@ -91,6 +92,40 @@ TEST(TiffRowsPerStrip, KeepsStripsNearOneMillionBytes) {
     EXPECT_EQ(tiff_rows_per_strip(1), 333'334u);
     EXPECT_EQ(tiff_rows_per_strip(0), 1u);
     EXPECT_EQ(tiff_rows_per_strip(UINT32_MAX), 1u);
+}
+
+TEST(WriteTiff, OnlyFilesThatCouldPassFourGigabytesAreBigTiffs) {
+    // Noise is LZW's worst case: it grows, but within the bound the choice assumes.
+    RgbImage noise = RgbImage::uninitialized(1000, 300);
+    std::mt19937 rng(3);
+    for (auto& v : noise.samples) v = uint8_t(rng());
+    std::vector<uint8_t> lzw;
+    encode_lzw_strip(noise.row(0), noise.width, noise.height, lzw);
+    const size_t raw = noise.samples.size();
+    EXPECT_GT(lzw.size(), raw);
+    EXPECT_LE(lzw.size(), raw + raw / 2 + raw / 64);
+
+    struct Case {
+        uint32_t w, h;
+        bool compress;
+        uint64_t profile;
+        bool big;
+    } cases[] = {
+        {40000, 35700, false, 0, false},          // 4.284 GB of samples still fit
+        {40000, 35791, false, 0, true},           // 4.2949 GB do not, with the directory
+        {40000, 35700, false, 20'000'000, true},  // a large profile tips it over
+        {30000, 30000, true, 0, false},           // 2.7 GB, at worst 4.09 GB compressed
+        {32000, 30000, true, 0, true},            // 2.88 GB, at worst 4.37 GB compressed
+        {12000, 8000, true, 3144, false},         // a large print
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tiff_needs_bigtiff(c.w, c.h, c.compress, c.profile), c.big) << c.w << "x" << c.h;
+    }
+    testing::TempDir dir;
+    ASSERT_TRUE(
+        write_tiff(dir / "small.tif", testing::gradient_image(8, 8), 300, std::nullopt, true).ok());
+    const auto bytes = read_file(dir / "small.tif").value();
+    EXPECT_EQ(bytes.substr(0, 4), std::string("II*\0", 4)) << "a classic TIFF, not a BigTIFF";
 }
 
 TEST(WriteTiff, StoresTheDirectoryTheFormatAsksFor) {

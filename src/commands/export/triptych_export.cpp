@@ -158,9 +158,9 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
     results.reserve(panels.size());
     // All panels or none: a panel that fails takes the ones written before it away again.
     FileSet written;
+    for (const PanelPlan& plan : std::get<0>(plans)) written.add(plan.path);
     for (size_t i = 0; i < panels.size(); ++i) {
         const PanelPlan& plan = std::get<0>(plans)[i];
-        written.begin(plan.path);
         ExportOr<ExportResult> result = export_error(ExportError::Kind::OutOfMemory);
         try {
             result =
@@ -174,7 +174,6 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
             failed.set_note = written.undo();
             return failed;
         }
-        written.done();
         results.push_back(std::get<ExportResult>(std::move(result)));
     }
     written.keep();

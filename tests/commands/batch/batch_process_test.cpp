@@ -15,6 +15,7 @@
 #include "support/fake_context.h"
 #include "support/image_files.h"
 #include "support/test_images.h"
+#include "support/tiny_filesystem.h"
 #include "utils/memory_budget.h"
 
 namespace tvq {
@@ -136,6 +137,32 @@ TEST_F(BatchProcessTest, FailingJobsAreCountedAndTheOthersStillWritten) {
         }
     }
     EXPECT_EQ(currents, (std::set<uint64_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(BatchProcessTest, AFullDiskFailsTheJobsThatDoNotFitAndLeavesNoPartialFile) {
+    // Each job is independent: those written stay whole, the others fail with the reason.
+    testing::TinyFileSystem disk(96);
+    if (!disk.available()) GTEST_SKIP() << disk.why();
+    nlohmann::json jobs = nlohmann::json::array();
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}) {
+        jobs.push_back(job(source(name, 600, 450), disk.path()));
+    }
+    const nlohmann::json r = result(ctx, batch_args(jobs));
+    EXPECT_EQ(r["total"], 6);
+    EXPECT_GT(r["failed"].get<int>(), 0) << "the disk was meant to fill up: " << r;
+    EXPECT_GT(r["succeeded"].get<int>(), 0) << "some were meant to fit: " << r;
+    for (const auto& e : r["errors"]) {
+        EXPECT_NE(e["error"].get<std::string>().find("No space left on device"), std::string::npos)
+            << e;
+    }
+    int whole = 0;
+    for (const auto& entry : fs::directory_iterator(disk.path())) {
+        const std::string name = entry.path().filename();
+        EXPECT_NE(name[0], '.') << "a temporary stayed: " << name;
+        EXPECT_TRUE(testing::decode_with_turbojpeg(testing::read_bytes(entry.path())).ok) << name;
+        ++whole;
+    }
+    EXPECT_EQ(whole, r["succeeded"].get<int>());
 }
 
 TEST_F(BatchProcessTest, CollidingNamesAreSuffixedAndNoSourceIsOverwritten) {
