@@ -3,6 +3,8 @@
 // What the benchmarks share: a photo-like test image, timing a run several times, and numbers
 // as fixed-point text (through std::to_chars, so the locale never changes the decimal point).
 
+#include <turbojpeg.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -13,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "records/canvas_config.h"
+#include "records/export_config.h"
+#include "records/marker_config.h"
 #include "utils/image.h"
 
 namespace tvq::bench {
@@ -33,6 +38,50 @@ inline RgbImage photo_like_image(uint32_t w, uint32_t h) {
         }
     }
     return img;
+}
+
+// The photo-like image as a 4:2:0 JPEG of quality 92.
+inline std::vector<uint8_t> photo_like_jpeg(uint32_t w, uint32_t h) {
+    const RgbImage rgb = photo_like_image(w, h);
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, rgb.samples.data(), int(w), int(w * 3), int(h), TJPF_RGB, &out, &size,
+                TJSAMP_420, 92, 0);
+    std::vector<uint8_t> bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    return bytes;
+}
+
+// The print settings of the export benchmarks: frame depth 40 mm, overlap 3 mm, back margin
+// 20 mm, mirror wrap, 300 dpi, JPEG quality 95, with cut, fold and staple marks (every 50 mm),
+// hanging points and the print-direction marker. The face's size is each benchmark's own.
+struct BenchPrint {
+    CanvasConfig canvas;
+    ExportConfig export_config;
+    MarkerConfig markers;
+};
+
+inline BenchPrint bench_print() {
+    BenchPrint p;
+    p.canvas.frame_depth_mm = 40;
+    p.canvas.overlap_mm = 3;
+    p.canvas.back_margin_mm = 20;
+    p.canvas.wrap_method = WrapMethod::mirror();
+    p.canvas.output_dpi = 300;
+    p.export_config.format = ExportFormat::Jpeg;
+    p.export_config.jpeg_quality = 95;
+    p.export_config.include_markers = true;
+    p.markers.show_cut_lines = true;
+    p.markers.show_fold_lines = true;
+    p.markers.show_staple_marks = true;
+    p.markers.staple_spacing_mm = 50;
+    p.markers.line_color = {91, 156, 245};
+    p.markers.line_width = 0.2;
+    p.markers.show_hanging_points = true;
+    p.markers.show_print_direction = true;
+    return p;
 }
 
 // The shortest of `runs` runs, in seconds.

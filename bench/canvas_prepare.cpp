@@ -27,19 +27,6 @@ using tvq::bench::fixed;
 namespace fs = std::filesystem;
 constexpr int kRuns = 7;
 
-std::vector<uint8_t> photo_like_jpeg(uint32_t w, uint32_t h) {
-    const tvq::RgbImage rgb = tvq::bench::photo_like_image(w, h);
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, rgb.samples.data(), int(w), int(w * 3), int(h), TJPF_RGB, &out, &size,
-                TJSAMP_420, 92, 0);
-    std::vector<uint8_t> bytes(out, out + size);
-    tjFree(out);
-    tjDestroy(tj);
-    return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +42,7 @@ int main(int argc, char** argv) {
     }
     const fs::path generated = fs::temp_directory_path() / "tvq_bench_canvas_prepare.jpg";
     if (source.empty()) {
-        const auto bytes = photo_like_jpeg(6000, 4000);
+        const auto bytes = tvq::bench::photo_like_jpeg(6000, 4000);
         if (!tvq::write_file_atomic(generated, std::string(bytes.begin(), bytes.end())).ok()) {
             std::fprintf(stderr, "cannot write %s\n", generated.c_str());
             return 1;

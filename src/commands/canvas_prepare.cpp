@@ -9,6 +9,7 @@
 #include "codecs/libjpeg.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
+#include "commands/export/print_tail.h"
 #include "commands/image_load/previews.h"
 #include "processing/backside.h"
 #include "processing/crop.h"
@@ -101,10 +102,6 @@ Rect crop_on_picture(const CanvasPreviewRequest& r, uint32_t w, uint32_t h, uint
     c.x = (w - c.width) / 2;
     c.y = (h - c.height) / 2;
     return c;
-}
-
-std::string size_text(const CanvasConfig& c) {
-    return float_fixed_text(c.width_mm, 0) + " x " + float_fixed_text(c.height_mm, 0) + " mm";
 }
 
 bool fields_ask_for_diagram(const EdgeLabelConfig& label) {
@@ -203,7 +200,8 @@ Result<PreviewResult> render_canvas_preview(const CanvasPreviewRequest& r) {
     }
     if (r.label.enabled) {
         draw_edge_label(canvas, back_px, frame_px, overlap_px, preview_dpi, r.label, r.file_name,
-                        size_text(cfg), uint_text(cfg.output_dpi) + " DPI");
+                        face_size_text(cfg.width_mm, cfg.height_mm),
+                        uint_text(cfg.output_dpi) + " DPI");
     }
     if (r.multi_panel && r.panel_index && fields_ask_for_diagram(r.label)) {
         const bool label_on_end = r.label.position == EdgeLabelPosition::Top ||

@@ -43,13 +43,6 @@ void put(const fs::path& p, std::string_view bytes) {
     out << bytes;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(StoreFile, ReadsMissingUnreadableAndNonUtf8Files) {
     testing::TempDir dir;
     auto missing = read_store_text(dir / "none.json");
@@ -104,7 +97,7 @@ TEST(StoreFile, UnparsableFileIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(read_file(dir / "n.json.bad").value(), "measured by hand, do not lose");
     EXPECT_EQ(read_file(dir / "n.json.2.bad").value(), "second bad");
     EXPECT_EQ(read_file(dir / "n.json.3.bad").value(), "third \xff bad");
-    EXPECT_EQ(names_in(dir.path()),
+    EXPECT_EQ(testing::names_in(dir.path()),
               (std::vector<std::string>{"n.json", "n.json.2.bad", "n.json.3.bad", "n.json.bad"}));
 }
 
@@ -179,7 +172,7 @@ TEST(StoreFile, LinkedFileIsRewrittenWhereItPoints) {
     EXPECT_TRUE(fs::is_symlink(dir / "n.json"));
     EXPECT_EQ(read_file(dir / "dotfiles" / "n.json").value(), "3");
     EXPECT_EQ(read_file(dir / "dotfiles" / "n.json.bad").value(), "damaged");
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dotfiles", "n.json"}));
+    EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{"dotfiles", "n.json"}));
 
     // A link that leads nowhere is replaced by the file.
     fs::create_symlink("dotfiles/gone.json", dir / "m.json");
@@ -208,7 +201,7 @@ TEST(StoreFile, WriteFailuresCarryTheStoreTexts) {
     EXPECT_EQ(store.save(1).error(), "Failed to write: Is a directory (os error 21)");
     JsonStoreFile<int> nowhere(dir / "missing" / "n.json", kCounter);
     EXPECT_EQ(nowhere.save(1).error(), "Write failed: No such file or directory (os error 2)");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"n.json"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"n.json"});
 }
 
 TEST(StoreFile, ReplacedFileKeepsItsPermissions) {
@@ -244,7 +237,7 @@ TEST(StoreFile, ConcurrentUpdatesLoseNothing) {
     for (auto& t : threads) t.join();
     JsonStoreFile<int> store(dir / "n.json", kCounter);
     EXPECT_EQ(store.load().value(), kThreads * kEach);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"n.json"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"n.json"});
 }
 
 TEST(StoreFile, LockIsPerPath) {

@@ -24,6 +24,9 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// The names of the entries of a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+
 // An application context with its data and config homes in a temporary folder and an
 // emitter that records every event.
 class FakeContext : public AppContext {

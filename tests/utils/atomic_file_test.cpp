@@ -82,13 +82,6 @@ TEST(ReadFile, DirectoryAndMissingFileAreErrors) {
     EXPECT_EQ(read_file(dir / "nope").error(), "No such file or directory (os error 2)");
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Sets a file's change time `seconds` into the past.
 void age(const fs::path& file, int seconds) {
     const timespec past[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
@@ -186,7 +179,7 @@ TEST(AtomicFile, RefusesATargetThatIsNoRegularFile) {
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
-    EXPECT_EQ(names_in(dir.path()).size(), 5u) << "no temporary stays";
+    EXPECT_EQ(testing::names_in(dir.path()).size(), 5u) << "no temporary stays";
 }
 
 bool makes_unnamed_files(const fs::path& dir) {
@@ -200,9 +193,9 @@ TEST(AtomicFile, TheFileHasNoNameUntilItIsCommitted) {
     auto file = AtomicFile::create(dir / "print.tif");
     ASSERT_TRUE(file.ok()) << file.error();
     ASSERT_TRUE(file->write(std::string(1 << 20, 'x')).ok());
-    EXPECT_TRUE(names_in(dir.path()).empty());
+    EXPECT_TRUE(testing::names_in(dir.path()).empty());
     ASSERT_TRUE(file->commit().ok());
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"print.tif"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"print.tif"});
     EXPECT_EQ(fs::file_size(dir / "print.tif"), size_t(1) << 20);
 }
 
@@ -218,7 +211,7 @@ TEST(AtomicFile, ReplacingKeepsThePermissionBitsInBothForms) {
         ASSERT_TRUE(file->commit().ok());
         EXPECT_EQ(read_file(target).value(), "new");
         EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
+        EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"settings.json"});
     }
 }
 
@@ -244,12 +237,12 @@ TEST(AtomicFile, AKilledWriteLeavesNothingAfterTheNextWrite) {
     // Where the file system makes unnamed files, a killed write leaves no trace at all.
     if (makes_unnamed_files(dir.path())) {
         killed_while_writing(dir / "out.tif", false);
-        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.tif"});
+        EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"out.tif"});
     }
 
     // Elsewhere the named temporary stays until a later write in the folder finds it stale.
     killed_while_writing(dir / "out.tif", true);
-    std::vector<std::string> names = names_in(dir.path());
+    std::vector<std::string> names = testing::names_in(dir.path());
     ASSERT_EQ(names.size(), 2u);
     const std::string left = names[0];
     EXPECT_EQ(left.rfind(".out.tif.tmp-", 0), 0u) << left;
@@ -265,7 +258,7 @@ TEST(AtomicFile, AKilledWriteLeavesNothingAfterTheNextWrite) {
 
     ASSERT_TRUE(write_file_atomic(dir / "next.json", "{}").ok());
     EXPECT_EQ(
-        names_in(dir.path()),
+        testing::names_in(dir.path()),
         (std::vector<std::string>{".b.json.tmp-0123456789", ".c.tmp-abcdefghij", ".notes.tmp-x",
                                   "next.json", "out.tif", "photo.tmp-abcdefghij"}));
     EXPECT_EQ(read_file(dir / "out.tif").value(), "old print");

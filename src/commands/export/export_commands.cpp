@@ -19,9 +19,6 @@ namespace {
 
 constexpr std::string_view kExportCanvas = "export_canvas";
 
-// The text a cancelled canvas export answers, which the page does not show.
-constexpr std::string_view kCancelledAnswer = "__export_cancelled__";
-
 struct CanvasExportArgs {
     std::string image_path;
     std::string output_path;
@@ -92,7 +89,8 @@ CommandAnswer run_canvas_export(AppContext& ctx, CanvasExportArgs a) {
         job, &ctx.export_control().cancel,
         [&ctx](uint32_t step, std::string_view label) { emit_export_progress(ctx, step, label); });
     if (const ExportError* e = export_failure(outcome)) {
-        if (e->kind == ExportError::Kind::Cancelled) return Failure{std::string(kCancelledAnswer)};
+        if (e->kind == ExportError::Kind::Cancelled)
+            return Failure{std::string(kExportCancelledAnswer)};
         return Failure{e->message()};
     }
     emit_export_progress(ctx, 5, kStepDone);

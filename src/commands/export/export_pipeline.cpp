@@ -108,17 +108,15 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     mark_export_phase(timing, "compose");
 
     progress(3, kStepMarkers);
-    PrintTail tail;
-    tail.file.export_config = job.export_config;
-    tail.file.dpi = g.dpi;
-    if (icc) tail.file.icc = std::span<const uint8_t>(*icc);
-    tail.file.canvas = job.canvas;
-    tail.file.crosswise = job.crosswise;
-    tail.output_path = job.output_path;
-    tail.back_px = g.back_px;
-    tail.frame_px = g.frame_px;
-    tail.overlap_px = g.overlap_px;
-    if (job.export_config.include_markers) tail.markers = job.markers;
+    PrintTail tail = sheet_print_tail({.geometry = g,
+                                       .canvas = job.canvas,
+                                       .export_config = job.export_config,
+                                       .markers = job.markers,
+                                       .icc = icc,
+                                       .factor_length = job.factor_length,
+                                       .factor_width = job.factor_width,
+                                       .crosswise = job.crosswise,
+                                       .output_path = job.output_path});
     std::optional<DecodedImage> logo;
     if (job.logo) {
         // A logo that cannot be read is left out without a message.
@@ -128,12 +126,9 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
         }
     }
     if (label.enabled) {
-        const std::string size_text = float_fixed_text(job.canvas.width_mm, 0) + " x " +
-                                      float_fixed_text(job.canvas.height_mm, 0) + " mm";
-        tail.label = PrintLabel{label, job.file_name, size_text, uint_text(g.dpi) + " DPI"};
-    }
-    if (job.markers.show_print_direction) {
-        tail.print_direction = MarkerScaleFactors{job.factor_length, job.factor_width};
+        tail.label = PrintLabel{label, job.file_name,
+                                face_size_text(job.canvas.width_mm, job.canvas.height_mm),
+                                uint_text(g.dpi) + " DPI"};
     }
     tail.before_write = [&]() -> std::optional<ExportError> {
         progress(4, kStepWriting);

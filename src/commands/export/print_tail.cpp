@@ -6,8 +6,37 @@
 #include "processing/edge_label.h"
 #include "processing/markers.h"
 #include "processing/panel_overlay.h"
+#include "utils/numbers.h"
 
 namespace tvq {
+
+PrintTail sheet_print_tail(const SheetPrint& p) {
+    const ExportGeometry& g = p.geometry;
+    PrintTail tail;
+    tail.file.export_config = p.export_config;
+    tail.file.dpi = g.dpi;
+    if (p.icc) tail.file.icc = std::span<const uint8_t>(*p.icc);
+    tail.file.canvas = p.canvas;
+    tail.file.crosswise = p.crosswise;
+    tail.output_path = p.output_path;
+    tail.back_px = g.back_px;
+    tail.frame_px = g.frame_px;
+    tail.overlap_px = g.overlap_px;
+    if (p.export_config.include_markers) tail.markers = p.markers;
+    if (p.markers.show_print_direction) {
+        tail.print_direction = MarkerScaleFactors{p.factor_length, p.factor_width};
+    }
+    return tail;
+}
+
+std::string face_size_text(double width_mm, double height_mm) {
+    return float_fixed_text(width_mm, 0) + " x " + float_fixed_text(height_mm, 0) + " mm";
+}
+
+std::string panel_size_text(double width_mm, double height_mm, uint32_t number, uint32_t count) {
+    return face_size_text(width_mm, height_mm) + " (Teil " + uint_text(number) + "/" +
+           uint_text(count) + ")";
+}
 
 ExportOr<ExportResult> finish_print(RgbImage sheet, const PrintTail& tail) {
     const uint32_t dpi = tail.file.dpi;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "codecs/source_profile.h"
+#include "commands/export/export_geometry.h"
 #include "commands/export/export_result.h"
 #include "commands/export/export_timing.h"
 #include "commands/export/print_canvas.h"
@@ -67,6 +69,29 @@ struct PrintTail {
     // Marks "markers" once the aids are drawn and "encode" once the file is written.
     ExportTiming* timing = nullptr;
 };
+
+// What every print of one canvas sheet takes from its geometry and settings.
+struct SheetPrint {
+    const ExportGeometry& geometry;
+    const CanvasConfig& canvas;  // the PDF page
+    const ExportConfig& export_config;
+    const MarkerConfig& markers;
+    const std::optional<IccProfile>& icc;  // the source's, embedded in JPEG and TIFF files
+    double factor_length = 1.0;
+    double factor_width = 1.0;
+    bool crosswise = false;
+    std::string output_path;
+};
+
+// The tail of such a print: its file at the geometry's resolution, the geometry's margins, the
+// markers when the export config asks for them and the print-direction marker when the markers
+// do. The label, logo, panel diagram and hooks are the export's own to add.
+PrintTail sheet_print_tail(const SheetPrint& print);
+
+// The edge label's size text of a face, "600 x 400 mm", and of one panel of a set,
+// "400 x 400 mm (Teil 2/3)": whole millimetres, an exact half to the even neighbour.
+std::string face_size_text(double width_mm, double height_mm);
+std::string panel_size_text(double width_mm, double height_mm, uint32_t number, uint32_t count);
 
 // Finishes `sheet` (consumed, so that each stage's memory goes as soon as the next exists) as
 // `tail` says and writes it to tail.output_path; the answer is write_print_file's.

@@ -82,23 +82,18 @@ ExportOr<ExportResult> export_panel(const TriptychJob& job, const TriptychPanel&
     RgbImage canvas = compose_print_canvas(picture, job.config.wrap_method, g, job.feather);
     picture = RgbImage{};
 
-    PrintTail tail;
-    tail.file.export_config = job.export_config;
-    tail.file.dpi = g.dpi;
-    if (icc) tail.file.icc = std::span<const uint8_t>(*icc);
-    tail.file.canvas = plan.canvas;
-    tail.file.crosswise = job.crosswise;
-    tail.output_path = plan.path.string();
-    tail.back_px = g.back_px;
-    tail.frame_px = g.frame_px;
-    tail.overlap_px = g.overlap_px;
-    if (job.export_config.include_markers) tail.markers = job.markers;
+    PrintTail tail = sheet_print_tail({.geometry = g,
+                                       .canvas = plan.canvas,
+                                       .export_config = job.export_config,
+                                       .markers = job.markers,
+                                       .icc = icc,
+                                       .factor_length = job.factor_length,
+                                       .factor_width = job.factor_width,
+                                       .crosswise = job.crosswise,
+                                       .output_path = plan.path.string()});
     if (job.label.enabled) {
         tail.label = PrintLabel{job.label, file_name, triptych_size_text(panel, count),
                                 uint_text(g.dpi) + " DPI"};
-    }
-    if (job.markers.show_print_direction) {
-        tail.print_direction = MarkerScaleFactors{job.factor_length, job.factor_width};
     }
     auto written = finish_print(std::move(canvas), tail);
     if (const ExportError* e = export_failure(written)) return *e;
@@ -110,8 +105,7 @@ ExportOr<ExportResult> export_panel(const TriptychJob& job, const TriptychPanel&
 }  // namespace
 
 std::string triptych_size_text(const TriptychPanel& panel, uint32_t count) {
-    return float_fixed_text(panel.width_mm, 0) + " x " + float_fixed_text(panel.height_mm, 0) +
-           " mm (Teil " + uint_text(panel.index + 1) + "/" + uint_text(count) + ")";
+    return panel_size_text(panel.width_mm, panel.height_mm, panel.index + 1, count);
 }
 
 std::string triptych_file_name(std::string_view image_path, uint32_t index, uint32_t count,

@@ -6,16 +6,21 @@
 
 #include "commands/command_args.h"
 #include "commands/command_families.h"
+#include "commands/export/export_commands.h"
 #include "commands/multi_panel/assembly_view.h"
+#include "commands/multi_panel/panel_export.h"
 #include "processing/multi_panel.h"
+#include "records/calibration_profile.h"
 #include "records/canvas_config.h"
 #include "records/multi_panel.h"
+#include "utils/paths.h"
 
 namespace tvq {
 namespace {
 
 constexpr std::string_view kArrange = "calculate_panel_arrangement";
 constexpr std::string_view kAssembly = "prepare_assembly_view";
+constexpr std::string_view kExport = "export_multi_panel";
 
 CommandAnswer calculate_panel_arrangement(AppContext&, const CommandArgs& args) {
     const std::string_view c = kArrange;
@@ -61,12 +66,99 @@ Result<HeavyWork> prepare_assembly_view(AppContext&, const CommandArgs& args) {
     });
 }
 
+struct PanelExportArgs {
+    std::string image_path;
+    std::string output_dir;
+    MultiPanelConfig config;
+    std::vector<PanelSourceRect> rects;
+    CanvasConfig canvas;
+    ExportConfig export_config;
+    MarkerConfig markers;
+    std::optional<EdgeLabelConfig> label;
+    std::optional<uint32_t> feather;
+    // Read so that a malformed one fails the call; the panel files take nothing from it.
+    std::optional<BacksideConfig> backside;
+    std::optional<LogoProfile> logo;
+    std::optional<PrintOrientation> orientation;
+};
+
+Result<PanelExportArgs> read_panel_export_args(const CommandArgs& args) {
+    const std::string_view c = kExport;
+    PanelExportArgs a;
+    Failure f;
+    if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
+        read_into(required_arg<std::string>(args, c, "outputDir"), a.output_dir, f) &&
+        read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), a.config, f) &&
+        read_into(required_arg<std::vector<PanelSourceRect>>(args, c, "panelRects"), a.rects, f) &&
+        read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), a.canvas, f) &&
+        read_into(read_export_config_arg(args, c), a.export_config, f) &&
+        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
+        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.label, f) &&
+        read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
+        read_into(read_backside_config_arg(args, c), a.backside, f) &&
+        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo, f) &&
+        read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
+        return a;
+    }
+    return f;
+}
+
+void emit_multi_panel_progress(AppContext& ctx, uint32_t panel, uint32_t total) {
+    json::Writer w;
+    w.begin_object();
+    w.member("panel", panel);
+    w.member("total", total);
+    w.end_object();
+    (void)ctx.emit("multi-panel-export-progress", w.text());
+}
+
+// The worker's body: the calibration read once, the orientation in force, the defaults.
+CommandAnswer run_panel_export(AppContext& ctx, PanelExportArgs a) {
+    const CalibrationFactors calibration = active_calibration(ctx);
+    MultiPanelExportJob job;
+    job.image_path = std::move(a.image_path);
+    job.output_dir = std::move(a.output_dir);
+    job.config = std::move(a.config);
+    job.rects = std::move(a.rects);
+    job.factor_length = calibration.factor_length;
+    job.factor_width = calibration.factor_width;
+    job.canvas = std::move(a.canvas);
+    job.export_config = a.export_config;
+    job.markers = a.markers;
+    job.label = a.label ? std::move(*a.label) : default_edge_label_config();
+    job.feather = a.feather.value_or(3);
+    job.logo = std::move(a.logo);
+    job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
+
+    auto outcome = export_panels(
+        job,
+        [&ctx](uint32_t panel, uint32_t total) { emit_multi_panel_progress(ctx, panel, total); },
+        &ctx.export_control().cancel);
+    if (const ExportError* e = export_failure(outcome)) {
+        if (e->kind == ExportError::Kind::Cancelled)
+            return Failure{std::string(kExportCancelledAnswer)};
+        return Failure{e->message()};
+    }
+    return json::to_compact(std::get<std::vector<ExportResult>>(outcome));
+}
+
+Result<HeavyWork> prepare_panel_export(AppContext& ctx, const CommandArgs& args) {
+    auto read = read_panel_export_args(args);
+    if (!read) return read.failure();
+    ctx.export_control().cancel.exchange(false);
+    return HeavyWork([&ctx, a = std::move(read).value()]() mutable {
+        return run_panel_export(ctx, std::move(a));
+    });
+}
+
 }  // namespace
 
 void register_multi_panel_commands(std::vector<CommandSpec>& table) {
     table.push_back(task_command(std::string(kArrange), calculate_panel_arrangement));
     table.push_back(heavy_command(std::string(kAssembly), "Assembly view task cancelled",
                                   prepare_assembly_view));
+    table.push_back(heavy_command(std::string(kExport), "Multi-panel export thread panicked",
+                                  prepare_panel_export));
 }
 
 }  // namespace tvq

@@ -61,13 +61,6 @@ fs::path write_source(const fs::path& path, uint32_t w, uint32_t h) {
     return path;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const ExportError& failure_of(const ExportOr<std::vector<ExportResult>>& outcome) {
     static const ExportError none{ExportError::Kind::Cancelled, "export succeeded"};
     const ExportError* e = export_failure(outcome);
@@ -118,7 +111,7 @@ TEST(ExportTriptychPanels, JpegPanelsReadBackWithTurboJpeg) {
     ASSERT_FALSE(export_failure(outcome)) << failure_of(outcome).message();
     const auto& results = std::get<std::vector<ExportResult>>(outcome);
     ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(names_in(dir / "out"),
+    EXPECT_EQ(testing::names_in(dir / "out"),
               (std::vector<std::string>{"holiday_part1of3.jpg", "holiday_part2of3.jpg",
                                         "holiday_part3of3.jpg"}));
     const int centre_x[] = {200, 680, 1160};
@@ -263,9 +256,9 @@ TEST(ExportTriptychPanels, RefusesBadGeometryBeforeWritingAnything) {
         ASSERT_TRUE(export_failure(outcome));
         EXPECT_EQ(failure_of(outcome).message().rfind(c.message, 0), 0u)
             << failure_of(outcome).message();
-        EXPECT_TRUE(names_in(dir / "out").empty());
+        EXPECT_TRUE(testing::names_in(dir / "out").empty());
     }
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"holiday.jpg", "out"}));
+    EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{"holiday.jpg", "out"}));
 }
 
 TEST(ExportTriptychPanels, UnreadableSourceIsAnOpenError) {
@@ -285,7 +278,7 @@ TEST(ExportTriptychPanels, ATargetThatIsNoRegularFileRefusesTheSetBeforeAnyPanel
     EXPECT_EQ(failure_of(outcome).message(),
               "Failed to write file: " + (dir / "out" / "holiday_part3of3.jpg").string() +
                   " is not a regular file");
-    EXPECT_EQ(names_in(dir / "out"), std::vector<std::string>{"holiday_part3of3.jpg"});
+    EXPECT_EQ(testing::names_in(dir / "out"), std::vector<std::string>{"holiday_part3of3.jpg"});
 }
 
 TEST(ExportTriptychPanels, AFullDiskLeavesNoPartOfTheSet) {
@@ -304,7 +297,7 @@ TEST(ExportTriptychPanels, AFullDiskLeavesNoPartOfTheSet) {
     EXPECT_TRUE(message.ends_with(
         "; removed the files already written: holiday_part1of3.tiff, holiday_part2of3.tiff"))
         << message;
-    EXPECT_TRUE(names_in(disk.path()).empty());
+    EXPECT_TRUE(testing::names_in(disk.path()).empty());
 
     // A panel file that was there before the export is the user's: it is never removed.
     ASSERT_TRUE(write_file_atomic(disk / "holiday_part1of3.tiff", "an older print").ok());
@@ -313,7 +306,7 @@ TEST(ExportTriptychPanels, AFullDiskLeavesNoPartOfTheSet) {
         "; removed the files already written: holiday_part2of3.tiff; written and kept (they were "
         "there before or could not be removed): holiday_part1of3.tiff"))
         << failure_of(outcome).message();
-    EXPECT_EQ(names_in(disk.path()), std::vector<std::string>{"holiday_part1of3.tiff"});
+    EXPECT_EQ(testing::names_in(disk.path()), std::vector<std::string>{"holiday_part1of3.tiff"});
 }
 
 TEST(ExportTriptychPanels, NeverWritesOverTheSource) {
@@ -474,7 +467,7 @@ TEST_F(ExportTriptychCommand, ArgumentsAreReadBeforeAnyWork) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(call(c.change), c.answer) << c.change;
-        EXPECT_TRUE(names_in(dir_ / "out").empty()) << c.change;
+        EXPECT_TRUE(testing::names_in(dir_ / "out").empty()) << c.change;
     }
 }
 

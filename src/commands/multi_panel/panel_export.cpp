@@ -1,0 +1,227 @@
+#include "commands/multi_panel/panel_export.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "codecs/image_decode.h"
+#include "codecs/source_profile.h"
+#include "commands/export/export_geometry.h"
+#include "commands/export/print_canvas.h"
+#include "commands/export/print_tail.h"
+#include "commands/image_load/heic.h"
+#include "processing/crop.h"
+#include "processing/resize.h"
+#include "utils/atomic_file.h"
+#include "utils/memory_budget.h"
+#include "utils/numbers.h"
+#include "utils/paths.h"
+#include "utils/utf8.h"
+
+namespace tvq {
+namespace {
+
+uint32_t rounded(double v) {
+    return round_saturate<uint32_t>(v);
+}
+
+uint64_t rgb_bytes(uint64_t width, uint64_t height) {
+    return width * height * 3;
+}
+
+// Everything the panels share, read-only while they run.
+struct SharedInputs {
+    DecodedImage source;  // RGB 8-bit
+    std::optional<IccProfile> icc;
+    std::optional<DecodedImage> logo;
+    std::string file_name;  // printed by the edge label
+};
+
+ExportOr<ExportResult> render_panel(const MultiPanelExportJob& job, const SharedInputs& in,
+                                    size_t i, const PanelPlan& plan) {
+    const ExportGeometry& g = plan.geometry;
+    const auto number = uint32_t(i + 1);
+    RgbImage picture = resize_exact(
+        to_rgb(crop_image(in.source, plan.crop.x, plan.crop.y, plan.crop.width, plan.crop.height)),
+        g.target_width, g.target_height);
+    RgbImage sheet = compose_print_canvas(picture, plan.canvas.wrap_method, g, job.feather);
+    picture = RgbImage{};
+
+    PrintTail tail = sheet_print_tail({.geometry = g,
+                                       .canvas = plan.canvas,  // the PDF page: the panel's size
+                                       .export_config = job.export_config,
+                                       .markers = job.markers,
+                                       .icc = in.icc,
+                                       .factor_length = job.factor_length,
+                                       .factor_width = job.factor_width,
+                                       .crosswise = job.crosswise,
+                                       .output_path = plan.path.string()});
+    if (in.logo) tail.logo = PrintLogo{&*in.logo, *job.logo};
+    if (job.label.enabled) {
+        tail.label = PrintLabel{
+            job.label, in.file_name,
+            panel_size_text(job.config.panels[i].width_mm, job.config.panels[i].height_mm, number,
+                            uint32_t(job.config.panels.size())),
+            uint_text(g.dpi) + " DPI"};
+    }
+    // Every panel carries the diagram, whatever the label's settings.
+    tail.panel_diagram = PanelDiagram{&job.config, uint32_t(i)};
+    auto written = finish_print(std::move(sheet), tail);
+    if (const ExportError* e = export_failure(written)) return *e;
+    ExportResult result = std::get<ExportResult>(std::move(written));
+    result.output_path = path_text(plan.path);
+    return result;
+}
+
+// The parallel loop's bookkeeping: the first failure stored stops every thread.
+struct PanelRun {
+    std::atomic<uint32_t> started{0};
+    std::atomic<bool> stop{false};
+    std::mutex failure_mutex;
+    std::optional<ExportError> failure;
+    std::vector<std::optional<ExportResult>> results;
+
+    void fail(ExportError e) {
+        {
+            std::lock_guard lock(failure_mutex);
+            if (!failure) failure = std::move(e);
+        }
+        stop = true;
+    }
+};
+
+}  // namespace
+
+std::string multi_panel_file_name(std::string_view image_path, const PanelDefinition& panel,
+                                  uint32_t number, uint32_t total, ExportFormat format) {
+    return path_file_stem_or(image_path, "output") + "_" + uint_text(rounded(panel.width_mm)) +
+           "x" + uint_text(rounded(panel.height_mm)) + "mm_teil" + uint_text(number) + "von" +
+           uint_text(total) + "." + std::string(export_file_extension(format));
+}
+
+CropRect panel_crop(const PanelSourceRect& rect, uint32_t width, uint32_t height) {
+    CropRect c;
+    c.x = std::min(rounded(rect.x), width > 0 ? width - 1 : 0);
+    c.y = std::min(rounded(rect.y), height > 0 ? height - 1 : 0);
+    c.width = std::min(std::max(rounded(rect.width), 1u), width - c.x);
+    c.height = std::min(std::max(rounded(rect.height), 1u), height - c.y);
+    return c;
+}
+
+ExportOr<std::vector<PanelPlan>> plan_panels(const MultiPanelExportJob& job, uint32_t width,
+                                             uint32_t height) {
+    const size_t count = std::min(job.config.panels.size(), job.rects.size());
+    const auto total = uint32_t(job.config.panels.size());
+    std::vector<PanelPlan> plans(count);
+    for (size_t i = 0; i < count; ++i) {
+        const PanelDefinition& panel = job.config.panels[i];
+        PanelPlan& plan = plans[i];
+        plan.canvas = job.canvas;
+        plan.canvas.width_mm = panel.width_mm;
+        plan.canvas.height_mm = panel.height_mm;
+        plan.crop = panel_crop(job.rects[i], width, height);
+        auto geometry =
+            export_geometry(plan.canvas, plan.crop.width, plan.crop.height, job.factor_length,
+                            job.factor_width, job.crosswise, job.export_config.format);
+        if (const ExportError* e = export_failure(geometry)) return *e;
+        plan.geometry = std::get<ExportGeometry>(geometry);
+        plan.peak_bytes = export_peak_bytes(
+            plan.geometry, rgb_bytes(plan.crop.width, plan.crop.height), job.crosswise);
+        if (!fits_available_memory(plan.peak_bytes)) {
+            return export_error(ExportError::Kind::OutOfMemory,
+                                "panel " + uint_text(i + 1) + " needs " +
+                                    uint_text(plan.peak_bytes >> 20) + " MiB");
+        }
+        plan.path = std::filesystem::path(job.output_dir) /
+                    multi_panel_file_name(job.image_path, panel, uint32_t(i + 1), total,
+                                          job.export_config.format);
+        if (Status target = check_write_target(plan.path); !target)
+            return export_error(ExportError::Kind::Write, target.error());
+    }
+    return plans;
+}
+
+ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job,
+                                                  const PanelProgressFn& progress,
+                                                  const std::atomic<bool>* cancel) {
+    using Kind = ExportError::Kind;
+    if (job.output_dir.empty()) return export_error(Kind::Write, "no output folder given");
+
+    SharedInputs in;
+    {
+        // A HEIC source is read through its JPEG copy, like every other input.
+        auto readable = resolve_readable_path(job.image_path);
+        if (!readable) return export_error(Kind::OpenImage, readable.error());
+        auto decoded = open_full_image(*readable);
+        if (!decoded) return export_error(Kind::OpenImage, decoded.error());
+        in.source = to_decoded(to_rgb(std::move(decoded).value()));
+        in.icc = source_icc_profile(*readable);
+    }
+    if (job.logo) {
+        // A logo that cannot be read is left out without a message.
+        if (auto logo = open_full_image(job.logo->file_path)) in.logo = std::move(logo).value();
+    }
+    in.file_name = path_file_name_or(job.image_path, "unknown");
+
+    auto planned = plan_panels(job, in.source.width, in.source.height);
+    if (const ExportError* e = export_failure(planned)) return *e;
+    const std::vector<PanelPlan>& plans = std::get<std::vector<PanelPlan>>(planned);
+    const size_t count = plans.size();
+
+    const auto total = uint32_t(job.config.panels.size());
+    const std::atomic<bool> never{false};
+    const std::atomic<bool>& cancelled = cancel ? *cancel : never;
+    MemoryGate gate(available_memory_bytes());
+    PanelRun run;
+    run.results.resize(count);
+
+    auto one_panel = [&](size_t i) {
+        const PanelPlan& plan = plans[i];
+        if (cancelled.load() || !gate.acquire(plan.peak_bytes, cancelled)) {
+            run.fail(export_error(Kind::Cancelled));
+            return;
+        }
+        const MemoryReservation reservation(gate, plan.peak_bytes);
+        if (progress) progress(++run.started, total);
+        ExportOr<ExportResult> outcome = export_error(Kind::OutOfMemory);
+        try {
+            // The panel's own parallel steps take no other panel up while they wait, so a
+            // panel never waits for memory on the stack of one that holds it.
+            tbb::this_task_arena::isolate([&] { outcome = render_panel(job, in, i, plan); });
+        } catch (const std::bad_alloc&) {
+            outcome = export_error(Kind::OutOfMemory,
+                                   "panel " + uint_text(i + 1) + " does not fit in memory");
+        }
+        if (const ExportError* e = export_failure(outcome)) {
+            run.fail(*e);
+        } else if (!run.stop.load()) {
+            run.results[i] = std::get<ExportResult>(std::move(outcome));
+        }
+    };
+
+    tbb::task_arena arena(job.max_threads > 0 ? int(job.max_threads) : tbb::task_arena::automatic);
+    arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<size_t>(0, count, 1),
+            [&](const tbb::blocked_range<size_t>& range) {
+                for (size_t i = range.begin(); i != range.end() && !run.stop.load(); ++i)
+                    one_panel(i);
+            },
+            tbb::simple_partitioner());
+    });
+
+    if (run.failure) return *run.failure;
+    std::vector<ExportResult> results;
+    results.reserve(count);
+    for (auto& r : run.results) results.push_back(std::move(*r));
+    return results;
+}
+
+}  // namespace tvq
