@@ -3,11 +3,14 @@
 
 import * as core from '../core/commands';
 import { report } from '../core/request';
-import type { BatchJob, CanvasConfig, ExportFormat, PrintOrientation } from '../core/types';
+import type { BatchJob, BatchResult, CanvasConfig, ExportFormat, PrintOrientation } from '../core/types';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { snapshotActiveSettings } from './stripEntry';
+
+/** How a batch ended, for the export panel's message; null when there was nothing to export. */
+export type BatchOutcome = { status: 'done'; result: BatchResult } | { status: 'failed'; error: unknown } | null;
 
 export async function exportAll(
   outputDir: string,
@@ -16,9 +19,9 @@ export async function exportAll(
   orientations?: (PrintOrientation | null)[],
   ids?: string[],
   configs?: (CanvasConfig | null)[],
-): Promise<void> {
+): Promise<BatchOutcome> {
   const strip = useFilmstripStore.getState();
-  if (strip.images.length === 0) return;
+  if (strip.images.length === 0) return null;
   // Only images still in the strip: a removed one is skipped, never exported from its old path.
   const byId = new Map(strip.images.map((image) => [image.id, image]));
   // An orientation or config given for an id stays with that id when others are skipped.
@@ -28,7 +31,7 @@ export async function exportAll(
         return image ? [{ image, i }] : [];
       })
     : strip.images.map((image, i) => ({ image, i }));
-  if (chosen.length === 0) return;
+  if (chosen.length === 0) return null;
   strip.setExportingAll(true);
   try {
     snapshotActiveSettings();
@@ -54,8 +57,10 @@ export async function exportAll(
       logoProfile: s.selectedLogoProfile,
     });
     if (result.failed > 0) console.error('Some exports failed:', result.errors);
+    return { status: 'done', result };
   } catch (error) {
     report('batch', 'Batch export failed:', error);
+    return { status: 'failed', error };
   } finally {
     useFilmstripStore.getState().setExportingAll(false);
   }

@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { AppMode } from '../core/types';
 import { useImageStore } from '../stores/imageStore';
+import { ExportPanel } from './ExportPanel';
 import { ImageInfoSection } from './ImageInfoSection';
 import { EdgeLabelSection } from './sections/EdgeLabelSection';
 import { LogoSection } from './sections/LogoSection';
@@ -109,7 +110,9 @@ export function Sidebar({ visible, appMode }: { visible: boolean; appMode: AppMo
           </SidebarSection>
         ))}
       </div>
-      <div style={{ borderTop: '1px solid var(--tvq-border)', background: 'var(--tvq-bg-raised)' }} />
+      <div style={{ borderTop: '1px solid var(--tvq-border)', background: 'var(--tvq-bg-raised)' }}>
+        <ExportPanel />
+      </div>
     </aside>
   );
 }

@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { BacksideConfig, CanvasConfig, EdgeLabelConfig, MarkerConfig } from '../core/types';
+import { calibrationProfile } from '../testing/stores';
 import {
   collageExportConfig,
   exportCanvasArgs,
   exportCollageArgs,
   exportMultiPanelArgs,
-  markersWithPrintDirection,
   type CollageFace,
   type ExportChoices,
   type ExportJob,
@@ -47,7 +47,8 @@ const job: ExportJob = {
   backsideConfig: backside,
   logoProfile: null,
 };
-const choices: ExportChoices = { format: 'jpeg', jpegQuality: 91, tiffCompression: true, anisotropic: false };
+const choices: ExportChoices = { format: 'jpeg', jpegQuality: 91, tiffCompression: true, profile: null };
+const stretchy = calibrationProfile({ factorLength: 1.02 });
 
 describe('export_canvas arguments', () => {
   it('carry exactly the keys the command reads, with whole-pixel crop and the panel choices', () => {
@@ -77,15 +78,18 @@ describe('export_canvas arguments', () => {
 });
 
 describe('print-direction marker', () => {
+  const nearlyFlat = { ...stretchy, factorLength: 1.0003 };
   it.each([
-    [undefined, false, false],
-    [undefined, true, true],
-    [null, true, true],
-    [false, true, false],
-    [true, false, true],
-  ])('set to %o with anisotropic %s is sent as %s', (explicit, anisotropic, sent) => {
-    const given = { ...markers, showPrintDirection: explicit as boolean | undefined };
-    expect(markersWithPrintDirection(given, anisotropic).showPrintDirection).toBe(sent);
+    [undefined, null, false],
+    [undefined, nearlyFlat, false],
+    [undefined, stretchy, true],
+    [null, stretchy, true],
+    [false, stretchy, false],
+    [true, null, true],
+  ])('set to %o under profile %o is sent as %s', (explicit, profile, sent) => {
+    const job2 = { ...job, markerConfig: { ...markers, showPrintDirection: explicit as boolean | undefined } };
+    const args = exportCanvasArgs('/a.jpg', '/b.jpg', job2, { ...choices, profile }, 'lengthwise');
+    expect(args.markerConfig.showPrintDirection).toBe(sent);
   });
 });
 
@@ -99,7 +103,7 @@ describe('export_multi_panel arguments', () => {
       job,
       layout,
       rects,
-      { ...choices, anisotropic: true },
+      { ...choices, profile: stretchy },
       'lengthwise',
     );
     expect(Object.keys(args).sort()).toEqual(

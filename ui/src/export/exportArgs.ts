@@ -3,6 +3,7 @@
 import type { ExportCanvasArgs, ExportCollageArgs, ExportMultiPanelArgs } from '../core/commands';
 import type {
   BacksideConfig,
+  CalibrationProfile,
   CanvasConfig,
   CollageConfig,
   CollageItemConfig,
@@ -17,6 +18,7 @@ import type {
   PrintOrientation,
 } from '../core/types';
 import { wholeCrop } from '../geometry/crop';
+import { markersForRender } from '../geometry/printDirection';
 
 /** The job settings every export takes. */
 export interface ExportJob {
@@ -34,8 +36,8 @@ export interface ExportChoices {
   format: ExportFormat;
   jpegQuality: number;
   tiffCompression: boolean;
-  /** An anisotropic calibration profile is active: an unset print-direction marker is drawn. */
-  anisotropic: boolean;
+  /** The active calibration profile: an unset print-direction marker is drawn for an anisotropic one. */
+  profile: CalibrationProfile | null;
 }
 
 /** A collage frame as the collage store holds it: its picture by filmstrip id. */
@@ -66,12 +68,6 @@ export function exportConfigOf(
   };
 }
 
-/** An unset print-direction marker follows the calibration; an explicit choice is kept. */
-export function markersWithPrintDirection(markerConfig: MarkerConfig, anisotropic: boolean): MarkerConfig {
-  const explicit = markerConfig.showPrintDirection;
-  return { ...markerConfig, showPrintDirection: explicit === undefined || explicit === null ? anisotropic : explicit };
-}
-
 export function backsideForExport(backside: BacksideConfig): BacksideConfig | null {
   return backside.enabled === true ? backside : null;
 }
@@ -88,7 +84,7 @@ export function exportCanvasArgs(
     outputPath,
     config: job.config,
     exportConfig: exportConfigOf(choices),
-    markerConfig: markersWithPrintDirection(job.markerConfig, choices.anisotropic),
+    markerConfig: markersForRender(job.markerConfig, choices.profile),
     edgeLabelConfig: job.edgeLabelConfig,
     crop: wholeCrop(job.crop),
     feather: job.feather,
@@ -114,7 +110,7 @@ export function exportMultiPanelArgs(
     panelRects,
     canvasConfig: job.config,
     exportConfig: exportConfigOf(choices),
-    markerConfig: markersWithPrintDirection(job.markerConfig, choices.anisotropic),
+    markerConfig: markersForRender(job.markerConfig, choices.profile),
     edgeLabelConfig: job.edgeLabelConfig,
     feather: job.feather,
     backsideConfig: backsideForExport(job.backsideConfig),
@@ -158,7 +154,7 @@ export function exportCollageArgs(
     collageConfig: collageExportConfig(face, images),
     canvasConfig: job.config,
     exportConfig: exportConfigOf(choices),
-    markerConfig: markersWithPrintDirection(job.markerConfig, choices.anisotropic),
+    markerConfig: markersForRender(job.markerConfig, choices.profile),
     edgeLabelConfig: job.edgeLabelConfig,
     logoProfile: job.logoProfile,
     outputPath,

@@ -556,6 +556,11 @@ export const de = {
     logoDelete: 'Logo konnte nicht gelöscht werden',
     dismiss: 'Meldung schliessen',
   },
+  // The export panel's line for an export that gave no file.
+  exportMessage: {
+    failed: 'Export fehlgeschlagen: {{error}}',
+    cancelled: 'Export abgebrochen',
+  },
   update: {
     available: 'Version {{version}} ist verfügbar',
     download: 'Herunterladen',

@@ -555,6 +555,11 @@ export const en: Resource = {
     logoDelete: 'Logo could not be deleted',
     dismiss: 'Dismiss message',
   },
+  // The export panel's line for an export that gave no file.
+  exportMessage: {
+    failed: 'Export failed: {{error}}',
+    cancelled: 'Export cancelled',
+  },
   update: {
     available: 'Version {{version}} is available',
     download: 'Download',

@@ -48,12 +48,15 @@ const GROUPS: Record<string, string> = {
   // The page's own: what the status bar names when something fails.
   errors:
     'quality printPreview magnifier panelPreview assemblyPreview collagePreview arrangement thumbnail stripImage settingsLoad settingsSave presets presetSave presetDelete recentFiles calibrationProfiles collageTemplates collageTemplateSave collageTemplateDelete batch logos logoUpload logoUpdate logoDelete dismiss',
+  // The page's own: the export panel's line for an export that gave no file.
+  exportMessage: 'failed cancelled',
   update: 'available download later',
 };
 
 // The only keys with placeholders, and which ones each holds.
 const PLACEHOLDERS: Record<string, string> = {
   'toolbar.toggleSidebar': 'action',
+  'exportMessage.failed': 'error',
   'quality.imageCount': 'count',
   'quality.imageCount_other': 'count',
   'quality.frame': 'index',
@@ -182,8 +185,8 @@ describe('interface texts', () => {
     }
     expect(Object.keys(flatten(tree))).toHaveLength(Object.values(GROUPS).join(' ').split(' ').length);
     // The interface text table's 26 groups and 467 keys, the measured-range message of the
-    // calibration wizard, and the page's own error texts.
-    const tableKeys = Object.entries(GROUPS).filter(([group]) => group !== 'errors');
+    // calibration wizard, and the page's own texts.
+    const tableKeys = Object.entries(GROUPS).filter(([group]) => group !== 'errors' && group !== 'exportMessage');
     expect(tableKeys).toHaveLength(26);
     expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(468);
   });

@@ -3,6 +3,7 @@
 import * as core from '../core/commands';
 import { request } from '../core/request';
 import type { CollageConfig } from '../core/types';
+import { collageExportConfig } from '../export/exportArgs';
 import { useCollageStore } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
@@ -10,28 +11,17 @@ import { useJobStore } from '../stores/jobStore';
 /** The collage as the core takes it: each frame's picture by path, with its preview. */
 export function collageConfig(): CollageConfig {
   const state = useCollageStore.getState();
-  const byId = new Map(useFilmstripStore.getState().images.map((image) => [image.id, image]));
+  const images = useFilmstripStore.getState().images;
+  const previewOf = (id: string | null) => images.find((image) => image.id === id)?.sourcePreviewUrl ?? null;
+  const base = collageExportConfig(state, images);
   return {
-    items: state.items.map((item) => {
-      const image = item.imageId ? byId.get(item.imageId) : undefined;
-      return {
-        id: item.id,
-        imagePath: image?.path ?? null,
-        sourcePreview: image?.sourcePreviewUrl ?? null,
-        x: item.x,
-        y: item.y,
-        widthMm: item.widthMm,
-        heightMm: item.heightMm,
-        cropRect: item.cropRect,
-        rotation: item.rotation,
-        zIndex: item.zIndex,
-        border: item.border,
-        shadow: item.shadow,
-        opacity: item.opacity,
-      };
-    }),
-    backgroundColor: state.backgroundColor,
-    backgroundImagePath: (state.backgroundImageId && byId.get(state.backgroundImageId)?.path) || null,
+    ...base,
+    items: base.items.map(({ id, imagePath, ...rest }, i) => ({
+      id,
+      imagePath,
+      sourcePreview: previewOf(state.items[i].imageId),
+      ...rest,
+    })),
     backgroundPosX: state.backgroundPosX,
     backgroundPosY: state.backgroundPosY,
     backgroundScale: state.backgroundScale,

@@ -23,8 +23,8 @@ export type ExportMessage =
 export interface ExportState {
   /** The quality slider; a new panel starts at 98, it is not kept in the settings. */
   jpegQuality: number;
-  /** An export is being set up (its file or folder dialog, its orientation question). */
-  preparing: boolean;
+  /** An export flow is under way, from its first dialog to its end: no other may start. */
+  flowActive: boolean;
   exporting: boolean;
   multiPanelExporting: boolean;
   collageExporting: boolean;
@@ -44,7 +44,7 @@ export interface ExportState {
 
 export const useExportStore = create<ExportState>()((set) => ({
   jpegQuality: DEFAULT_JPEG_QUALITY,
-  preparing: false,
+  flowActive: false,
   exporting: false,
   multiPanelExporting: false,
   collageExporting: false,

@@ -13,6 +13,7 @@ import { startReactions, stopReactions } from '../reactions';
 import { publishAppMode } from '../shell/globals';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore } from '../stores/collageStore';
+import { useExportStore } from '../stores/exportStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
@@ -37,6 +38,7 @@ const stores: readonly ResettableStore[] = [
   useViewStore,
   useImageStore,
   useCollageStore,
+  useExportStore,
   useFilmstripStore,
   useUpdateStore,
   useShellStore,

@@ -1,0 +1,199 @@
+"""Exporting from the page in the real program: the export panel, the real save and folder
+dialogs, and the written files checked by independent readers."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import (WORK, Driver, Session, answer_folder_dialog, answer_save_dialog,
+                     focus_main_window, visible_windows, wait_until, xdotool)
+from test_page import Page
+
+driver = None
+
+
+def setUpModule():
+    global driver
+    driver = Driver()
+
+
+def tearDownModule():
+    driver.close()
+
+
+def size_text(count):
+    """The panel's file-size text."""
+    if count < 1024:
+        return f"{count} B"
+    if count < 1024 * 1024:
+        return f"{count / 1024:.1f} KB"
+    return f"{count / (1024 * 1024):.1f} MB"
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+def photo(path, width, height):
+    subprocess.run(["convert", "-size", f"{width}x{height}", "gradient:#3a6ea5-#e8c07d",
+                    "-density", "300", "-units", "PixelsPerInch", path], check=True)
+    return path
+
+
+class ExportPanel:
+    """The export panel of one session."""
+
+    def __init__(self, session):
+        self.s = session
+        self.page = Page(session)
+
+    def text(self, test_id):
+        return self.s.script(
+            "const e = document.querySelector(`[data-testid='${arguments[0]}']`);"
+            " return e ? e.textContent : null", test_id)
+
+    def choose_format(self, label):
+        self.page.click(f"//div[@data-testid='export-panel']//button[normalize-space()='{label}']")
+
+    def start(self, test_id="export-main"):
+        """Clicks an export button; answers the windows open before it, for the dialog it opens."""
+        before = visible_windows()
+        self.page.click(f"//button[@data-testid='{test_id}']")
+        return before
+
+    def result(self, timeout=90):
+        text = wait_until(lambda: self.text("export-result") or self.message(), timeout=timeout,
+                          what="the export to end")
+        match = re.search(r"(\d+) x (\d+) px(\w+) -- (.+)$", text)
+        if not match:
+            raise AssertionError(f"no result in the panel: {text!r}")
+        return int(match[1]), int(match[2]), match[3], match[4]
+
+    def message(self):
+        return self.text("export-message")
+
+
+class SingleImage(unittest.TestCase):
+    """One photo opened from the command line, its size chosen automatically."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(dir=WORK, prefix="export-")
+        cls.out = os.path.join(cls.folder, "prints")
+        os.makedirs(cls.out)
+        cls.photo = photo(os.path.join(cls.folder, "Strand am Meer.jpg"), 3000, 2000)
+        cls.s = Session(driver, args=[cls.photo])
+        cls.panel = ExportPanel(cls.s)
+        wait_until(lambda: "Strand am Meer.jpg" in cls.panel.page.status(), timeout=20,
+                   what="the opened photo")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
+
+    def export_to(self, label, name):
+        self.panel.choose_format(label)
+        target = os.path.join(self.out, name)
+        answer_save_dialog(target, self.panel.start())
+        return target, self.panel.result()
+
+    def test_jpeg_through_the_real_save_dialog(self):
+        target, (width, height, fmt, size) = self.export_to("JPEG", "typed name.jpg")
+        self.assertEqual(fmt, "JPEG")
+        self.assertEqual(size, size_text(os.path.getsize(target)))
+        self.assertEqual(run("identify", "-format", "%m %w %h", target), f"JPEG {width} {height}")
+        # The print is larger than the photo: wrapped edges and the back margin at 300 dpi.
+        self.assertGreater(width, 3000)
+        # The resolution recorded: the photo's own over the print size, at most the chosen 300 dpi.
+        dpi, unit = run("exiftool", "-s3", "-XResolution", "-ResolutionUnit", target).split()
+        self.assertEqual(unit, "inches")
+        self.assertTrue(72 <= int(dpi) <= 300, dpi)
+        djpeg = subprocess.run(["djpeg", "-outfile", os.devnull, target], capture_output=True)
+        self.assertEqual(djpeg.returncode, 0, djpeg.stderr)
+
+    def test_tiff_and_pdf(self):
+        target, (width, height, fmt, size) = self.export_to("TIFF", "print.tiff")
+        self.assertEqual(fmt, "TIFF")
+        self.assertEqual(size, size_text(os.path.getsize(target)))
+        tiff = run("tiffinfo", target)
+        self.assertIn(f"Image Width: {width} Image Length: {height}", tiff)
+        self.assertIn("LZW", tiff)
+
+        target, (width, height, fmt, size) = self.export_to("PDF", "print.pdf")
+        self.assertEqual(fmt, "PDF")
+        self.assertEqual(size, size_text(os.path.getsize(target)))
+        self.assertRegex(run("pdfinfo", target), r"Pages:\s+1\n")
+        images = run("pdfimages", "-list", target).splitlines()[2:]
+        self.assertEqual(len(images), 1)
+        self.assertEqual(images[0].split()[3:5], [str(width), str(height)])
+
+    def test_a_folder_that_cannot_be_written_shows_the_error(self):
+        # Nothing can create files in /proc, not even the superuser the tests may run as.
+        self.panel.choose_format("JPEG")
+        answer_save_dialog("/proc/tolvance-print.jpg", self.panel.start())
+        message = wait_until(self.panel.message, timeout=60, what="the error line")
+        self.assertTrue(message.startswith("Export failed: "), message)
+        self.assertIsNone(self.panel.text("export-result"))
+        self.assertFalse(os.path.exists("/proc/tolvance-print.jpg"))
+
+
+class Batch(unittest.TestCase):
+    def test_three_images_into_a_folder(self):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="batch-")
+        out = os.path.join(folder, "out folder")
+        os.makedirs(out)
+        photos = [photo(os.path.join(folder, f"{name}.jpg"), w, h)
+                  for name, w, h in [("eins", 3000, 2000), ("zwei", 2000, 3000), ("drei", 2400, 2400)]]
+        s = Session(driver, args=photos)
+        panel = ExportPanel(s)
+        try:
+            wait_until(lambda: panel.text("export-batch") == "Batch export (3 files)", timeout=30,
+                       what="the three images in the strip")
+            panel.choose_format("JPEG")
+            answer_folder_dialog(out, panel.start("export-batch"))
+            message = wait_until(panel.message, timeout=120, what="the batch to end")
+            self.assertEqual(message, "3 of 3 exported successfully")
+            written = sorted(os.listdir(out))
+            self.assertEqual(len(written), 3, written)
+            for stem in ["drei", "eins", "zwei"]:
+                self.assertTrue(any(name.startswith(stem) and name.endswith(".jpg") for name in written),
+                                written)
+            for name in written:
+                kind, width, height = run("identify", "-format", "%m %w %h", os.path.join(out, name)).split()
+                self.assertEqual(kind, "JPEG")
+                self.assertGreater(int(width) * int(height), 0)
+        finally:
+            s.quit()
+
+
+class Cancel(unittest.TestCase):
+    def test_cancel_a_large_export_part_way(self):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="cancel-")
+        # A large PNG decodes slowly: time to cancel before the file is written.
+        big = os.path.join(folder, "gross.png")
+        subprocess.run(["convert", "-size", "10000x7000", "gradient:#204060-#e0c090", "-depth", "8", big],
+                       check=True)
+        s = Session(driver, args=[big])
+        panel = ExportPanel(s)
+        try:
+            wait_until(lambda: "gross.png" in panel.page.status(), timeout=60, what="the large image")
+            panel.choose_format("TIFF")
+            target = os.path.join(folder, "gross print.tiff")
+            answer_save_dialog(target, panel.start())
+            wait_until(lambda: panel.text("export-cancel"), timeout=30, what="the running export")
+            focus_main_window()
+            xdotool("key", "--clearmodifiers", "Escape")
+            message = wait_until(panel.message, timeout=120, what="the export to stop")
+            self.assertEqual(message, "Export cancelled")
+            self.assertIsNone(panel.text("export-cancel"))
+            self.assertEqual(sorted(os.listdir(folder)), ["gross.png"])
+        finally:
+            s.quit()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
