@@ -1,0 +1,100 @@
+"""Photos only the full JPEG decoder reads, in the real program: a CMYK JPEG and a JPEG cut off
+part way show their thumbnails and preview in the window, and the preview has the colour the
+print gets.
+
+The photos are made by ImageMagick, opened by naming them at launch, read back from the page
+through WebDriver and compared by ImageMagick with a print the core writes on the same folders.
+"""
+
+import base64
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+
+from harness import WORK, Driver, Session, wait_until
+from test_page import core, german_desktop
+
+ARGS = os.path.join(os.path.dirname(__file__), "..", "data", "page_command_args.json")
+
+
+def mean_rgb(path):
+    """The mean colour of an image file, 0..255 per channel, as ImageMagick reads it."""
+    out = subprocess.run(
+        ["convert", path, "-colorspace", "sRGB", "-format", "%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]",
+         "info:"],
+        capture_output=True, text=True, check=True)
+    return [float(v) for v in out.stdout.split()]
+
+
+def recorded_args(command):
+    with open(ARGS) as f:
+        return next(args for name, args in json.load(f) if name == command)
+
+
+class DamagedPhotosInTheWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(dir=WORK, prefix="damaged-home-")
+        cls.env = german_desktop(cls.home)
+        cls.cmyk = os.path.join(cls.home, "Druckvorlage.jpg")
+        subprocess.run(["convert", "-size", "900x600", "xc:cmyk(20%,60%,90%,5%)", "-colorspace", "CMYK",
+                        cls.cmyk], check=True)
+        cls.cut = os.path.join(cls.home, "Abgebrochen.jpg")
+        subprocess.run(["convert", "-size", "900x600", "gradient:#3a6ea5-#e8c07d", "-quality", "92", cls.cut],
+                       check=True)
+        size = os.path.getsize(cls.cut)
+        with open(cls.cut, "r+b") as f:
+            f.truncate(size * 7 // 10)
+        cls.driver = Driver(env=cls.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def test_thumbnails_and_preview_show_what_prints(self):
+        s = Session(self.driver, args=[self.cmyk, self.cut])
+        try:
+            def strip_images():
+                return s.script(
+                    "return [...document.querySelectorAll('[data-testid=strip-image]')].map((e) => {"
+                    " const img = e.querySelector('img');"
+                    " return [e.textContent, img ? img.complete && img.naturalWidth : 0]; })")
+
+            wait_until(lambda: [(name, width > 0) for name, width in strip_images()]
+                       == [("Druckvorlage.jpg", True), ("Abgebrochen.jpg", True)],
+                       timeout=40, what="both thumbnails in the strip")
+
+            # The active (first) photo's source preview in the canvas area.
+            def preview():
+                return s.script(
+                    "const img = document.querySelector('[data-testid=canvas-area] img');"
+                    "return img && img.complete && img.naturalWidth > 0 && img.alt === 'Druckvorlage.jpg'"
+                    " ? img.src : null")
+
+            wait_until(lambda: preview() is not None, timeout=40, what="the CMYK photo's preview")
+            url = preview()
+            self.assertTrue(url.startswith("data:image/jpeg;base64,"), url[:40])
+            shown = os.path.join(self.home, "preview.jpg")
+            with open(shown, "wb") as f:
+                f.write(base64.b64decode(url.split(",", 1)[1]))
+        finally:
+            s.quit()
+
+        # The print of the face alone, written by the core on the same folders.
+        args = recorded_args("export_canvas")
+        printed = os.path.join(self.home, "Druck.jpg")
+        args.update(imagePath=self.cmyk, outputPath=printed, crop=None, orientation="lengthwise",
+                    backsideConfig=None, logoProfile=None)
+        args["config"].update(frameDepthMm=0, overlapMm=0, backMarginMm=0, outputDpi=72)
+        args["exportConfig"].update(includeMarkers=False)
+        args["edgeLabelConfig"]["enabled"] = False
+        args["markerConfig"]["showPrintDirection"] = False
+        core(self.env, "export_canvas", args)
+        for want, got in zip(mean_rgb(printed), mean_rgb(shown)):
+            self.assertAlmostEqual(want, got, delta=4, msg=f"print {mean_rgb(printed)}, preview {mean_rgb(shown)}")
+
+
+if __name__ == "__main__":
+    unittest.main()
