@@ -1,15 +1,176 @@
-// Collage intents that reach beyond the collage store: templates the core keeps, laying a
-// template out on the job's canvas, the preview view, and pictures leaving the image strip.
+// Collage intents: every edit of the layout as one undo step (a pointer gesture as one step from
+// press to release), templates the core keeps, laying a template out on the job's canvas, the
+// preview view, frames filled from a file dialog, and pictures leaving the image strip.
 
+import i18next from 'i18next';
 import * as core from '../core/commands';
+import { platform } from '../core/platform';
 import { report, request } from '../core/request';
-import type { CollageTemplate } from '../core/types';
+import type { CollageTemplate, CollageTemplateItem, CropRect } from '../core/types';
 import { BUILT_IN_TEMPLATES } from '../collage/builtInTemplates';
-import { record } from '../history/undo';
+import { IMAGE_FILTER, pathsOf } from '../geometry/files';
+import { begin, cancel, commit, record } from '../history/undo';
 import { refreshCollagePreview } from '../reactions/collagePreview';
 import { useCatalogueStore } from '../stores/catalogueStore';
-import { useCollageStore } from '../stores/collageStore';
+import { useCollageStore, type AlignMode, type Axis, type CollageItem, type MatchMode } from '../stores/collageStore';
+import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
+import { addImages } from './addImages';
+import { snapshotActiveSettings } from './stripEntry';
+
+const collage = () => useCollageStore.getState();
+
+// ---- Edits of the layout, each one undo step ----
+
+/** The sidebar's "Add frame": 100 x 100 mm at (10, 10). */
+export function addCollageFrame(): void {
+  record('addItem', () => collage().addItem({ x: 10, y: 10, widthMm: 100, heightMm: 100 }));
+}
+
+export function removeCollageItem(id: string): void {
+  record('removeItem', () => collage().removeItem(id));
+}
+
+export function removeSelectedCollageItems(): void {
+  record('removeSelectedItems', () => collage().removeSelectedItems());
+}
+
+export function updateCollageItem(id: string, patch: Partial<CollageItem>): void {
+  record('updateItem', () => collage().updateItem(id, patch));
+}
+
+export function moveSelectedCollageItems(dx: number, dy: number): void {
+  record('moveSelectedItems', () => collage().moveSelectedItems(dx, dy));
+}
+
+export function duplicateSelectedCollageItems(): void {
+  record('duplicateSelectedItems', () => collage().duplicateSelectedItems());
+}
+
+export function assignCollageImage(frameId: string, imageId: string | null): void {
+  record('assignImage', () => collage().assignImage(frameId, imageId));
+}
+
+export function setCollageItemCrop(id: string, crop: CropRect): void {
+  record('setItemCrop', () => collage().setItemCrop(id, crop));
+}
+
+export function alignCollageItems(mode: AlignMode): void {
+  record('alignItems', () => collage().alignItems(mode));
+}
+
+export function distributeCollageItems(axis: Axis): void {
+  record('distributeItems', () => collage().distributeItems(axis));
+}
+
+export function matchCollageItemSizes(mode: MatchMode): void {
+  record('matchItemSizes', () => collage().matchItemSizes(mode));
+}
+
+export type ZOrderMove = 'bringToFront' | 'sendToBack' | 'bringForward' | 'sendBackward';
+
+export function moveCollageItemInStack(id: string, move: ZOrderMove): void {
+  record(move, () => collage()[move](id));
+}
+
+export function setCollageBackgroundColor(color: string): void {
+  record('setBackgroundColor', () => collage().setBackgroundColor(color));
+  void refreshCollagePreview();
+}
+
+export function setCollageBackgroundImage(imageId: string | null): void {
+  record('setBackgroundImage', () => collage().setBackgroundImage(imageId));
+  void refreshCollagePreview();
+}
+
+export function setCollagePadding(mm: number): void {
+  record('setCanvasPadding', () => collage().setCanvasPadding(mm));
+}
+
+/** Leaving the background's adjusting renders the preview with its new place. */
+export function setCollageEditingBackground(editing: boolean): void {
+  if (!editing) void refreshCollagePreview();
+  collage().setEditingBackground(editing);
+}
+
+/** A frame becomes the active one; the image strip gives up its own active image and selection. */
+export function activateCollageFrame(id: string): void {
+  collage().setActiveItem(id);
+  const strip = useFilmstripStore.getState();
+  if (strip.activeImageId !== null || strip.selectedIds.size > 0) {
+    snapshotActiveSettings();
+    strip.setActiveImageId(null);
+    strip.clearSelection();
+  }
+}
+
+// ---- Pointer gestures: one undo step from press to release ----
+
+export const beginCollageGesture = begin;
+export const endCollageGesture = commit;
+export const cancelCollageGesture = cancel;
+
+/**
+ * The double-click on an empty frame: one image chosen in the file dialog joins the image strip
+ * and fills the frame, once it loaded (an image that fails to load fills nothing).
+ */
+export async function fillFrameFromFile(frameId: string): Promise<void> {
+  let answer: string | string[] | null;
+  try {
+    answer = await platform().openDialog({ multiple: false, filters: [IMAGE_FILTER] });
+  } catch (error) {
+    console.error('Open dialog failed:', error);
+    return;
+  }
+  const [path] = pathsOf(answer);
+  if (!path) return;
+  await addImages([path]);
+  const image = useFilmstripStore.getState().images.find((i) => i.path === path);
+  if (image?.info && collage().items.some((item) => item.id === frameId)) assignCollageImage(frameId, image.id);
+}
+
+// ---- Templates made from the layout ----
+
+/** The layout as template slots, in fractions of the whole face, optional values only when set. */
+export function layoutSlots(
+  items: readonly CollageItem[],
+  faceWidthMm: number,
+  faceHeightMm: number,
+): CollageTemplateItem[] {
+  return items.map((item) => ({
+    x: item.x / faceWidthMm,
+    y: item.y / faceHeightMm,
+    width: item.widthMm / faceWidthMm,
+    height: item.heightMm / faceHeightMm,
+    ...(item.rotation !== 0 ? { rotation: item.rotation } : {}),
+    ...(item.border ? { border: item.border } : {}),
+    ...(item.shadow ? { shadow: item.shadow } : {}),
+    ...(item.opacity < 1 ? { opacity: item.opacity } : {}),
+  }));
+}
+
+function currentSlots(): CollageTemplateItem[] {
+  const { widthMm, heightMm } = useJobStore.getState().settings.config;
+  return layoutSlots(collage().items, widthMm, heightMm);
+}
+
+/** The strip's "+": the layout as a new user template named after the count of user templates. */
+export async function saveLayoutAsTemplate(now: number = Date.now()): Promise<void> {
+  if (collage().items.length === 0) return;
+  const userCount = useCatalogueStore.getState().collageTemplates.filter((t) => !t.isBuiltIn).length;
+  await saveCollageTemplate({
+    id: `user-${now}`,
+    name: `${i18next.t('collage.templates')} ${userCount + 1}`,
+    isBuiltIn: false,
+    items: currentSlots(),
+    defaultGapMm: 5,
+  });
+}
+
+/** A user template takes the current layout, keeping its id, name and gap. */
+export async function updateTemplateFromLayout(template: CollageTemplate): Promise<void> {
+  await saveCollageTemplate({ ...template, items: currentSlots() });
+}
 
 export const DEFAULT_COLLAGE_TEMPLATE = 'grid-2x2';
 

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { openImages } from '../actions/openImages';
 import type { AppMode } from '../core/types';
 import { useImageStore } from '../stores/imageStore';
+import { CollageEditor } from './collage/CollageEditor';
 import { PictureIcon } from './icons';
 
 function EmptyState() {
@@ -71,7 +72,9 @@ export function CanvasArea({ appMode }: { appMode: AppMode }) {
   const url = useImageStore((s) => s.sourcePreviewUrl ?? s.thumbnailUrl);
 
   let content;
-  if (appMode !== 'collage' && !info && !isLoading) {
+  if (appMode === 'collage') {
+    content = <CollageEditor />;
+  } else if (!info && !isLoading) {
     content = <EmptyState />;
   } else if (isLoading || (isThumbnailLoading && !url)) {
     content = (

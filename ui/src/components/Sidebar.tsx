@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { AppMode } from '../core/types';
 import { useImageStore } from '../stores/imageStore';
+import { CollageSection } from './collage/CollageSection';
 import { ExportPanel } from './ExportPanel';
 import { ImageInfoSection } from './ImageInfoSection';
 import { EdgeLabelSection } from './sections/EdgeLabelSection';
@@ -27,8 +28,7 @@ interface SectionSpec {
 
 const always = () => true;
 
-// The multi-panel and collage sections and the export panel take their places here with their
-// own work; until then they stay empty.
+// The multi-panel section takes its place here with its own work; until then it stays empty.
 const nothing = () => null;
 
 export const SIDEBAR_SECTIONS: readonly SectionSpec[] = [
@@ -59,7 +59,7 @@ export const SIDEBAR_SECTIONS: readonly SectionSpec[] = [
     titleKey: 'collage.title',
     defaultOpen: true,
     shown: (m) => m === 'collage',
-    content: nothing,
+    content: () => <CollageSection />,
   },
   {
     id: 'quality',

@@ -1,7 +1,9 @@
 // Everything that follows from store changes by itself: appearance, a fresh image's canvas, the
-// print-direction marker, the quality report, the previews and the settings file.
+// print-direction marker, the quality report, the previews, the settings file and the collage's
+// face size.
 
 import { watchAppearance } from './appearance';
+import { watchCollageFace } from './collageFace';
 import { watchFreshImages } from './freshImage';
 import { watchPreviewInputs } from './previewRefresh';
 import { watchPrintDirection } from './printDirection';
@@ -24,6 +26,7 @@ export function startReactions(): () => void {
     watchQuality(),
     watchPreviewInputs(),
     watchSettingsSave(),
+    watchCollageFace(),
   ];
   const stop = () => {
     stops.forEach((s) => s());

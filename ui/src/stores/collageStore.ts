@@ -1,17 +1,25 @@
-// The collage mode: frames on the canvas face, background, grid and snapping, and the collage
-// print preview. State and plain setters; the editing intents that record undo steps, refresh
-// the preview or save the grid settings are actions and reactions.
+// The collage mode: frames on the canvas face, background, grid and snapping, selection and the
+// collage print preview. State and the changes of its own state; the intents that record undo
+// steps, refresh the preview or save the grid settings are actions and reactions.
 
 import { create } from 'zustand';
-import type { CollageItemConfig, CollageTemplate } from '../core/types';
+import type { CollageItemConfig, CollageTemplate, CropRect } from '../core/types';
 
 /** A frame as the page holds it: its picture by image-strip id, where the record names a path. */
 export interface CollageItem extends Omit<CollageItemConfig, 'imagePath' | 'sourcePreview'> {
   imageId: string | null;
 }
 
+export type AlignMode = 'left' | 'right' | 'top' | 'bottom' | 'centerH' | 'centerV';
+export type MatchMode = 'width' | 'height' | 'both';
+export type Axis = 'horizontal' | 'vertical';
+
 export interface CollageState {
+  /** In insertion order, not drawing order. */
   items: CollageItem[];
+  /** The face the frames are laid out on; a canvas of another size rescales them. */
+  faceWidthMm: number | null;
+  faceHeightMm: number | null;
   backgroundColor: string;
   backgroundImageId: string | null;
   backgroundPosX: number;
@@ -29,11 +37,45 @@ export interface CollageState {
   collagePreviewUrl: string | null;
   isPreviewLoading: boolean;
 
+  /** A frame from the defaults (100 x 100 mm at the top left, no picture) with `fields` over them. */
+  addItem(fields?: Partial<CollageItem>): string;
+  removeItem(id: string): void;
+  removeSelectedItems(): void;
   updateItem(id: string, patch: Partial<CollageItem>): void;
+  moveItem(id: string, x: number, y: number): void;
+  moveSelectedItems(dx: number, dy: number): void;
+  resizeItem(id: string, widthMm: number, heightMm: number): void;
+  duplicateSelectedItems(): void;
+  assignImage(id: string, imageId: string | null): void;
+  setItemCrop(id: string, rect: CropRect | null): void;
+
+  setActiveItem(id: string | null): void;
+  toggleSelection(id: string): void;
+  /** The selection becomes `ids`, the active frame `activeId`. */
+  select(ids: readonly string[], activeId: string | null): void;
+  selectAll(): void;
+  clearSelection(): void;
+
+  alignItems(mode: AlignMode): void;
+  distributeItems(axis: Axis, gapMm?: number): void;
+  matchItemSizes(mode: MatchMode): void;
+  bringToFront(id: string): void;
+  sendToBack(id: string): void;
+  bringForward(id: string): void;
+  sendBackward(id: string): void;
+
   /** Lays the template's slots out on a face of the given size, keeping the pictures in order. */
   applyTemplate(template: CollageTemplate, faceWidthMm: number, faceHeightMm: number): void;
+  /** Scales positions and sizes from one face to another; nothing for an old face without area. */
+  rescaleItems(oldWidthMm: number, oldHeightMm: number, newWidthMm: number, newHeightMm: number): void;
+  setFace(widthMm: number, heightMm: number): void;
+
   setBackgroundColor(color: string): void;
   setBackgroundImage(imageId: string | null): void;
+  setBackgroundPos(x: number, y: number): void;
+  setBackgroundScale(scale: number): void;
+  setEditingBackground(editing: boolean): void;
+  resetBackgroundTransform(): void;
   setGridEnabled(enabled: boolean): void;
   setGridSize(mm: number): void;
   setSnapToGrid(enabled: boolean): void;
@@ -49,9 +91,13 @@ function newItemId(): string {
   return globalThis.crypto?.randomUUID?.() ?? `item-${Date.now()}-${Math.random().toString(36).slice(2)}`;
 }
 
+const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), hi);
+
 type CollageFace = Pick<
   CollageState,
   | 'items'
+  | 'faceWidthMm'
+  | 'faceHeightMm'
   | 'backgroundColor'
   | 'backgroundImageId'
   | 'backgroundPosX'
@@ -67,6 +113,8 @@ type CollageFace = Pick<
 function emptyFace(): CollageFace {
   return {
     items: [],
+    faceWidthMm: null,
+    faceHeightMm: null,
     backgroundColor: '#ffffff',
     backgroundImageId: null,
     backgroundPosX: 0.5,
@@ -79,91 +127,344 @@ function emptyFace(): CollageFace {
   };
 }
 
-export const useCollageStore = create<CollageState>()((set, get) => ({
-  ...emptyFace(),
-  gridEnabled: false,
-  gridSizeMm: 5,
-  snapToGrid: true,
-  snapToEdges: true,
-  canvasPaddingMm: 6,
-  collageViewMode: 'editor',
-  isPreviewLoading: false,
+/** The highest zIndex, or `floor` when there is none higher. */
+function topZ(items: readonly CollageItem[], floor: number): number {
+  return items.reduce((z, item) => Math.max(z, item.zIndex), floor);
+}
 
-  updateItem(id, patch) {
-    set({ items: get().items.map((item) => (item.id === id ? { ...item, ...patch } : item)) });
-  },
+/** The frames an edit of "the selection" works on: the selection, else the active frame alone. */
+function targets(state: CollageState): Set<string> {
+  if (state.selectedItemIds.size > 0) return state.selectedItemIds;
+  return new Set(
+    state.activeItemId && state.items.some((i) => i.id === state.activeItemId) ? [state.activeItemId] : [],
+  );
+}
 
-  applyTemplate(template, faceWidthMm, faceHeightMm) {
-    const p = get().canvasPaddingMm;
-    const w = Math.max(10, faceWidthMm - 2 * p);
-    const h = Math.max(10, faceHeightMm - 2 * p);
-    const current = get().items;
-    const items = template.items.map((slot, i): CollageItem => ({
-      id: newItemId(),
-      imageId: current[i]?.imageId ?? null,
-      x: p + slot.x * w,
-      y: p + slot.y * h,
-      widthMm: slot.width * w,
-      heightMm: slot.height * h,
-      cropRect: null,
-      rotation: template.isBuiltIn ? 0 : (slot.rotation ?? 0),
-      zIndex: i,
-      border: template.isBuiltIn ? null : (slot.border ?? null),
-      shadow: template.isBuiltIn ? null : (slot.shadow ?? null),
-      opacity: template.isBuiltIn ? 1 : (slot.opacity ?? 1),
-    }));
-    set({ items, activeItemId: null, selectedItemIds: new Set(), collagePreviewUrl: null });
-  },
+export const useCollageStore = create<CollageState>()((set, get) => {
+  const change = (ids: ReadonlySet<string>, patch: (item: CollageItem) => Partial<CollageItem>) =>
+    set({ items: get().items.map((item) => (ids.has(item.id) ? { ...item, ...patch(item) } : item)) });
+  const selected = () => get().items.filter((item) => get().selectedItemIds.has(item.id));
+  const setZ = (z: Map<string, number>) =>
+    set({ items: get().items.map((item) => (z.has(item.id) ? { ...item, zIndex: z.get(item.id)! } : item)) });
+  const swapZ = (id: string, pick: (candidate: CollageItem, current: CollageItem | null, own: number) => boolean) => {
+    const item = get().items.find((i) => i.id === id);
+    if (!item) return;
+    let other: CollageItem | null = null;
+    for (const candidate of get().items)
+      if (candidate.id !== id && pick(candidate, other, item.zIndex)) other = candidate;
+    if (other)
+      setZ(
+        new Map([
+          [item.id, other.zIndex],
+          [other.id, item.zIndex],
+        ]),
+      );
+  };
 
-  setBackgroundColor(color) {
-    set({ backgroundColor: color });
-  },
+  return {
+    ...emptyFace(),
+    gridEnabled: false,
+    gridSizeMm: 5,
+    snapToGrid: true,
+    snapToEdges: true,
+    canvasPaddingMm: 6,
+    collageViewMode: 'editor',
+    isPreviewLoading: false,
 
-  setBackgroundImage(imageId) {
-    set({ backgroundImageId: imageId, backgroundPosX: 0.5, backgroundPosY: 0.5, backgroundScale: 1 });
-  },
+    addItem(fields = {}) {
+      const items = get().items;
+      const item: CollageItem = {
+        id: newItemId(),
+        imageId: null,
+        x: 0,
+        y: 0,
+        widthMm: 100,
+        heightMm: 100,
+        cropRect: null,
+        rotation: 0,
+        zIndex: topZ(items, -1) + 1,
+        border: null,
+        shadow: null,
+        opacity: 1,
+        ...fields,
+      };
+      set({ items: [...items, item] });
+      return item.id;
+    },
 
-  setGridEnabled(enabled) {
-    set({ gridEnabled: enabled });
-  },
+    removeItem(id) {
+      const selectedItemIds = new Set(get().selectedItemIds);
+      selectedItemIds.delete(id);
+      set({
+        items: get().items.filter((item) => item.id !== id),
+        activeItemId: get().activeItemId === id ? null : get().activeItemId,
+        selectedItemIds,
+      });
+    },
 
-  setGridSize(mm) {
-    set({ gridSizeMm: Math.max(1, mm) });
-  },
+    removeSelectedItems() {
+      const { selectedItemIds, activeItemId } = get();
+      const gone = selectedItemIds.size === 0 && activeItemId ? new Set([activeItemId]) : selectedItemIds;
+      set({ items: get().items.filter((item) => !gone.has(item.id)), activeItemId: null, selectedItemIds: new Set() });
+    },
 
-  setSnapToGrid(enabled) {
-    set({ snapToGrid: enabled });
-  },
+    updateItem(id, patch) {
+      change(new Set([id]), () => patch);
+    },
 
-  setSnapToEdges(enabled) {
-    set({ snapToEdges: enabled });
-  },
+    moveItem(id, x, y) {
+      change(new Set([id]), () => ({ x, y }));
+    },
 
-  setCanvasPadding(mm) {
-    set({ canvasPaddingMm: Math.max(0, mm) });
-  },
+    moveSelectedItems(dx, dy) {
+      change(targets(get()), (item) => ({ x: item.x + dx, y: item.y + dy }));
+    },
 
-  setCollageViewMode(mode) {
-    set({ collageViewMode: mode });
-  },
+    resizeItem(id, widthMm, heightMm) {
+      change(new Set([id]), () => ({ widthMm, heightMm }));
+    },
 
-  setPreview(collagePreviewUrl, isPreviewLoading) {
-    set({ collagePreviewUrl, isPreviewLoading });
-  },
+    duplicateSelectedItems() {
+      const ids = targets(get());
+      if (ids.size === 0) return;
+      const items = get().items;
+      let z = topZ(items, 0);
+      const copies = items
+        .filter((item) => ids.has(item.id))
+        .map((item): CollageItem => ({ ...item, id: newItemId(), x: item.x + 10, y: item.y + 10, zIndex: ++z }));
+      set({
+        items: [...items, ...copies],
+        selectedItemIds: new Set(copies.map((c) => c.id)),
+        activeItemId: copies[0].id,
+      });
+    },
 
-  setPreviewLoading(isPreviewLoading) {
-    set({ isPreviewLoading });
-  },
+    assignImage(id, imageId) {
+      change(new Set([id]), () => ({ imageId, cropRect: null }));
+    },
 
-  reset() {
-    set(emptyFace());
-  },
-}));
+    setItemCrop(id, cropRect) {
+      change(new Set([id]), () => ({ cropRect }));
+    },
+
+    setActiveItem(activeItemId) {
+      set({ activeItemId });
+    },
+
+    toggleSelection(id) {
+      const selectedItemIds = new Set(get().selectedItemIds);
+      if (selectedItemIds.has(id)) selectedItemIds.delete(id);
+      else selectedItemIds.add(id);
+      set({ selectedItemIds, activeItemId: id });
+    },
+
+    select(ids, activeItemId) {
+      set({ selectedItemIds: new Set(ids), activeItemId });
+    },
+
+    selectAll() {
+      set({ selectedItemIds: new Set(get().items.map((item) => item.id)) });
+    },
+
+    clearSelection() {
+      set({ selectedItemIds: new Set(), activeItemId: null });
+    },
+
+    alignItems(mode) {
+      const group = selected();
+      if (group.length < 2) return;
+      const ids = new Set(group.map((i) => i.id));
+      const left = Math.min(...group.map((i) => i.x));
+      const top = Math.min(...group.map((i) => i.y));
+      const right = Math.max(...group.map((i) => i.x + i.widthMm));
+      const bottom = Math.max(...group.map((i) => i.y + i.heightMm));
+      const centreX = group.reduce((s, i) => s + i.x + i.widthMm / 2, 0) / group.length;
+      const centreY = group.reduce((s, i) => s + i.y + i.heightMm / 2, 0) / group.length;
+      change(ids, (i) => {
+        switch (mode) {
+          case 'left':
+            return { x: left };
+          case 'right':
+            return { x: right - i.widthMm };
+          case 'top':
+            return { y: top };
+          case 'bottom':
+            return { y: bottom - i.heightMm };
+          case 'centerH':
+            return { x: centreX - i.widthMm / 2 };
+          case 'centerV':
+            return { y: centreY - i.heightMm / 2 };
+        }
+      });
+    },
+
+    distributeItems(axis, gapMm) {
+      const group = selected();
+      if (group.length < 2 || (group.length < 3 && gapMm === undefined)) return;
+      const pos = axis === 'horizontal' ? 'x' : 'y';
+      const size = axis === 'horizontal' ? 'widthMm' : 'heightMm';
+      // Sorted by position, ties in list order (the sort is stable).
+      const sorted = [...group].sort((a, b) => a[pos] - b[pos]);
+      const last = sorted[sorted.length - 1];
+      const spacing =
+        gapMm ??
+        (last[pos] + last[size] - sorted[0][pos] - sorted.reduce((s, i) => s + i[size], 0)) / (sorted.length - 1);
+      const placed = new Map<string, number>();
+      let next = sorted[0][pos];
+      for (const item of sorted) {
+        placed.set(item.id, next);
+        next += item[size] + spacing;
+      }
+      change(new Set(placed.keys()), (item) => ({ [pos]: placed.get(item.id)! }));
+    },
+
+    matchItemSizes(mode) {
+      const group = selected();
+      const active = get().items.find((i) => i.id === get().activeItemId);
+      if (group.length < 2 || !active) return;
+      change(new Set(group.map((i) => i.id)), () => ({
+        ...(mode !== 'height' ? { widthMm: active.widthMm } : {}),
+        ...(mode !== 'width' ? { heightMm: active.heightMm } : {}),
+      }));
+    },
+
+    bringToFront(id) {
+      setZ(new Map([[id, topZ(get().items, 0) + 1]]));
+    },
+
+    sendToBack(id) {
+      const others = get()
+        .items.filter((item) => item.id !== id)
+        .map((item, i) => ({ item, i }))
+        .sort((a, b) => a.item.zIndex - b.item.zIndex || a.i - b.i);
+      setZ(new Map([[id, 0], ...others.map(({ item }, i): [string, number] => [item.id, i + 1])]));
+    },
+
+    bringForward(id) {
+      swapZ(id, (c, current, own) => c.zIndex > own && (current === null || c.zIndex < current.zIndex));
+    },
+
+    sendBackward(id) {
+      swapZ(id, (c, current, own) => c.zIndex < own && (current === null || c.zIndex > current.zIndex));
+    },
+
+    applyTemplate(template, faceWidthMm, faceHeightMm) {
+      const p = get().canvasPaddingMm;
+      const w = Math.max(10, faceWidthMm - 2 * p);
+      const h = Math.max(10, faceHeightMm - 2 * p);
+      const current = get().items;
+      const items = template.items.map((slot, i): CollageItem => ({
+        id: newItemId(),
+        imageId: current[i]?.imageId ?? null,
+        x: p + slot.x * w,
+        y: p + slot.y * h,
+        widthMm: slot.width * w,
+        heightMm: slot.height * h,
+        cropRect: null,
+        rotation: template.isBuiltIn ? 0 : (slot.rotation ?? 0),
+        zIndex: i,
+        border: template.isBuiltIn ? null : (slot.border ?? null),
+        shadow: template.isBuiltIn ? null : (slot.shadow ?? null),
+        opacity: template.isBuiltIn ? 1 : (slot.opacity ?? 1),
+      }));
+      set({
+        items,
+        faceWidthMm,
+        faceHeightMm,
+        activeItemId: null,
+        selectedItemIds: new Set(),
+        collagePreviewUrl: null,
+      });
+    },
+
+    rescaleItems(oldWidthMm, oldHeightMm, newWidthMm, newHeightMm) {
+      if (oldWidthMm <= 0 || oldHeightMm <= 0) return;
+      const sx = newWidthMm / oldWidthMm;
+      const sy = newHeightMm / oldHeightMm;
+      set({
+        items: get().items.map((item) => ({
+          ...item,
+          x: item.x * sx,
+          widthMm: item.widthMm * sx,
+          y: item.y * sy,
+          heightMm: item.heightMm * sy,
+        })),
+        collagePreviewUrl: null,
+      });
+    },
+
+    setFace(faceWidthMm, faceHeightMm) {
+      set({ faceWidthMm, faceHeightMm });
+    },
+
+    setBackgroundColor(backgroundColor) {
+      set({ backgroundColor });
+    },
+
+    setBackgroundImage(backgroundImageId) {
+      set({ backgroundImageId, backgroundPosX: 0.5, backgroundPosY: 0.5, backgroundScale: 1 });
+    },
+
+    setBackgroundPos(x, y) {
+      set({ backgroundPosX: clamp(x, 0, 1), backgroundPosY: clamp(y, 0, 1) });
+    },
+
+    setBackgroundScale(scale) {
+      set({ backgroundScale: clamp(scale, 1, 3) });
+    },
+
+    setEditingBackground(isEditingBackground) {
+      set({ isEditingBackground });
+    },
+
+    resetBackgroundTransform() {
+      set({ backgroundPosX: 0.5, backgroundPosY: 0.5, backgroundScale: 1 });
+    },
+
+    setGridEnabled(enabled) {
+      set({ gridEnabled: enabled });
+    },
+
+    setGridSize(mm) {
+      set({ gridSizeMm: Math.max(1, mm) });
+    },
+
+    setSnapToGrid(enabled) {
+      set({ snapToGrid: enabled });
+    },
+
+    setSnapToEdges(enabled) {
+      set({ snapToEdges: enabled });
+    },
+
+    setCanvasPadding(mm) {
+      set({ canvasPaddingMm: Math.max(0, mm) });
+    },
+
+    setCollageViewMode(mode) {
+      set({ collageViewMode: mode });
+    },
+
+    setPreview(collagePreviewUrl, isPreviewLoading) {
+      set({ collagePreviewUrl, isPreviewLoading });
+    },
+
+    setPreviewLoading(isPreviewLoading) {
+      set({ isPreviewLoading });
+    },
+
+    reset() {
+      set(emptyFace());
+    },
+  };
+});
 
 /** The part of the collage the undo history keeps and puts back. */
 export type CollageUndoPart = Pick<
   CollageState,
   | 'items'
+  | 'faceWidthMm'
+  | 'faceHeightMm'
   | 'backgroundColor'
   | 'backgroundImageId'
   | 'gridEnabled'
@@ -178,6 +479,8 @@ export const collageUndoable = {
     const c = useCollageStore.getState();
     return {
       items: c.items,
+      faceWidthMm: c.faceWidthMm,
+      faceHeightMm: c.faceHeightMm,
       backgroundColor: c.backgroundColor,
       backgroundImageId: c.backgroundImageId,
       gridEnabled: c.gridEnabled,

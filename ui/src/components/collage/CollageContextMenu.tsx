@@ -1,0 +1,274 @@
+// The collage editor's right-button menus: for a frame (arrangement of the selection, stacking,
+// background, turning, duplicating, clearing and deleting) and for the bare canvas (background).
+
+import { useEffect, useRef, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import {
+  alignCollageItems,
+  distributeCollageItems,
+  duplicateSelectedCollageItems,
+  matchCollageItemSizes,
+  moveCollageItemInStack,
+  removeCollageItem,
+  setCollageBackgroundImage,
+  setCollageEditingBackground,
+  updateCollageItem,
+} from '../../actions/collage';
+import { useCollageStore } from '../../stores/collageStore';
+
+export interface CollageMenuRequest {
+  /** Window coordinates of the press. */
+  x: number;
+  y: number;
+  /** The frame it was opened on; none for the bare canvas. */
+  itemId: string | null;
+}
+
+interface Props {
+  request: CollageMenuRequest;
+  onClose(): void;
+}
+
+/** Where a menu opens: at the pointer, kept away from the window's right and bottom edges. */
+export function menuPosition(
+  x: number,
+  y: number,
+  keepRight: number,
+  keepBottom: number,
+): { left: number; top: number } {
+  return {
+    left: Math.max(0, Math.min(x, window.innerWidth - keepRight)),
+    top: Math.max(0, Math.min(y, window.innerHeight - keepBottom)),
+  };
+}
+
+export function MenuFrame({
+  left,
+  top,
+  onClose,
+  children,
+}: {
+  left: number;
+  top: number;
+  onClose(): void;
+  children: ReactNode;
+}) {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    // The next press anywhere else closes the menu.
+    const close = (e: PointerEvent) => {
+      if (!ref.current?.contains(e.target as Node)) onClose();
+    };
+    window.addEventListener('pointerdown', close, true);
+    return () => window.removeEventListener('pointerdown', close, true);
+  }, [onClose]);
+  return (
+    <div
+      ref={ref}
+      role="menu"
+      data-testid="collage-menu"
+      onContextMenu={(e) => e.preventDefault()}
+      style={{
+        position: 'fixed',
+        left,
+        top,
+        zIndex: 50,
+        minWidth: 180,
+        padding: 4,
+        borderRadius: 8,
+        background: 'var(--tvq-bg-raised)',
+        border: '1px solid var(--tvq-border)',
+        boxShadow: '0 8px 24px rgba(0, 0, 0, 0.35)',
+        fontSize: 12,
+      }}
+    >
+      {children}
+    </div>
+  );
+}
+
+export function MenuEntry({
+  label,
+  onChoose,
+  disabled,
+  danger,
+}: {
+  label: string;
+  onChoose(): void;
+  disabled?: boolean;
+  danger?: boolean;
+}) {
+  return (
+    <button
+      type="button"
+      role="menuitem"
+      className="tvq-hover"
+      disabled={disabled}
+      onClick={onChoose}
+      style={{
+        display: 'block',
+        width: '100%',
+        textAlign: 'left',
+        padding: '5px 10px',
+        borderRadius: 5,
+        color: danger ? 'var(--tvq-red)' : disabled ? 'var(--tvq-text-muted)' : 'var(--tvq-text-primary)',
+        opacity: disabled ? 0.6 : 1,
+      }}
+    >
+      {label}
+    </button>
+  );
+}
+
+export const MenuSeparator = () => (
+  <div role="separator" style={{ height: 1, margin: '4px 2px', background: 'var(--tvq-border)' }} />
+);
+
+function IconRow({
+  title,
+  entries,
+}: {
+  title: string;
+  entries: { label: string; onChoose(): void; disabled?: boolean }[];
+}) {
+  return (
+    <div style={{ padding: '3px 6px' }}>
+      <div style={{ fontSize: 10, color: 'var(--tvq-text-muted)', marginBottom: 3 }}>{title}</div>
+      <div style={{ display: 'flex', gap: 3, flexWrap: 'wrap' }}>
+        {entries.map((e) => (
+          <button
+            key={e.label}
+            type="button"
+            role="menuitem"
+            title={e.label}
+            aria-label={e.label}
+            className="tvq-hover"
+            disabled={e.disabled}
+            onClick={e.onChoose}
+            style={{
+              padding: '3px 6px',
+              borderRadius: 4,
+              border: '1px solid var(--tvq-border)',
+              fontSize: 11,
+              opacity: e.disabled ? 0.45 : 1,
+            }}
+          >
+            {e.label}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+export function CollageContextMenu({ request, onClose }: Props) {
+  const { t } = useTranslation();
+  const items = useCollageStore((s) => s.items);
+  const selectedCount = useCollageStore((s) => s.selectedItemIds.size);
+  const hasBackground = useCollageStore((s) => s.backgroundImageId !== null);
+  const { left, top } = menuPosition(request.x, request.y, 200, 400);
+  const choose = (fn: () => void) => () => {
+    fn();
+    onClose();
+  };
+
+  const backgroundEntries = hasBackground && (
+    <>
+      <MenuEntry label={t('collage.adjustBackground')} onChoose={choose(() => setCollageEditingBackground(true))} />
+      <MenuEntry label={t('collage.removeBackground')} onChoose={choose(() => setCollageBackgroundImage(null))} />
+    </>
+  );
+
+  const item = request.itemId ? items.find((i) => i.id === request.itemId) : undefined;
+  if (!item) {
+    return (
+      <MenuFrame left={left} top={top} onClose={onClose}>
+        {backgroundEntries || <MenuEntry label={t('collage.noBackground')} disabled onChoose={() => {}} />}
+      </MenuFrame>
+    );
+  }
+
+  return (
+    <MenuFrame left={left} top={top} onClose={onClose}>
+      {selectedCount >= 2 && (
+        <>
+          <IconRow
+            title={t('multipanel.align')}
+            entries={[
+              { label: t('collage.alignLeft'), onChoose: choose(() => alignCollageItems('left')) },
+              { label: t('collage.alignCenter'), onChoose: choose(() => alignCollageItems('centerH')) },
+              { label: t('collage.alignRight'), onChoose: choose(() => alignCollageItems('right')) },
+              { label: t('collage.alignTop'), onChoose: choose(() => alignCollageItems('top')) },
+              { label: t('collage.alignMiddle'), onChoose: choose(() => alignCollageItems('centerV')) },
+              { label: t('collage.alignBottom'), onChoose: choose(() => alignCollageItems('bottom')) },
+            ]}
+          />
+          <MenuSeparator />
+          <IconRow
+            title={t('multipanel.distribute')}
+            entries={[
+              {
+                label: t('collage.distributeH'),
+                onChoose: choose(() => distributeCollageItems('horizontal')),
+                disabled: selectedCount < 3,
+              },
+              {
+                label: t('collage.distributeV'),
+                onChoose: choose(() => distributeCollageItems('vertical')),
+                disabled: selectedCount < 3,
+              },
+            ]}
+          />
+          <MenuSeparator />
+          <IconRow
+            title={t('collage.alignMatch')}
+            entries={[
+              { label: t('size.width'), onChoose: choose(() => matchCollageItemSizes('width')) },
+              { label: t('size.height'), onChoose: choose(() => matchCollageItemSizes('height')) },
+              { label: t('collage.size'), onChoose: choose(() => matchCollageItemSizes('both')) },
+            ]}
+          />
+          <MenuSeparator />
+        </>
+      )}
+      <MenuEntry
+        label={t('collage.bringForward')}
+        onChoose={choose(() => moveCollageItemInStack(item.id, 'bringForward'))}
+      />
+      <MenuEntry
+        label={t('collage.sendBackward')}
+        onChoose={choose(() => moveCollageItemInStack(item.id, 'sendBackward'))}
+      />
+      <MenuEntry
+        label={t('collage.bringToFront')}
+        onChoose={choose(() => moveCollageItemInStack(item.id, 'bringToFront'))}
+      />
+      <MenuEntry
+        label={t('collage.sendToBack')}
+        onChoose={choose(() => moveCollageItemInStack(item.id, 'sendToBack'))}
+      />
+      <MenuSeparator />
+      {item.imageId && (
+        <MenuEntry
+          label={t('collage.setBackground')}
+          onChoose={choose(() => setCollageBackgroundImage(item.imageId))}
+        />
+      )}
+      {backgroundEntries}
+      {(item.imageId || hasBackground) && <MenuSeparator />}
+      <MenuEntry
+        label={t('collage.rotate90')}
+        onChoose={choose(() => updateCollageItem(item.id, { rotation: (item.rotation + 90) % 360 }))}
+      />
+      <MenuEntry label={t('collage.duplicate')} onChoose={choose(duplicateSelectedCollageItems)} />
+      <MenuSeparator />
+      {item.imageId && (
+        <MenuEntry
+          label={t('collage.clearFrame')}
+          onChoose={choose(() => updateCollageItem(item.id, { imageId: null, cropRect: null }))}
+        />
+      )}
+      <MenuEntry label={t('collage.deleteFrame')} danger onChoose={choose(() => removeCollageItem(item.id))} />
+    </MenuFrame>
+  );
+}
