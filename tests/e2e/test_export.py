@@ -6,10 +6,11 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness import (WORK, Driver, Session, answer_folder_dialog, answer_save_dialog,
-                     focus_main_window, visible_windows, wait_until, xdotool)
+                     cancel_dialog, focus_main_window, visible_windows, wait_until, xdotool)
 from test_page import Page
 
 driver = None
@@ -129,6 +130,18 @@ class SingleImage(unittest.TestCase):
         images = run("pdfimages", "-list", target).splitlines()[2:]
         self.assertEqual(len(images), 1)
         self.assertEqual(images[0].split()[3:5], [str(width), str(height)])
+
+    def test_ctrl_e_opens_the_save_dialog_and_cancelling_it_exports_nothing(self):
+        before_files = sorted(os.listdir(self.out))
+        last = self.panel.text("export-result")
+        before = visible_windows()
+        focus_main_window()
+        xdotool("key", "--clearmodifiers", "ctrl+e")
+        cancel_dialog(before)
+        time.sleep(0.5)
+        self.assertEqual(sorted(os.listdir(self.out)), before_files)
+        self.assertEqual(self.panel.text("export-result"), last)
+        self.assertIsNone(self.panel.text("export-cancel"))
 
     def test_a_folder_that_cannot_be_written_shows_the_error(self):
         # Nothing can create files in /proc, not even the superuser the tests may run as.

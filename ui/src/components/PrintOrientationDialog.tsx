@@ -224,16 +224,17 @@ function OpenDialog(props: PrintOrientationDialogProps) {
         ) : (
           <>
             <strong>{roll !== null ? `${roll} mm` : '—'}</strong>
-            <a
-              href="#"
-              onClick={(event) => {
-                event.preventDefault();
+            <button
+              type="button"
+              className="tvq-focus"
+              onClick={() => {
                 setRollText(roll !== null ? String(roll) : '');
                 setEditingRoll(true);
               }}
+              style={{ padding: 0, color: 'var(--tvq-accent)', textDecoration: 'underline', fontSize: 12 }}
             >
               {t('printOrientation.rollWidthOverrideEdit')}
-            </a>
+            </button>
           </>
         )}
       </div>
