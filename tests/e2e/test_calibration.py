@@ -1,6 +1,6 @@
 """Material calibration in the real program: the wizard saves the test sheet through the real
 save chooser, takes the measured lengths, stores and activates the profile, and the next print
-export is larger by the measured factors."""
+export from the export panel is larger by the measured factors."""
 
 import json
 import os
@@ -11,6 +11,7 @@ import unittest
 
 from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, screenshot, visible_windows,
                      wait_until)
+from test_export import ExportPanel
 from test_page import Page, core, german_desktop
 
 # The 30 x 30 cm test measured 297 mm long and 294 mm wide after drying.
@@ -47,27 +48,23 @@ class CalibrationJourney(unittest.TestCase):
         time.sleep(1.5)  # the web view paints a little after the page changed
         screenshot(os.path.join(WORK, f"page-calibration-{name}.png"))
 
-    def export(self, s, name):
-        """The single-canvas export as the export panel sends it, through the page's bridge."""
+    def export(self, panel, name, orientation=None):
+        """A JPEG from the export panel through the real save dialog; with `orientation`, the
+        orientation question that a direction-dependent calibration asks is answered so."""
         output = os.path.join(self.home, name)
-        answer = s.invoke("export_canvas", {
-            "imagePath": self.photo,
-            "outputPath": output,
-            "config": {"widthMm": 200, "heightMm": 300, "frameDepthMm": 20, "overlapMm": 3,
-                       "backMarginMm": 10, "wrapMethod": {"type": "mirror"}, "outputDpi": 150},
-            "exportConfig": {"format": "jpeg", "jpegQuality": 90, "includeMarkers": False},
-            "markerConfig": {"showCutLines": False, "showFoldLines": False, "showStapleMarks": False,
-                             "stapleSpacingMm": 50, "lineColor": [0, 0, 0], "lineWidth": 1,
-                             "showPrintDirection": False},
-            "edgeLabelConfig": None,
-            "crop": None,
-            "feather": 3,
-            "backsideConfig": None,
-            "logoProfile": None,
-            "orientation": None,
-        })
-        self.assertEqual(identify(output), (answer["main"]["widthPx"], answer["main"]["heightPx"]))
-        return identify(output)
+        panel.choose_format("JPEG")
+        answer_save_dialog(output, panel.start())
+        if orientation:
+            card = f"//button[@data-testid='orientation-{orientation}']"
+            wait_until(lambda: panel.s.script(
+                "return !!document.querySelector(`[data-testid='orientation-${arguments[0]}']`)", orientation),
+                what="the orientation question")
+            panel.page.click(card)
+            panel.page.click(panel.page.button("Export starten"))
+        width, height, fmt, _size = panel.result()
+        self.assertEqual(fmt, "JPEG")
+        self.assertEqual(identify(output), (width, height))
+        return width, height
 
     def type_into(self, page, test_id, text):
         element = page.find(f"//*[@data-testid='{test_id}']")
@@ -75,11 +72,12 @@ class CalibrationJourney(unittest.TestCase):
         page.s.call("POST", f"/element/{element}/value", {"text": text})
 
     def test_calibrate_a_material_and_export_larger(self):
-        s = Session(self.driver)
+        s = Session(self.driver, args=[self.photo])
         page = Page(s)
+        panel = ExportPanel(s)
         try:
-            wait_until(lambda: "Öffnen" in page.text(), what="the German page")
-            plain = self.export(s, "before.jpg")
+            wait_until(lambda: "Strand.jpg" in page.status(), timeout=20, what="the opened photo")
+            plain = self.export(panel, "before.jpg")
 
             focus_main_window()
             subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+comma"], check=True)
@@ -129,15 +127,26 @@ class CalibrationJourney(unittest.TestCase):
             wait_until(lambda: core(self.env, "load_settings").get("activeCalibrationProfileId") == profile["id"],
                        what="the active profile in the settings")
 
-            # The next export: across the roll wider by the width factor, along it longer by the
-            # length factor (the borders grow by their mean), the picture itself exactly so.
-            calibrated = self.export(s, "after.jpg")
+            # The next export, printed lengthwise: across the roll wider by the width factor,
+            # along it longer by the length factor (the borders grow by their mean).
+            dialogs = "return document.querySelectorAll('[role=dialog]').length"
+            focus_main_window()
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+            wait_until(lambda: s.script(dialogs) == 1, what="the manager to close")
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+            wait_until(lambda: s.script(dialogs) == 0, what="the settings to close")
+            calibrated = self.export(panel, "after.jpg", orientation="lengthwise")
             self.assertGreater(calibrated[0], plain[0])
             self.assertGreater(calibrated[1], plain[1])
             self.assertAlmostEqual(calibrated[0] / plain[0], profile["factorWidth"], delta=0.004)
             self.assertAlmostEqual(calibrated[1] / plain[1], profile["factorLength"], delta=0.004)
 
             # Deleting asks first; the active profile then leaves no compensation behind.
+            focus_main_window()
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+comma"], check=True)
+            wait_until(lambda: "Verwalten…" in page.text(), what="the settings dialog")
+            page.click(page.button("Verwalten…"))
+            wait_until(lambda: "Baumwolle matt ✓" in page.text(), what="the calibration list")
             page.click(page.button("Löschen"))
             self.assertEqual(s.call("GET", "/alert/text"), "Profil «Baumwolle matt» löschen?")
             s.call("POST", "/alert/accept", {})
