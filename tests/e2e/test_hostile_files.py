@@ -1,6 +1,6 @@
-"""Photos only the full JPEG decoder reads, in the real program: a CMYK JPEG and a JPEG cut off
-part way show their thumbnails and preview in the window, and the preview has the colour the
-print gets.
+"""Hostile files in the real program: photos only the full JPEG decoder reads (a CMYK JPEG, a
+JPEG cut off part way) show their thumbnails and a preview with the colour the print gets, and an
+export aimed at a FIFO through the real save dialog is refused in the export panel.
 
 The photos are made by ImageMagick, opened by naming them at launch, read back from the page
 through WebDriver and compared by ImageMagick with a print the core writes on the same folders.
@@ -9,11 +9,14 @@ through WebDriver and compared by ImageMagick with a print the core writes on th
 import base64
 import json
 import os
+import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
-from harness import WORK, Driver, Session, wait_until
+from harness import WORK, Driver, Session, type_into, visible_windows, wait_for_new_window, wait_until
+from test_export import ExportPanel
 from test_page import core, german_desktop
 
 ARGS = os.path.join(os.path.dirname(__file__), "..", "data", "page_command_args.json")
@@ -33,7 +36,7 @@ def recorded_args(command):
         return next(args for name, args in json.load(f) if name == command)
 
 
-class DamagedPhotosInTheWindow(unittest.TestCase):
+class HostileFilesInTheWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(dir=WORK, prefix="damaged-home-")
@@ -94,6 +97,31 @@ class DamagedPhotosInTheWindow(unittest.TestCase):
         core(self.env, "export_canvas", args)
         for want, got in zip(mean_rgb(printed), mean_rgb(shown)):
             self.assertAlmostEqual(want, got, delta=4, msg=f"print {mean_rgb(printed)}, preview {mean_rgb(shown)}")
+
+    def test_an_export_aimed_at_a_fifo_is_refused(self):
+        target = os.path.join(self.home, "Drucker.jpg")
+        os.mkfifo(target)
+        s = Session(self.driver, args=[self.cut])
+        try:
+            panel = ExportPanel(s)
+            wait_until(lambda: "Abgebrochen.jpg" in panel.page.status(), timeout=30, what="the opened photo")
+            panel.choose_format("JPEG")
+            before = panel.start()
+            type_into(wait_for_new_window(before), "key:ctrl+a", target, "key:Return")
+            # Return takes the completion the name field offers, then saves; the dialog asks
+            # whether to replace the existing "file", and Return chooses its default, replacing.
+            for _ in range(3):
+                time.sleep(1)
+                dialogs = [w for w in visible_windows() if w not in before]
+                if not dialogs:
+                    break
+                type_into(dialogs[-1], "key:Return")
+            message = wait_until(panel.message, timeout=60, what="the error line")
+            self.assertEqual(message, f"Export fehlgeschlagen: Failed to write file: {target} is not a regular file")
+            self.assertIsNone(panel.text("export-result"))
+            self.assertTrue(stat.S_ISFIFO(os.stat(target).st_mode))
+        finally:
+            s.quit()
 
 
 if __name__ == "__main__":
