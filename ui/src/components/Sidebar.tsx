@@ -7,6 +7,7 @@ import { useImageStore } from '../stores/imageStore';
 import { CollageSection } from './collage/CollageSection';
 import { ExportPanel } from './ExportPanel';
 import { ImageInfoSection } from './ImageInfoSection';
+import { MultiPanelSection } from './multipanel/MultiPanelSection';
 import { EdgeLabelSection } from './sections/EdgeLabelSection';
 import { LogoSection } from './sections/LogoSection';
 import { MarkersSection } from './sections/MarkersSection';
@@ -28,9 +29,6 @@ interface SectionSpec {
 
 const always = () => true;
 
-// The multi-panel section takes its place here with its own work; until then it stays empty.
-const nothing = () => null;
-
 export const SIDEBAR_SECTIONS: readonly SectionSpec[] = [
   {
     id: 'imageInfo',
@@ -45,7 +43,7 @@ export const SIDEBAR_SECTIONS: readonly SectionSpec[] = [
     titleKey: 'multipanel.title',
     defaultOpen: true,
     shown: (m) => m === 'multipanel',
-    content: nothing,
+    content: () => <MultiPanelSection />,
   },
   {
     id: 'canvasSize',

@@ -16,6 +16,10 @@ export interface SizeNumberFieldProps {
   step?: number;
   unit?: string;
   testId?: string;
+  /** The label is read out but not shown (compact rows of fields). */
+  hideLabel?: boolean;
+  /** A fixed width in pixels instead of filling its row. */
+  width?: number;
 }
 
 export function SizeNumberField({
@@ -27,6 +31,8 @@ export function SizeNumberField({
   step = 1,
   unit = 'mm',
   testId,
+  hideLabel = false,
+  width,
 }: SizeNumberFieldProps) {
   const id = useId();
   const [draft, setDraft] = useState<string | null>(null);
@@ -57,10 +63,12 @@ export function SizeNumberField({
   };
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 3, flex: 1, minWidth: 0 }}>
-      <label htmlFor={id} style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>
-        {label}
-      </label>
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 3, flex: width ? 'none' : 1, minWidth: 0, width }}>
+      {!hideLabel && (
+        <label htmlFor={id} style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>
+          {label}
+        </label>
+      )}
       <div style={{ position: 'relative' }}>
         <input
           id={id}
@@ -69,6 +77,7 @@ export function SizeNumberField({
           type="text"
           inputMode="decimal"
           role="spinbutton"
+          aria-label={hideLabel ? label : undefined}
           aria-valuemin={min}
           aria-valuemax={max}
           aria-valuenow={value}
@@ -91,21 +100,23 @@ export function SizeNumberField({
             commit(event.currentTarget.value);
           }}
           onKeyDown={onKeyDown}
-          style={{ width: '100%', paddingRight: 30 }}
+          style={{ width: '100%', paddingRight: unit ? 30 : undefined }}
         />
-        <span
-          style={{
-            position: 'absolute',
-            right: 8,
-            top: '50%',
-            transform: 'translateY(-50%)',
-            fontSize: 10,
-            color: 'var(--tvq-text-muted)',
-            pointerEvents: 'none',
-          }}
-        >
-          {unit}
-        </span>
+        {unit && (
+          <span
+            style={{
+              position: 'absolute',
+              right: 8,
+              top: '50%',
+              transform: 'translateY(-50%)',
+              fontSize: 10,
+              color: 'var(--tvq-text-muted)',
+              pointerEvents: 'none',
+            }}
+          >
+            {unit}
+          </span>
+        )}
       </div>
     </div>
   );

@@ -92,3 +92,9 @@ export const ChevronIcon = ({ open }: { open: boolean }) => (
     </Icon>
   </span>
 );
+
+export const PlusIcon = ({ size = 14 }: { size?: number }) => (
+  <Icon size={size}>
+    <path d="M12 5v14M5 12h14" />
+  </Icon>
+);

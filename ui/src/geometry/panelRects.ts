@@ -134,3 +134,16 @@ export function menuTargets(selected: ReadonlySet<number>, clicked: number): num
 export function removalOrder(indices: number[]): number[] {
   return [...indices].sort((a, b) => b - a);
 }
+
+/**
+ * The arrangement's rectangles when they belong to the panels as they are now (one per panel, in
+ * panel order); null while a change of the panels waits for its new arrangement, so no render or
+ * export pairs a panel with another panel's rectangle.
+ */
+export function rectsOfPanels(
+  panels: readonly PanelDefinition[],
+  arrangement: PanelArrangement | null,
+): PanelSourceRect[] | null {
+  if (!arrangement || arrangement.rects.length !== panels.length) return null;
+  return arrangement.rects.every((r, k) => r.index === panels[k].index) ? arrangement.rects : null;
+}

@@ -1,7 +1,10 @@
-// The multi-panel renders: one panel's print preview, and the assembly view of all panels.
+// The multi-panel renders: one panel's print preview, and the assembly view of all panels. Both
+// take the rectangles only while they belong to the panels as they are, and keep an answer only
+// while the image it was rendered from is still the one shown.
 
 import * as core from '../core/commands';
 import { request } from '../core/request';
+import { rectsOfPanels } from '../geometry/panelRects';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreviewStore } from '../stores/previewStore';
@@ -11,8 +14,9 @@ export async function refreshPanelPreview(index: number): Promise<void> {
   const image = useImageStore.getState();
   const s = useJobStore.getState().settings;
   const panel = s.multiPanel.config.panels[index];
-  const rect = s.multiPanel.arrangement?.rects[index];
+  const rect = rectsOfPanels(s.multiPanel.config.panels, s.multiPanel.arrangement)?.[index];
   if (!image.info || !panel || !rect) return;
+  const path = image.info.path;
   const previews = usePreviewStore.getState();
   previews.change({ isPrintPreviewLoading: true });
   const answer = await request(
@@ -35,7 +39,11 @@ export async function refreshPanelPreview(index: number): Promise<void> {
         multiPanelConfig: s.multiPanel.config,
         currentPanelIndex: index,
       }),
-    { log: `Failed to refresh panel ${index} preview:`, target: `panel ${index}` },
+    {
+      log: `Failed to refresh panel ${index} preview:`,
+      target: `panel ${index}`,
+      stillWanted: () => useImageStore.getState().info?.path === path,
+    },
   );
   if (answer.status === 'stale') return;
   const now = usePreviewStore.getState();
@@ -51,8 +59,8 @@ export async function refreshPanelPreview(index: number): Promise<void> {
 export async function refreshAssemblyPreview(): Promise<void> {
   const image = useImageStore.getState();
   const s = useJobStore.getState().settings;
-  const arrangement = s.multiPanel.arrangement;
-  if (!image.info || !arrangement) return;
+  const panelRects = rectsOfPanels(s.multiPanel.config.panels, s.multiPanel.arrangement);
+  if (!image.info || !panelRects) return;
   const info = image.info;
   usePreviewStore.getState().change({ isAssemblyLoading: true });
   const answer = await request(
@@ -61,13 +69,13 @@ export async function refreshAssemblyPreview(): Promise<void> {
       core.prepareAssemblyView({
         imagePath: info.path,
         multiPanelConfig: s.multiPanel.config,
-        panelRects: arrangement.rects,
+        panelRects,
         canvasConfig: s.config,
         sourcePreview: image.sourcePreviewUrl ?? null,
         origWidth: info.width,
         origHeight: info.height,
       }),
-    { log: 'Assembly preview failed:' },
+    { log: 'Assembly preview failed:', stillWanted: () => useImageStore.getState().info?.path === info.path },
   );
   if (answer.status === 'done') {
     usePreviewStore.getState().change({ assemblyPreviewUrl: answer.value.previewDataUrl, isAssemblyLoading: false });
