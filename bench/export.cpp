@@ -1,29 +1,44 @@
-// The canvas export against the codec floor and libvips, its peak memory, and the batch
-// export's throughput, in one run.
+// The export goals in one run, each printed as a ratio beside its goal:
+//   1. the canvas export to JPEG, PDF and LZW TIFF against the single-thread codec floor, and the
+//      JPEG export against libvips doing the same job;
+//   2. peak memory against the canvas bytes, for the benchmark job and for a 96-MP source at
+//      150 dpi;
+//   3. how time and memory grow with the output size, 150 / 200 / 300 dpi from a 12000 x 8000
+//      source;
+//   4. the batch of 16 x 12-MP JPEGs: speed-up per worker thread over one job at a time;
+//   5. the print-preview update from the page's source preview against its codec floor.
 //
-//   bench_export [photo.jpg]   (default: bench/make_photo_jpeg.sh makes a 6000 x 4000 photo)
+//   bench_export [--runs N] [photo.jpg]
+//   (default: bench/make_photo_jpeg.sh makes a 6000 x 4000 photo; without ImageMagick a
+//   generated photo-like image)
 //
-// The job: 600 x 400 mm, frame depth 40 mm, overlap 3 mm, back margin 20 mm, mirror wrap,
-// markers and edge label on, 300 dpi, JPEG quality 95.
-//   floor   TurboJPEG decode of the source plus encode of the output canvas, nothing else
-//   vips    vips resize --kernel lanczos3, embed --extend mirror, embed --extend white,
-//           jpegsave (skipped when vips is not installed)
-//   memory  peak resident memory of a process that runs only the export, against the canvas
-//   batch   16 copies of a 12-MP JPEG through batch_process against one job at a time
+// The benchmark job: 600 x 400 mm, frame depth 40 mm, overlap 5 mm, back margin 50 mm, mirror
+// wrap, markers and edge label, 300 dpi asked (the source gives 248), JPEG quality 95.
+// Floors, each on one thread and nothing else:
+//   JPEG  TurboJPEG decode of the source + TurboJPEG encode of the canvas
+//   PDF   TurboJPEG decode of the source + libjpeg encode of the canvas (quality 95)
+//   TIFF  TurboJPEG decode of the source + LZW with predictor of the canvas
+// libvips: vips resize (lanczos3), embed --extend mirror, embed --extend white, jpegsave,
+// one command each through .v files in /dev/shm (skipped when vips is not installed).
+// Runs of the side-by-side figures alternate, and medians are printed; other programs on the
+// machine slow every figure alike, and the load is printed at the start and the end.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <tbb/task_arena.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,12 +46,19 @@
 
 #include "bench_support.h"
 #include "codecs/image_decode.h"
+#include "codecs/jpeg.h"
+#include "codecs/libjpeg.h"
+#include "codecs/tiff_lzw.h"
+#include "codecs/tiff_writer.h"
 #include "commands/batch/batch_pool.h"
+#include "commands/canvas_prepare.h"
 #include "commands/dispatcher.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_pipeline.h"
+#include "commands/image_load/previews.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
+#include "utils/base64.h"
 
 extern char** environ;
 
@@ -46,17 +68,16 @@ using tvq::bench::fixed;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr int kRuns = 3;
 constexpr int kBatchCopies = 16;
 
-double best_of(int runs, const std::function<bool()>& run) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        if (!run()) return -1;
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
+double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 struct Child {
@@ -87,16 +108,27 @@ bool ok(const Child& c) {
     return c.started && WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
 }
 
-tvq::ExportJob bench_job(const std::string& source, const std::string& output) {
+// The benchmark job: the shared benchmark print with this overlap and back margin.
+tvq::CanvasConfig bench_canvas(uint32_t dpi) {
+    tvq::CanvasConfig c = tvq::bench::bench_print().canvas;
+    c.width_mm = 600;
+    c.height_mm = 400;
+    c.overlap_mm = 5;
+    c.back_margin_mm = 50;
+    c.output_dpi = dpi;
+    return c;
+}
+
+tvq::ExportJob bench_job(const std::string& source, const std::string& output, uint32_t dpi,
+                         tvq::ExportFormat format) {
     tvq::ExportJob job;
     job.image_path = source;
     job.output_path = output;
-    const tvq::bench::BenchPrint print = tvq::bench::bench_print();
-    job.canvas = print.canvas;
-    job.canvas.width_mm = 600;
-    job.canvas.height_mm = 400;
-    job.export_config = print.export_config;
-    job.markers = print.markers;
+    job.canvas = bench_canvas(dpi);
+    job.export_config = tvq::bench::bench_print().export_config;
+    job.export_config.format = format;
+    job.export_config.tiff_compression = true;
+    job.markers = tvq::bench::bench_print().markers;
     job.edge_label = tvq::default_edge_label_config();
     job.edge_label.enabled = true;
     job.file_name = fs::path(source).filename().string();
@@ -112,33 +144,63 @@ bool export_once(const tvq::ExportJob& job) {
     return true;
 }
 
-struct Rgb8 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-};
-
-std::optional<Rgb8> tj_decode(tjhandle tj, const std::string& jpeg) {
-    Rgb8 img;
-    int sub = 0, cs = 0;
-    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
-    if (tjDecompressHeader3(tj, data, jpeg.size(), &img.width, &img.height, &sub, &cs) != 0) {
-        return std::nullopt;
-    }
-    img.pixels.resize(size_t(img.width) * img.height * 3);
-    if (tjDecompress2(tj, data, jpeg.size(), img.pixels.data(), img.width, img.width * 3,
-                      img.height, TJPF_RGB, 0) != 0) {
-        return std::nullopt;
-    }
-    return img;
+tvq::ExportFormat format_named(const std::string& name) {
+    if (name == "pdf") return tvq::ExportFormat::Pdf;
+    if (name == "tiff") return tvq::ExportFormat::Tiff;
+    return tvq::ExportFormat::Jpeg;
 }
 
-bool tj_encode(tjhandle tj, const Rgb8& img, int quality) {
+// The peak resident memory of one export in a fresh process, in bytes; 0 when it failed.
+uint64_t peak_memory_of_export(const fs::path& work, const std::string& source, uint32_t dpi) {
+    const fs::path report = work / "rss.txt";
+    fs::remove(report);
+    const Child child = run({"/proc/self/exe", "--export-once", source, (work / "rss.jpg").string(),
+                             report.string(), std::to_string(dpi)});
+    fs::remove(work / "rss.jpg");
+    auto text = tvq::read_file(report);
+    if (!ok(child) || !text) return 0;
+    uint64_t kb = 0;
+    const size_t digit = text->find_first_of("0123456789");
+    if (digit == std::string::npos) return 0;
+    const size_t end = std::min(text->find_first_not_of("0123456789", digit), text->size());
+    std::from_chars(text->data() + digit, text->data() + end, kb);
+    return kb * 1024;
+}
+
+// A single-thread decode into a fresh buffer, as any pipeline must pay for.
+bool tj_decode(tjhandle tj, const std::string& jpeg) {
+    int w = 0, h = 0, sub = 0, cs = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
+    if (tjDecompressHeader3(tj, data, jpeg.size(), &w, &h, &sub, &cs) != 0) return false;
+    tvq::SampleBuffer rgb(size_t(w) * h * 3);
+    return tjDecompress2(tj, data, jpeg.size(), rgb.data(), w, w * 3, h, TJPF_RGB, 0) == 0;
+}
+
+bool tj_encode(tjhandle tj, const tvq::RgbImage& img, int quality) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    const bool done = tjCompress2(tj, img.pixels.data(), img.width, img.width * 3, img.height,
-                                  TJPF_RGB, &out, &size, TJSAMP_420, quality, 0) == 0;
+    const bool done =
+        tjCompress2(tj, img.samples.data(), int(img.width), int(img.stride()), int(img.height),
+                    TJPF_RGB, &out, &size, TJSAMP_420, quality, 0) == 0;
     tjFree(out);
     return done;
+}
+
+std::optional<tvq::RgbImage> rgb_of_jpeg(const std::string& jpeg) {
+    auto decoded =
+        tvq::decode_jpeg_turbo({reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()}, 1);
+    if (!decoded) return std::nullopt;
+    return tvq::to_rgb(std::move(decoded).value());
+}
+
+std::string jpeg_of(tjhandle tj, const tvq::RgbImage& img, int quality) {
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, img.samples.data(), int(img.width), int(img.stride()), int(img.height),
+                TJPF_RGB, &out, &size, TJSAMP_420, quality, 0);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    return bytes;
 }
 
 // The core's view of the world for the batch command: a private data home, events dropped.
@@ -153,12 +215,10 @@ class BenchContext : public tvq::AppContext {
     fs::path home_;
 };
 
-// The batch job: the benchmark job's settings for `copies` of the 12-MP source.
-nlohmann::json batch_args(const fs::path& in, const fs::path& out, int copies) {
+nlohmann::json batch_args(const std::vector<fs::path>& inputs, const fs::path& out) {
     nlohmann::json jobs = nlohmann::json::array();
-    for (int i = 0; i < copies; ++i) {
-        jobs.push_back({{"inputPath", (in / ("copy_" + std::to_string(i) + ".jpg")).string()},
-                        {"outputDir", out.string()}});
+    for (const auto& in : inputs) {
+        jobs.push_back({{"inputPath", in.string()}, {"outputDir", out.string()}});
     }
     return {
         {"jobs", jobs},
@@ -166,8 +226,8 @@ nlohmann::json batch_args(const fs::path& in, const fs::path& out, int copies) {
          {{"widthMm", 600},
           {"heightMm", 400},
           {"frameDepthMm", 40},
-          {"overlapMm", 3},
-          {"backMarginMm", 20},
+          {"overlapMm", 5},
+          {"backMarginMm", 50},
           {"wrapMethod", {{"type", "mirror"}}},
           {"outputDpi", 300}}},
         {"exportConfig", {{"format", "jpeg"}, {"jpegQuality", 95}, {"includeMarkers", true}}},
@@ -178,7 +238,8 @@ nlohmann::json batch_args(const fs::path& in, const fs::path& out, int copies) {
           {"stapleSpacingMm", 50},
           {"lineColor", {91, 156, 245}},
           {"lineWidth", 0.2},
-          {"showHangingPoints", true}}},
+          {"showHangingPoints", true},
+          {"showPrintDirection", true}}},
         {"edgeLabelConfig",
          {{"enabled", true},
           {"fields", {"fileName", "format", "date"}},
@@ -204,34 +265,93 @@ std::string call_and_wait(tvq::AppContext& ctx, std::string_view name, nlohmann:
     return *answer;
 }
 
-void row(const char* name, double seconds, const std::string& note) {
-    std::printf("  %-46s %9s ms   %s\n", name, fixed(seconds * 1000, 1).c_str(), note.c_str());
+// "met" or "NOT met" for a ratio that must stay at or below its goal.
+const char* verdict(double ratio, double goal) {
+    return ratio <= goal ? "met" : "NOT met";
 }
+
+void goal_line(const std::string& what, double ratio, const std::string& goal_text, double goal) {
+    std::printf("  %-60s %7s   goal %-24s %s\n", what.c_str(), fixed(ratio, 2).c_str(),
+                goal_text.c_str(), verdict(ratio, goal));
+}
+
+// Side-by-side timings: every variant once per round, rounds repeated.
+class SideBySide {
+  public:
+    void add(std::string name, std::function<bool()> run) {
+        order_.push_back(name);
+        runs_[name] = std::move(run);
+    }
+    bool measure(int rounds) {
+        for (int r = 0; r < rounds; ++r) {
+            for (const auto& name : order_) {
+                const auto t0 = Clock::now();
+                if (!runs_[name]()) {
+                    std::fprintf(stderr, "%s failed\n", name.c_str());
+                    return false;
+                }
+                times_[name].push_back(seconds_since(t0));
+            }
+        }
+        return true;
+    }
+    bool has(const std::string& name) const { return times_.count(name) != 0; }
+    double median_of(const std::string& name) const { return median(times_.at(name)); }
+    void print() const {
+        std::printf("  %-56s %9s %9s %9s\n", "", "median ms", "min", "max");
+        for (const auto& name : order_) {
+            const auto& t = times_.at(name);
+            std::printf("  %-56s %9s %9s %9s\n", name.c_str(), fixed(median(t) * 1000, 1).c_str(),
+                        fixed(*std::min_element(t.begin(), t.end()) * 1000, 1).c_str(),
+                        fixed(*std::max_element(t.begin(), t.end()) * 1000, 1).c_str());
+        }
+    }
+
+  private:
+    std::vector<std::string> order_;
+    std::map<std::string, std::function<bool()>> runs_;
+    std::map<std::string, std::vector<double>> times_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // The memory child: one export in a fresh process, which writes its peak resident memory
     // (the kernel's high-water mark) into the report file.
-    if (argc == 5 && std::string(argv[1]) == "--export-once") {
-        if (!export_once(bench_job(argv[2], argv[3]))) return 1;
+    if (argc >= 5 && std::string(argv[1]) == "--export-once") {
+        const uint32_t dpi = argc > 5 ? uint32_t(std::atoi(argv[5])) : 300;
+        const auto format = format_named(argc > 6 ? argv[6] : "jpeg");
+        if (!export_once(bench_job(argv[2], argv[3], dpi, format))) return 1;
         auto status = tvq::read_file("/proc/self/status");
         if (!status) return 1;
         const size_t at = status->find("VmHWM:");
         if (at == std::string::npos) return 1;
         return tvq::write_file_atomic(argv[4], status->substr(at + 6, 24)).ok() ? 0 : 1;
     }
+    int rounds = 5;
+    fs::path source;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            source = a;
+        }
+    }
 
+    std::printf("%s at the start\n", tvq::bench::machine_load().c_str());
     const fs::path work =
         fs::temp_directory_path() / ("tvq-bench-export-" + std::to_string(getpid()));
     fs::create_directories(work);
-    fs::path source = argc > 1 ? fs::path(argv[1]) : work / "photo_24mp.jpg";
-    if (argc <= 1) {
+    tjhandle tjd = tjInitDecompress(), tjc = tjInitCompress();
+    if (source.empty()) {
+        source = work / "photo_24mp.jpg";
         const Child made =
             run({"bash", std::string(TVQ_BENCH_DIR) + "/make_photo_jpeg.sh", source.string()});
         if (!ok(made)) {
-            std::fprintf(stderr, "could not make the photo (needs ImageMagick); pass a JPEG\n");
-            return 1;
+            std::printf("(ImageMagick missing: a generated photo-like source)\n");
+            const std::string bytes = jpeg_of(tjc, tvq::bench::photo_like_image(6000, 4000), 92);
+            if (!tvq::write_file_atomic(source, bytes)) return 1;
         }
     }
     auto source_bytes = tvq::read_file(source);
@@ -239,52 +359,65 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", source.c_str(), source_bytes.error().c_str());
         return 1;
     }
-    tjhandle tjd = tjInitDecompress(), tjc = tjInitCompress();
-    auto decoded_source = tj_decode(tjd, *source_bytes);
-    if (!decoded_source) {
+    auto source_rgb = rgb_of_jpeg(*source_bytes);
+    if (!source_rgb) {
         std::fprintf(stderr, "not a JPEG: %s\n", source.c_str());
         return 1;
     }
-    std::printf("source %d x %d JPEG, best of %d runs\n", decoded_source->width,
-                decoded_source->height, kRuns);
 
-    // Our export.
-    const fs::path ours = work / "ours.jpg";
-    const tvq::ExportJob job = bench_job(source.string(), ours.string());
-    const double t_ours = best_of(kRuns, [&] { return export_once(job); });
-    if (t_ours < 0) return 1;
-    auto canvas = tj_decode(tjd, tvq::read_file(ours).value());
+    // 1. The benchmark job, side by side.
+    const fs::path out_jpg = work / "ours.jpg", out_pdf = work / "ours.pdf",
+                   out_tif = work / "ours.tiff";
+    const auto jpeg_job =
+        bench_job(source.string(), out_jpg.string(), 300, tvq::ExportFormat::Jpeg);
+    const auto pdf_job = bench_job(source.string(), out_pdf.string(), 300, tvq::ExportFormat::Pdf);
+    const auto tiff_job =
+        bench_job(source.string(), out_tif.string(), 300, tvq::ExportFormat::Tiff);
+    if (!export_once(jpeg_job)) return 1;
+    auto canvas = rgb_of_jpeg(tvq::read_file(out_jpg).value());
     if (!canvas) return 1;
-    const double canvas_mp = double(canvas->width) * canvas->height / 1e6;
-    std::printf("print %d x %d px (%s MP)\n\n", canvas->width, canvas->height,
-                fixed(canvas_mp, 1).c_str());
-
-    // The codec floor: decode the source, encode the same canvas.
-    const double t_floor = best_of(kRuns, [&] {
-        return tj_decode(tjd, *source_bytes).has_value() && tj_encode(tjc, *canvas, 95);
-    });
-    row("codec floor (decode source + encode canvas)", t_floor, "");
-    row("export_canvas_file to JPEG", t_ours,
-        fixed(t_ours / t_floor, 2) + "x the floor   (goal at most 1.50x)");
-
-    // libvips doing the same job.
-    const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : work;
-    const std::string v1 = (shm / "tvq_bench_1.v").string(), v2 = (shm / "tvq_bench_2.v").string();
-    const std::string vout = (work / "vips.jpg").string();
-    // The same sizes as ours: picture, wrap border and back margin at the export resolution.
-    auto sized = tvq::export_geometry(job.canvas, uint32_t(decoded_source->width),
-                                      uint32_t(decoded_source->height), 1, 1, false,
-                                      job.export_config.format);
+    const double canvas_bytes = double(canvas->samples.size());
+    auto sized = tvq::export_geometry(jpeg_job.canvas, source_rgb->width, source_rgb->height, 1, 1,
+                                      false, tvq::ExportFormat::Jpeg);
     const auto g = std::get<tvq::ExportGeometry>(sized);
-    const std::string sx = fixed(double(g.target_width) / decoded_source->width, 6);
-    const std::string sy = fixed(double(g.target_height) / decoded_source->height, 6);
-    const std::string bw = std::to_string(g.target_width + 2 * g.border);
-    const std::string bh = std::to_string(g.target_height + 2 * g.border);
-    const std::string cw = std::to_string(g.canvas_width), ch = std::to_string(g.canvas_height);
-    const std::string border = std::to_string(g.border), back = std::to_string(g.back_px);
-    const Child probe = run({"vips", "--version"});
-    if (ok(probe)) {
-        const double t_vips = best_of(kRuns, [&] {
+    std::printf("source %u x %u JPEG; print %u x %u px at %u dpi (%s MP, %s MB of samples)\n",
+                source_rgb->width, source_rgb->height, canvas->width, canvas->height, g.dpi,
+                fixed(double(canvas->width) * canvas->height / 1e6, 1).c_str(),
+                fixed(canvas_bytes / 1e6, 1).c_str());
+    std::printf("%d rounds, figures side by side\n\n", rounds);
+
+    const uint32_t strip_rows = tvq::tiff_rows_per_strip(canvas->width);
+    SideBySide side;
+    side.add("JPEG floor (TurboJPEG decode + encode, 1 thread)",
+             [&] { return tj_decode(tjd, *source_bytes) && tj_encode(tjc, *canvas, 95); });
+    side.add("export to JPEG", [&] { return export_once(jpeg_job); });
+    side.add("PDF floor (decode + libjpeg q95 encode, 1 thread)", [&] {
+        return tj_decode(tjd, *source_bytes) && tvq::encode_baseline_jpeg(*canvas, 95).ok();
+    });
+    side.add("export to PDF", [&] { return export_once(pdf_job); });
+    side.add("TIFF floor (decode + LZW with predictor, 1 thread)", [&] {
+        if (!tj_decode(tjd, *source_bytes)) return false;
+        std::vector<uint8_t> strip;
+        for (uint32_t y = 0; y < canvas->height; y += strip_rows) {
+            tvq::encode_lzw_strip(canvas->row(y), canvas->width,
+                                  std::min(strip_rows, canvas->height - y), strip);
+        }
+        return true;
+    });
+    side.add("export to TIFF (LZW)", [&] { return export_once(tiff_job); });
+    const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : work;
+    const std::string v1 = (shm / ("tvq_bench_1_" + std::to_string(getpid()) + ".v")).string();
+    const std::string v2 = (shm / ("tvq_bench_2_" + std::to_string(getpid()) + ".v")).string();
+    const bool vips = ok(run({"vips", "--version"}));
+    if (vips) {
+        const std::string sx = fixed(double(g.target_width) / source_rgb->width, 6);
+        const std::string sy = fixed(double(g.target_height) / source_rgb->height, 6);
+        const std::string bw = std::to_string(g.target_width + 2 * g.border);
+        const std::string bh = std::to_string(g.target_height + 2 * g.border);
+        const std::string cw = std::to_string(g.canvas_width), ch = std::to_string(g.canvas_height);
+        const std::string border = std::to_string(g.border), back = std::to_string(g.back_px);
+        const std::string vout = (work / "vips.jpg").string();
+        side.add("libvips, the same job (4 commands)", [=] {
             return ok(run({"vips", "resize", source.string(), v1, sx, "--vscale", sy, "--kernel",
                            "lanczos3"})) &&
                    ok(run(
@@ -292,91 +425,179 @@ int main(int argc, char** argv) {
                    ok(run({"vips", "embed", v2, v1, back, back, cw, ch, "--extend", "white"})) &&
                    ok(run({"vips", "jpegsave", v1, vout, "--Q", "95", "--subsample-mode", "on"}));
         });
-        fs::remove(v1);
-        fs::remove(v2);
-        if (t_vips > 0) {
-            row("libvips, the same job", t_vips,
-                "ours is " + fixed(t_vips / t_ours, 2) + "x as fast   (goal above 1.00x)");
-        } else {
-            std::printf("  libvips: a step failed\n");
-        }
+    }
+    if (!side.measure(rounds)) return 1;
+    fs::remove(v1);
+    fs::remove(v2);
+    side.print();
+    std::printf("\n");
+    const double jpeg_ratio = side.median_of("export to JPEG") /
+                              side.median_of("JPEG floor (TurboJPEG decode + encode, 1 thread)");
+    goal_line("JPEG export / its floor", jpeg_ratio, "<= 1.00 (moonshot 0.80)", 1.0);
+    if (vips) {
+        goal_line(
+            "JPEG export / libvips",
+            side.median_of("export to JPEG") / side.median_of("libvips, the same job (4 commands)"),
+            "<= 0.50", 0.5);
     } else {
-        std::printf("  libvips: not installed, skipped (apt-get install libvips-tools)\n");
+        std::printf(
+            "  JPEG export / libvips: vips not installed (apt-get install libvips-tools)\n");
     }
+    goal_line("PDF export / its floor",
+              side.median_of("export to PDF") /
+                  side.median_of("PDF floor (decode + libjpeg q95 encode, 1 thread)"),
+              "<= 1.00", 1.0);
+    goal_line("TIFF (LZW) export / its floor",
+              side.median_of("export to TIFF (LZW)") /
+                  side.median_of("TIFF floor (decode + LZW with predictor, 1 thread)"),
+              "<= 1.20", 1.2);
 
-    // Peak memory of the export alone.
-    const fs::path report = work / "rss.txt";
-    const Child child = run({"/proc/self/exe", "--export-once", source.string(),
-                             (work / "rss.jpg").string(), report.string()});
-    uint64_t hwm_kb = 0;
-    if (auto text = tvq::read_file(report); ok(child) && text) {
-        const size_t digit = text->find_first_of("0123456789");
-        const size_t end = std::min(text->find_first_not_of("0123456789", digit), text->size());
-        if (digit != std::string::npos) {
-            std::from_chars(text->data() + digit, text->data() + end, hwm_kb);
+    // 2. and 3. A 12000 x 8000 source: peak memory at 150 dpi, growth over 150 / 200 / 300 dpi.
+    const uint64_t peak = peak_memory_of_export(work, source.string(), 300);
+    std::printf("\nPeak resident memory of one export (a fresh process each)\n");
+    goal_line("benchmark job: peak / canvas bytes (" + fixed(double(peak) / 1e6, 1) + " MB)",
+              double(peak) / canvas_bytes, "<= 1.50", 1.5);
+    const fs::path big = work / "photo_96mp.jpg";
+    {
+        const std::string bytes = jpeg_of(tjc, tvq::bench::photo_like_image(12000, 8000), 92);
+        if (!tvq::write_file_atomic(big, bytes)) return 1;
+    }
+    struct Growth {
+        uint32_t dpi;
+        double mp, canvas_mb, seconds, peak_mb;
+    };
+    std::vector<Growth> growth;
+    for (uint32_t dpi : {150u, 200u, 300u}) {
+        const fs::path out = work / ("big_" + std::to_string(dpi) + ".jpg");
+        const auto job = bench_job(big.string(), out.string(), dpi, tvq::ExportFormat::Jpeg);
+        std::vector<double> t;
+        for (int r = 0; r < std::max(1, rounds / 2); ++r) {
+            const auto t0 = Clock::now();
+            if (!export_once(job)) return 1;
+            t.push_back(seconds_since(t0));
         }
+        auto s =
+            tvq::export_geometry(job.canvas, 12000, 8000, 1, 1, false, tvq::ExportFormat::Jpeg);
+        const auto gg = std::get<tvq::ExportGeometry>(s);
+        const double pixels = double(gg.canvas_width) * gg.canvas_height;
+        const uint64_t p = peak_memory_of_export(work, big.string(), dpi);
+        growth.push_back({dpi, pixels / 1e6, pixels * 3 / 1e6, median(t), double(p) / 1e6});
+        fs::remove(out);
     }
-    if (hwm_kb > 0) {
-        const double canvas_bytes = double(canvas->width) * canvas->height * 3;
-        const double rss = double(hwm_kb) * 1024;
-        std::printf("\n  %-46s %9s MB   %sx the canvas (%s MB)   (goal at most 3.00x)\n",
-                    "peak resident memory of one export", fixed(rss / 1e6, 1).c_str(),
-                    fixed(rss / canvas_bytes, 2).c_str(), fixed(canvas_bytes / 1e6, 1).c_str());
+    goal_line(
+        "96-MP source at 150 dpi: peak / canvas bytes (" + fixed(growth[0].peak_mb, 1) + " MB)",
+        growth[0].peak_mb / growth[0].canvas_mb, "<= 2.50", 2.5);
+    std::printf("\nGrowth with the output, 12000 x 8000 source (median of %d)\n",
+                std::max(1, rounds / 2));
+    std::printf("  %5s %9s %11s %9s %10s %10s %11s\n", "dpi", "print MP", "canvas MB", "ms",
+                "ms per MP", "peak MB", "peak/canvas");
+    for (const auto& r : growth) {
+        std::printf("  %5u %9s %11s %9s %10s %10s %11s\n", r.dpi, fixed(r.mp, 1).c_str(),
+                    fixed(r.canvas_mb, 1).c_str(), fixed(r.seconds * 1000, 0).c_str(),
+                    fixed(r.seconds * 1000 / r.mp, 1).c_str(), fixed(r.peak_mb, 1).c_str(),
+                    fixed(r.peak_mb / r.canvas_mb, 2).c_str());
     }
+    fs::remove(big);
 
-    // Batch throughput: 16 copies of a 12-MP JPEG.
-    auto full = tvq::open_full_image(source.string());
-    if (!full) return 1;
-    const tvq::RgbImage twelve =
-        tvq::resize_exact(tvq::to_rgb(std::move(full).value()), 4243, 2828);
-    Rgb8 small{int(twelve.width), int(twelve.height),
-               std::vector<unsigned char>(twelve.samples.begin(), twelve.samples.end())};
-    unsigned char* jpeg = nullptr;
-    unsigned long jpeg_size = 0;
-    tjCompress2(tjc, small.pixels.data(), small.width, small.width * 3, small.height, TJPF_RGB,
-                &jpeg, &jpeg_size, TJSAMP_420, 92, 0);
-    const std::string copy(reinterpret_cast<char*>(jpeg), jpeg_size);
-    tjFree(jpeg);
-    const fs::path in = work / "batch_in";
+    // 4. The batch: 16 copies of a 12-MP JPEG.
+    const tvq::RgbImage twelve = tvq::resize_exact(*source_rgb, 4243, 2828);
+    const std::string copy = jpeg_of(tjc, twelve, 92);
+    const fs::path in = work / "batch_in", batch_out = work / "batch_out";
     fs::create_directories(in);
+    fs::create_directories(batch_out);
+    std::vector<fs::path> inputs;
+    for (int i = 0; i < kBatchCopies; ++i) {
+        inputs.push_back(in / ("copy_" + std::to_string(i) + ".jpg"));
+        if (!tvq::write_file_atomic(inputs.back(), copy)) return 1;
+    }
     const unsigned threads = tvq::batch_thread_count(tvq::available_processors());
-    const int most = std::max<int>(kBatchCopies, int(2 * threads));
-    for (int i = 0; i < most; ++i) {
-        if (!tvq::write_file_atomic(in / ("copy_" + std::to_string(i) + ".jpg"), copy).ok()) {
+    auto one_at_a_time = [&](bool one_thread) {
+        const auto t0 = Clock::now();
+        for (const auto& input : inputs) {
+            const auto job = bench_job(input.string(), (work / "single.jpg").string(), 300,
+                                       tvq::ExportFormat::Jpeg);
+            bool done = false;
+            if (one_thread) {
+                tbb::task_arena arena(1);
+                arena.execute([&] { done = export_once(job); });
+            } else {
+                done = export_once(job);
+            }
+            if (!done) return -1.0;
+        }
+        return seconds_since(t0);
+    };
+    BenchContext ctx(work / "home");
+    const nlohmann::json args = batch_args(inputs, batch_out);
+    std::vector<double> serial_one, serial_all, batch;
+    const int batch_rounds = std::max(1, rounds / 2);
+    for (int r = 0; r < batch_rounds; ++r) {
+        serial_one.push_back(one_at_a_time(true));
+        serial_all.push_back(one_at_a_time(false));
+        const auto t0 = Clock::now();
+        const std::string answer = call_and_wait(ctx, "batch_process", args);
+        if (answer.rfind("ok:", 0) != 0) {
+            std::printf("  batch failed: %s\n", answer.c_str());
             return 1;
         }
+        batch.push_back(seconds_since(t0));
     }
-    tvq::ExportJob one = bench_job((in / "copy_0.jpg").string(), (work / "single.jpg").string());
-    const double t_single = best_of(kRuns, [&] { return export_once(one); });
-    std::printf("\n  %-46s %9s ms\n", "one 12-MP job", fixed(t_single * 1000, 1).c_str());
-    BenchContext ctx(work / "home");
-    // 16 copies as asked, and twice the pool's threads, where whole waves of jobs fill it.
-    for (int copies : {kBatchCopies, int(2 * threads)}) {
-        const fs::path out = work / ("batch_out_" + std::to_string(copies));
-        fs::create_directories(out);
-        nlohmann::json args = batch_args(in, out, copies);
-        std::string answer;
-        const double t_batch = best_of(2, [&] {
-            answer = call_and_wait(ctx, "batch_process", args);
-            return answer.rfind("ok:", 0) == 0;
-        });
-        if (t_batch < 0) {
-            std::printf("  batch failed: %s\n", answer.c_str());
-            continue;
-        }
-        // Jobs run whole on one thread: ceil(copies / threads) waves bound the speed-up.
-        const int waves = (copies + int(threads) - 1) / int(threads);
-        const double bound = double(copies) / (waves * double(threads));
-        const double speedup = t_single * copies / t_batch;
-        const std::string name = "batch of " + std::to_string(copies) + " copies";
-        std::printf(
-            "  %-46s %9s ms   %sx the single-job rate on %u threads = %s per thread"
-            "   (goal at least 0.60; whole jobs allow at most %s)\n",
-            name.c_str(), fixed(t_batch * 1000, 1).c_str(), fixed(speedup, 2).c_str(), threads,
-            fixed(speedup / threads, 2).c_str(), fixed(bound, 2).c_str());
+    const double t_one = median(serial_one), t_all = median(serial_all), t_batch = median(batch);
+    std::printf("\nBatch of %d x 12-MP JPEGs on %u worker threads (median of %d)\n", kBatchCopies,
+                threads, batch_rounds);
+    std::printf("  %-52s %9s ms\n", "one job at a time, each on one thread",
+                fixed(t_one * 1000, 0).c_str());
+    std::printf("  %-52s %9s ms\n", "one job at a time, each with the whole machine",
+                fixed(t_all * 1000, 0).c_str());
+    std::printf("  %-52s %9s ms\n", "batch_process", fixed(t_batch * 1000, 0).c_str());
+    const double per_thread = t_one / t_batch / threads;
+    std::printf("  %-60s %7s   goal %-24s %s\n", "speed-up per worker thread (over one thread)",
+                fixed(per_thread, 2).c_str(), ">= 0.75", per_thread >= 0.75 ? "met" : "NOT met");
+    std::printf("  %-52s %7s   (%s x one job at a time with the whole machine)\n",
+                "speed-up per worker thread (over whole-machine jobs)",
+                fixed(t_all / t_batch / threads, 2).c_str(), fixed(t_all / t_batch, 2).c_str());
+
+    // 5. The print-preview update from the page's source preview.
+    auto preview_url = tvq::make_source_preview(source.string());
+    if (!preview_url) return 1;
+    tvq::CanvasPreviewRequest request;
+    request.image_path = source.string();
+    request.config = bench_canvas(300);
+    request.markers = tvq::default_preview_marker_config();
+    request.label = tvq::default_edge_label_config();
+    request.label.enabled = true;
+    request.file_name = source.filename().string();
+    request.source_preview = *preview_url;
+    request.orig_width = source_rgb->width;
+    request.orig_height = source_rgb->height;
+    auto rendered = tvq::render_canvas_preview(request);
+    if (!rendered) {
+        std::fprintf(stderr, "%s\n", rendered.error().c_str());
+        return 1;
     }
+    const std::string_view url = rendered->preview_data_url;
+    const auto sheet_jpeg = tvq::base64_decode(url.substr(url.find(',') + 1));
+    const auto sheet = rgb_of_jpeg(std::string(sheet_jpeg->begin(), sheet_jpeg->end()));
+    const std::string_view purl = *preview_url;
+    const auto preview_bytes = tvq::base64_decode(purl.substr(purl.find(',') + 1)).value();
+    const std::string preview_jpeg(preview_bytes.begin(), preview_bytes.end());
+    SideBySide preview;
+    preview.add("preview floor (decode preview + encode sheet, 1 thread)",
+                [&] { return tj_decode(tjd, preview_jpeg) && tj_encode(tjc, *sheet, 80); });
+    preview.add("prepare_canvas render from the source preview",
+                [&] { return tvq::render_canvas_preview(request).ok(); });
+    if (!preview.measure(rounds * 4)) return 1;
+    std::printf("\nPrint preview: %u x %u sheet from the %s-byte source preview\n", sheet->width,
+                sheet->height, std::to_string(preview_jpeg.size()).c_str());
+    preview.print();
+    goal_line("preview update / its floor",
+              preview.median_of("prepare_canvas render from the source preview") /
+                  preview.median_of("preview floor (decode preview + encode sheet, 1 thread)"),
+              "<= 1.50", 1.5);
+
     tjDestroy(tjd);
     tjDestroy(tjc);
     fs::remove_all(work);
+    std::printf("\n%s at the end\n", tvq::bench::machine_load().c_str());
     return 0;
 }
