@@ -122,16 +122,46 @@ Result<ImageSize> read_image_size_bytes(std::span<const uint8_t> bytes) {
     return stream_image_size(f, *format);
 }
 
-Result<DecodedImage> open_full_image(std::string_view path) {
+std::optional<std::span<const uint8_t>> SourceFile::data() const {
+    if (!bytes) return std::nullopt;
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+}
+
+SourceFile read_source_file(std::string_view path) {
+    SourceFile source;
+    source.path = std::string(path);
     const auto ext = path_extension_lower(path);
     if (ext && (*ext == "jpg" || *ext == "jpeg")) {
-        if (auto bytes = read_file(std::string(path), kMaxImageFileBytes)) {
-            auto img = decode_jpeg_turbo(
-                {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, 1);
-            if (img) return img;
+        // A file that cannot be read is left to the codec's branch, which names the cause.
+        if (auto bytes = read_file(source.path, kMaxImageFileBytes)) {
+            source.bytes = std::move(bytes).value();
         }
     }
-    return decode_image_file(path);
+    return source;
+}
+
+std::optional<ImageSize> source_header_size(const SourceFile& source) {
+    const auto data = source.data();
+    if (!data) return std::nullopt;
+    auto size = read_jpeg_header(*data);
+    if (!size) return std::nullopt;
+    return *size;
+}
+
+Result<DecodedImage> open_source_image(const SourceFile& source, int denominator) {
+    if (const auto data = source.data()) {
+        auto img = decode_jpeg_turbo(*data, denominator);
+        if (img) return img;
+        // The codec's branch reads the same bytes, by the name's format.
+        const auto ext = path_extension_lower(source.path);
+        const auto format = ext ? format_from_extension(*ext) : std::nullopt;
+        if (format) return decode_from_memory(*data, *format);
+    }
+    return decode_image_file(source.path);
+}
+
+Result<DecodedImage> open_full_image(std::string_view path) {
+    return open_source_image(read_source_file(path));
 }
 
 }  // namespace tvq

@@ -35,6 +35,25 @@ std::optional<ImageFormat> format_from_content(std::span<const uint8_t> leading)
 // without a prefix of its own.
 Result<DecodedImage> open_full_image(std::string_view path);
 
+// A source photograph read once for every step that needs its bytes. A JPEG name is read whole
+// here, as its decoder and its colour-profile search both need; other formats are read by their
+// decoders themselves (`bytes` empty).
+struct SourceFile {
+    std::string path;
+    std::optional<std::string> bytes;
+
+    std::optional<std::span<const uint8_t>> data() const;
+};
+SourceFile read_source_file(std::string_view path);
+
+// The header's pixel size of a source read whole, or none (then only the decode tells).
+std::optional<ImageSize> source_header_size(const SourceFile& source);
+
+// open_full_image of a source already read: the same pixels and error texts. The TurboJPEG
+// branch decodes at 1/denominator (1, 2, 4 or 8: ceil(W / d) x ceil(H / d) pixels); the codec's
+// branch, which takes over when TurboJPEG refuses the file, always at full size.
+Result<DecodedImage> open_source_image(const SourceFile& source, int denominator = 1);
+
 // The codec alone: the decoder picked from the path's extension (none or an unknown one fails
 // with the codec's text), the limit of kDecodeLimitBytes, the file read through 8 KiB buffers.
 Result<DecodedImage> decode_image_file(std::string_view path);

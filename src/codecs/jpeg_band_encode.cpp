@@ -10,6 +10,7 @@
 #include "codecs/jpeg.h"
 #include "codecs/jpeg_bands.h"
 #include "codecs/jpeg_layout.h"
+#include "utils/atomic_file.h"
 
 namespace tvq {
 namespace {
@@ -74,8 +75,8 @@ Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSetting
                 const uint32_t height = std::min(rows, image.height - first);
                 // A photograph at high quality takes about half a byte a pixel.
                 const size_t capacity = size_t(image.width) * height / 2 + 4096;
-                encoded[k] =
-                    encode_jpeg_rows(rows_of(image, first, height), band_settings, capacity);
+                encoded[k] = encode_jpeg_rows(region_view(image, 0, first, image.width, height),
+                                              band_settings, capacity);
             }
         },
         tbb::simple_partitioner());
@@ -106,19 +107,25 @@ Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSetting
     return out;
 }
 
-Result<std::vector<uint8_t>> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
-                                               std::optional<std::span<const uint8_t>> icc) {
+Result<BandedJpeg> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
+                                     std::optional<std::span<const uint8_t>> icc) {
     if (auto checked = check_jpeg_quality(quality); !checked) return checked.failure();
     auto banded = encode_jpeg_in_bands(image, turbojpeg_settings(quality));
     if (!banded) return Failure{"turbojpeg compress failed: " + banded.error()};
-    // Only the header changes: the bands are copied once, into the file's own buffer.
     set_jfif_density(banded->header, dpi);
     if (icc) banded->header = embed_icc_profile(banded->header, *icc);
-    try {
-        return banded->joined();
-    } catch (const std::bad_alloc&) {
-        return Failure{"turbojpeg compress failed: Insufficient memory"};
+    return banded;
+}
+
+Status write_banded_jpeg(const std::filesystem::path& path, const BandedJpeg& jpeg) {
+    auto file = AtomicFile::create(path);
+    if (!file) return file.failure();
+    if (auto w = file->write(jpeg.header.data(), jpeg.header.size()); !w) return w;
+    for (const auto& band : jpeg.bands) {
+        const auto piece = band.piece();
+        if (auto w = file->write(piece.data(), piece.size()); !w) return w;
     }
+    return file->commit();
 }
 
 }  // namespace tvq

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
@@ -54,9 +55,14 @@ Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSetting
 
 // The JPEG print file: `image` encoded in bands with TurboJPEG's settings at `quality` (pixel
 // for pixel what encode_jpeg gives), `dpi` recorded in the JFIF segment and the colour profile,
-// when there is one, embedded ahead of it. Failures as encode_jpeg's.
-Result<std::vector<uint8_t>> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
-                                               std::optional<std::span<const uint8_t>> icc);
+// when there is one, embedded ahead of it; only the header is edited, the bands stay as they
+// were written. Failures as encode_jpeg's.
+Result<BandedJpeg> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
+                                     std::optional<std::span<const uint8_t>> icc);
+
+// Writes the file in place of `path`, atomically: the header and then each band straight from
+// where it was encoded, with no joined copy. Failures are the atomic writer's.
+Status write_banded_jpeg(const std::filesystem::path& path, const BandedJpeg& jpeg);
 
 // Decodes the JPEG at 1/denominator scale (1, 2, 4 or 8) into `out`, `width` x `height` RGB
 // pixels without row padding (the scaled size of the frame, rounded up), band by band on the

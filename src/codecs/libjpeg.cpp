@@ -70,7 +70,7 @@ struct Encoder {
 
 // Returns false with `enc.err.message` set on failure. No C++ object with a destructor is
 // created between setjmp and the last libjpeg call.
-bool run_encoder(Encoder& enc, const RgbRows& rows, const JpegSettings& settings) {
+bool run_encoder(Encoder& enc, const RgbView& rows, const JpegSettings& settings) {
     enc.cinfo.err = install_libjpeg_errors(enc.err);
     if (setjmp(enc.err.jump)) return false;
 
@@ -99,7 +99,7 @@ bool run_encoder(Encoder& enc, const RgbRows& rows, const JpegSettings& settings
         const JDIMENSION first = enc.cinfo.next_scanline;
         const JDIMENSION count = std::min<JDIMENSION>(kBatch, enc.cinfo.image_height - first);
         for (JDIMENSION i = 0; i < count; ++i) {
-            batch[i] = const_cast<JSAMPROW>(rows.data + size_t(first + i) * rows.stride);
+            batch[i] = const_cast<JSAMPROW>(rows.row(first + i));
         }
         jpeg_write_scanlines(&enc.cinfo, batch, count);
     }
@@ -199,11 +199,6 @@ bool jpeg_decode_rows(JpegState& s) {
 
 }  // namespace
 
-RgbRows rows_of(const RgbImage& image, uint32_t first_row, uint32_t row_count) {
-    return RgbRows{image.samples.data() + size_t(first_row) * image.stride(), image.stride(),
-                   image.width, row_count};
-}
-
 JpegSettings turbojpeg_settings(int quality) {
     JpegSettings s;
     s.quality = quality;
@@ -211,14 +206,14 @@ JpegSettings turbojpeg_settings(int quality) {
     return s;
 }
 
-Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbRows& rows, const JpegSettings& settings,
+Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbView& rows, const JpegSettings& settings,
                                               size_t initial_capacity) {
     if (settings.quality < 1 || settings.quality > 100) {
         return Failure{"JPEG quality must be from 1 to 100"};
     }
     // An empty image is left to libjpeg, whose message names the fault.
     if (rows.width != 0 && rows.height != 0 &&
-        (rows.data == nullptr || rows.stride < size_t(rows.width) * 3)) {
+        (rows.data == nullptr || rows.pitch < rows.stride())) {
         return Failure{"Image buffer does not match its size"};
     }
     Encoder enc;
@@ -238,7 +233,7 @@ Result<std::vector<uint8_t>> encode_baseline_jpeg(const RgbImage& image, int qua
     }
     JpegSettings settings;
     settings.quality = quality;
-    return encode_jpeg_rows(rows_of(image, 0, image.height), settings, initial_capacity);
+    return encode_jpeg_rows(image, settings, initial_capacity);
 }
 
 Result<DecodedImage> decode_jpeg_codec(FILE* f) {

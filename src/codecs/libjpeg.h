@@ -16,16 +16,6 @@ namespace tvq {
 Result<std::vector<uint8_t>> encode_baseline_jpeg(const RgbImage& image, int quality,
                                                   size_t initial_capacity = 0);
 
-// Rows of 8-bit RGB pixels somewhere in memory: `height` rows of `width` pixels, `stride`
-// bytes apart.
-struct RgbRows {
-    const uint8_t* data = nullptr;
-    size_t stride = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-RgbRows rows_of(const RgbImage& image, uint32_t first_row, uint32_t row_count);
-
 // The choices a baseline 4:2:0 encode leaves open.
 struct JpegSettings {
     int quality = 95;  // 1..100
@@ -38,9 +28,9 @@ struct JpegSettings {
 // Exactly what TurboJPEG's tjCompress2 does at `quality` with 4:2:0 chroma and no flags.
 JpegSettings turbojpeg_settings(int quality);
 
-// Encodes the rows as one baseline JPEG with `settings`. With the settings of
+// Encodes the pixels as one baseline JPEG with `settings`. With the settings of
 // turbojpeg_settings the bytes are tjCompress2's; with the defaults, encode_baseline_jpeg's.
-Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbRows& rows, const JpegSettings& settings,
+Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbView& rows, const JpegSettings& settings,
                                               size_t initial_capacity = 0);
 
 }  // namespace tvq

@@ -182,9 +182,27 @@ std::optional<IccProfile> extract_icc_profile(const std::filesystem::path& sourc
     }
 }
 
-std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source) {
+namespace {
+
+// extract_icc_profile from the file's bytes at hand, where its format is searched in memory.
+std::optional<IccProfile> extract_from(const std::filesystem::path& source,
+                                       std::optional<std::span<const uint8_t>> file) {
+    if (!file) return extract_icc_profile(source);
+    try {
+        const std::string ext = path_extension_lower(source.native()).value_or("");
+        const std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
+        if (ext == "jpg" || ext == "jpeg") return profile_from_jpeg(text);
+        if (ext == "png") return profile_from_png(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return extract_icc_profile(source);
+}
+
+std::optional<IccProfile> cached_profile(const std::filesystem::path& source,
+                                         std::optional<std::span<const uint8_t>> file) {
     struct stat st {};
-    if (::stat(source.c_str(), &st) != 0) return extract_icc_profile(source);
+    if (::stat(source.c_str(), &st) != 0) return extract_from(source, file);
     const std::string& key = source.native();
     Cache& c = cache();
     try {
@@ -196,9 +214,11 @@ std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source
             return it->second.profile;
         }
     } catch (const std::exception&) {
-        return extract_icc_profile(source);
+        return extract_from(source, file);
     }
-    auto profile = extract_icc_profile(source);
+    auto profile = extract_from(source, file);
+    // Bytes of another length were read before the file changed: not what the file now holds.
+    if (file && uint64_t(st.st_size) != file->size()) return profile;
     try {
         std::lock_guard lock(c.mutex);
         c.entries.insert_or_assign(key, CacheEntry{profile, st.st_size, st.st_mtim});
@@ -206,6 +226,21 @@ std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source
         // Not cached: the next request searches the file again.
     }
     return profile;
+}
+
+}  // namespace
+
+std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source) {
+    return cached_profile(source, std::nullopt);
+}
+
+std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source,
+                                             std::span<const uint8_t> file) {
+    return cached_profile(source, file);
+}
+
+std::optional<IccProfile> source_icc_profile(const SourceFile& source) {
+    return cached_profile(source.path, source.data());
 }
 
 std::span<const uint8_t> builtin_srgb_profile() {

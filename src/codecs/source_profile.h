@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "codecs/image_decode.h"
+
 namespace tvq {
 
 using IccProfile = std::vector<uint8_t>;
@@ -18,6 +20,14 @@ std::optional<IccProfile> extract_icc_profile(const std::filesystem::path& sourc
 // against the file's size and modification time, so repeated requests for an unchanged file
 // cost one stat. Safe to call from any thread.
 std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source);
+
+// The same for a source whose whole file is at hand (as read once for its decoder): a request
+// the cache cannot answer searches `file` instead of reading the file again, and the answer is
+// kept only when `file` is as long as the file on disk.
+std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source,
+                                             std::span<const uint8_t> file);
+// The profile of a source read once: from its bytes where it was read whole.
+std::optional<IccProfile> source_icc_profile(const SourceFile& source);
 
 // The standard 3,144-byte "sRGB IEC61966-2.1" display profile, byte for byte.
 std::span<const uint8_t> builtin_srgb_profile();

@@ -53,16 +53,14 @@ Status write_pattern(const CalibrationSheet& sheet, const std::string& output_pa
     const uint32_t height_px = px(sheet.height_mm, sheet.dpi);
     if (Status fits = check_sheet_size(width_px, height_px); !fits) return fits;
 
-    std::vector<uint8_t> bytes;
+    Result<BandedJpeg> encoded = Failure{""};
     {
         const RgbImage image = render_calibration_sheet(sheet);
-        auto encoded =
+        encoded =
             encode_print_jpeg(image, kCalibrationPatternQuality, sheet.dpi, builtin_srgb_profile());
-        if (!encoded) return encode_failure(encoded.error());
-        bytes = std::move(encoded).value();
     }
-    Status written = write_file_atomic(
-        output_path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!encoded) return encode_failure(encoded.error());
+    Status written = write_banded_jpeg(output_path, *encoded);
     if (!written) return Failure{"Failed to save pattern: " + written.error()};
     return ok_status();
 }

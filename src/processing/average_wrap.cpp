@@ -6,7 +6,7 @@ namespace tvq {
 namespace {
 
 // Average of the pixels in columns x0..x1-1 and rows y0..y1-1, each channel rounded down.
-Rgb strip_average(const RgbImage& image, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+Rgb strip_average(RgbView image, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
     uint64_t sum[3] = {0, 0, 0};
     for (uint32_t y = y0; y < y1; ++y) {
         const uint8_t* p = image.at(x0, y);
@@ -22,7 +22,7 @@ Rgb strip_average(const RgbImage& image, uint32_t x0, uint32_t x1, uint32_t y0, 
 
 }  // namespace
 
-void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border) {
+void average_wrap_into(const WrapTarget& target, RgbView image, uint32_t border) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
     wrap_detail::require_fits("average_wrap_into", target, w, h, m);
@@ -41,7 +41,7 @@ void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t
     const uint8_t right_rgb[3] = {right.r, right.g, right.b};
     const uint8_t top_rgb[3] = {top.r, top.g, top.b};
     const uint8_t bottom_rgb[3] = {bottom.r, bottom.g, bottom.b};
-    for (uint64_t y = 0; y < uint64_t(h) + 2 * m; ++y) {
+    wrap_detail::for_rows(uint64_t(h) + 2 * m, [&](uint64_t y) {
         uint8_t* row = wrap_detail::region_row(target, y);
         uint8_t* middle = row + size_t(m) * 3;
         uint8_t* end = middle + image.stride();
@@ -51,10 +51,10 @@ void average_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t
         } else if (y >= uint64_t(m) + h) {
             wrap_detail::fill_pixels(middle, w, bottom_rgb);
         } else {
-            std::memcpy(middle, image.row(uint32_t(y - m)), image.stride());
+            wrap_detail::place_row(middle, image.row(uint32_t(y - m)), image.stride());
         }
         wrap_detail::fill_pixels(end, m, y >= m && y < uint64_t(m) + h ? right_rgb : corner);
-    }
+    });
 }
 
 RgbImage average_wrap(const RgbImage& image, uint32_t border) {

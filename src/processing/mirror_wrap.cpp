@@ -16,7 +16,7 @@ inline uint8_t blend(uint8_t outer, uint8_t inner, float t) {
 void feather_seams(const WrapTarget& target, uint32_t w, uint32_t h, uint32_t m, uint32_t g) {
     const uint64_t out_w = uint64_t(w) + 2 * m;
     const uint64_t out_h = uint64_t(h) + 2 * m;
-    for (uint64_t y = 0; y < out_h; ++y) {
+    wrap_detail::for_rows(out_h, [&](uint64_t y) {
         uint8_t* row = wrap_detail::region_row(target, y);
         for (uint32_t k = 0; k < g; ++k) {
             const float t = (float(k) + 0.5f) / float(g);
@@ -30,45 +30,48 @@ void feather_seams(const WrapTarget& target, uint32_t w, uint32_t h, uint32_t m,
             const uint8_t* inner = row + (size_t(w) + m - 1 - k) * 3;
             for (int c = 0; c < 3; ++c) outer[c] = blend(outer[c], inner[c], t);
         }
-    }
+    });
     const size_t row_bytes = size_t(out_w) * 3;
     auto blend_rows = [&](uint64_t outer_y, uint64_t inner_y, float t) {
         uint8_t* outer = wrap_detail::region_row(target, outer_y);
         const uint8_t* inner = wrap_detail::region_row(target, inner_y);
         for (size_t i = 0; i < row_bytes; ++i) outer[i] = blend(outer[i], inner[i], t);
     };
-    for (uint32_t k = 0; k < g; ++k) {
-        blend_rows(m - 1 - k, m + k, (float(k) + 0.5f) / float(g));
-    }
-    for (uint32_t k = 0; k < g; ++k) {
-        blend_rows(uint64_t(h) + m + k, uint64_t(h) + m - 1 - k, (float(k) + 0.5f) / float(g));
-    }
+    // Outer rows of the top and bottom seams, each blended with an inner row it never writes.
+    wrap_detail::for_rows(2 * uint64_t(g), [&](uint64_t i) {
+        const uint32_t k = uint32_t(i % g);
+        const float t = (float(k) + 0.5f) / float(g);
+        if (i < g) {
+            blend_rows(m - 1 - k, m + k, t);
+        } else {
+            blend_rows(uint64_t(h) + m + k, uint64_t(h) + m - 1 - k, t);
+        }
+    });
 }
 
 }  // namespace
 
-void mirror_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border,
-                      uint32_t feather) {
+void mirror_wrap_into(const WrapTarget& target, RgbView image, uint32_t border, uint32_t feather) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
     wrap_detail::require_fits("mirror_wrap_into", target, w, h, m);
-    for (uint32_t y = 0; y < h; ++y) {
+    wrap_detail::for_rows(h, [&](uint64_t y) {
         uint8_t* row = wrap_detail::region_row(target, uint64_t(m) + y);
-        const uint8_t* src = image.row(y);
-        if (w != 0) std::memcpy(row + size_t(m) * 3, src, image.stride());
+        const uint8_t* src = image.row(uint32_t(y));
+        wrap_detail::place_row(row + size_t(m) * 3, src, image.stride());
         for (uint32_t x = 0; x < m; ++x) {
             std::memcpy(row + size_t(x) * 3, src + (size_t(m) - 1 - x) * 3, 3);
             std::memcpy(row + (size_t(w) + m + x) * 3, src + (size_t(w) - 1 - x) * 3, 3);
         }
-    }
+    });
     if (m == 0) return;
     const size_t row_bytes = (size_t(w) + 2 * size_t(m)) * 3;
-    for (uint32_t y = 0; y < m; ++y) {
+    wrap_detail::for_rows(m, [&](uint64_t y) {
         std::memcpy(wrap_detail::region_row(target, y),
                     wrap_detail::region_row(target, 2 * uint64_t(m) - 1 - y), row_bytes);
         std::memcpy(wrap_detail::region_row(target, uint64_t(h) + m + y),
                     wrap_detail::region_row(target, uint64_t(h) + m - 1 - y), row_bytes);
-    }
+    });
     const uint32_t g = std::min(feather, m);
     if (g > 0) feather_seams(target, w, h, m, g);
 }

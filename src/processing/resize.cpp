@@ -135,8 +135,11 @@ HWY_AFTER_NAMESPACE();
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -179,8 +182,46 @@ struct AxisWeights {
     std::vector<int32_t> pair_weights;
 };
 
-AxisWeights axis_weights(uint32_t in, uint32_t out, ResampleFilter filter) {
-    const double scale = double(in) / double(out);
+// One axis of a source region: `size` source pixels from `begin` (both in source pixels, the
+// begin possibly fractional) of an axis `extent` pixels long.
+struct AxisRegion {
+    double begin = 0;
+    double size = 0;
+    uint32_t extent = 0;
+};
+
+// The pixels whose centres lie inside the region, as [first, first + count).
+struct Window {
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+Window window_of(const AxisRegion& r) {
+    // Positions count from the whole pixel at the region's start, so that a region of whole
+    // pixels computes exactly as the same pixels cut out would.
+    const double base = std::floor(r.begin);
+    const double f = r.begin - base;
+    const double lo = std::max(0.0, std::ceil(f - 0.5));
+    const double hi = std::min(double(r.extent) - base, std::floor(f + r.size - 0.5) + 1.0);
+    Window w;
+    if (hi > lo) {
+        w.first = uint32_t(base + lo);
+        w.count = uint32_t(hi - lo);
+    } else {
+        // Narrower than a pixel and between two centres: the pixel under its middle.
+        const double middle = std::floor(r.begin + r.size / 2);
+        w.first = uint32_t(std::clamp(middle, 0.0, double(std::max(r.extent, 1u) - 1)));
+        w.count = 1;
+    }
+    return w;
+}
+
+AxisWeights axis_weights(const AxisRegion& region, uint32_t out, ResampleFilter filter) {
+    const Window window = window_of(region);
+    const uint32_t in = window.count;
+    // The window's first pixel is index 0 below; `f` is where the region starts relative to it.
+    const double f = region.begin - double(window.first);
+    const double scale = region.size / double(out);
     const double widen = std::max(scale, 1.0);
     const double radius = filter == ResampleFilter::Lanczos3   ? 3.0
                           : filter == ResampleFilter::Triangle ? 1.0
@@ -194,7 +235,7 @@ AxisWeights axis_weights(uint32_t in, uint32_t out, ResampleFilter filter) {
     std::vector<Span> spans(out);
     uint32_t taps = 1;
     for (uint32_t o = 0; o < out; ++o) {
-        const double center = (o + 0.5) * scale;
+        const double center = f + (o + 0.5) * scale;
         const int64_t lo = std::max<int64_t>(0, int64_t(std::floor(center - support)));
         const int64_t hi = std::min<int64_t>(in, int64_t(std::ceil(center + support)) + 1);
         Span& span = spans[o];
@@ -204,8 +245,8 @@ AxisWeights axis_weights(uint32_t in, uint32_t out, ResampleFilter filter) {
             double w;
             if (filter == ResampleFilter::AreaAverage) {
                 // The part of the output pixel [o * scale, (o + 1) * scale) that pixel i covers.
-                w = std::max(
-                    0.0, std::min<double>(i + 1, (o + 1) * scale) - std::max<double>(i, o * scale));
+                w = std::max(0.0, std::min<double>(i + 1 - f, (o + 1) * scale) -
+                                      std::max<double>(i - f, o * scale));
             } else {
                 const double t = (double(i) + 0.5 - center) / widen;
                 w = filter == ResampleFilter::Lanczos3 ? lanczos3(t) : triangle(t);
@@ -219,7 +260,7 @@ AxisWeights axis_weights(uint32_t in, uint32_t out, ResampleFilter filter) {
         while (b > a && span.w[b - 1] == 0.0) --b;
         if (a == b || sum == 0.0) {
             // No source pixel under the kernel (cannot happen for sane sizes): take the nearest.
-            span.first = uint32_t(std::min<int64_t>(in - 1, int64_t(center)));
+            span.first = uint32_t(std::clamp<int64_t>(int64_t(center), 0, int64_t(in) - 1));
             span.w.assign(1, 1.0);
             sum = 1.0;
         } else {
@@ -240,7 +281,7 @@ AxisWeights axis_weights(uint32_t in, uint32_t out, ResampleFilter filter) {
         // Keep the fixed-size window inside the source; the weights move along with it.
         const uint32_t first = std::min(span.first, in - taps);
         const uint32_t offset = span.first - first;
-        axis.start[o] = first;
+        axis.start[o] = window.first + first;
         int32_t* w = axis.weights.data() + size_t(o) * taps;
         // Each weight is the step of the rounded running sum, so rounding errors do not pile
         // up across a wide kernel: a strong reduction has thousands of weights near one unit,
@@ -271,32 +312,52 @@ AxisWeights axis_weights(uint32_t in, uint32_t out, ResampleFilter filter) {
     return axis;
 }
 
-// Splits `rows` output rows into bands for the pool; small images stay on one thread.
+// Whether an axis of the region maps whole source pixels one to one onto the output.
+bool is_copy(const AxisRegion& r, uint32_t out) {
+    return r.begin == std::floor(r.begin) && r.size == double(out) &&
+           r.begin + r.size <= double(r.extent);
+}
+
+// Splits `rows` output rows into bands, a few per thread so that the last ones finish
+// together; small images stay on one thread.
 size_t band_count(uint32_t rows, uint64_t work, unsigned max_threads) {
     const unsigned threads =
         max_threads ? max_threads : unsigned(tbb::this_task_arena::max_concurrency());
     const uint64_t by_work = std::max<uint64_t>(1, work / (1u << 18));
-    return size_t(std::min<uint64_t>({rows, uint64_t(threads) * 2, by_work}));
+    return size_t(std::min<uint64_t>({rows, uint64_t(threads) * 4, by_work}));
 }
 
-template <int C>
-void run_bands(uint32_t rows, uint64_t work, unsigned max_threads, auto&& body) {
+// Runs body(y0, y1) over bands of output rows, taken strictly from the top down, so that the
+// source rows above the first unfinished band are never needed again: after each band,
+// `finished_above(y)` is told the first output row of the first band still to finish (under a
+// lock, with y growing).
+template <typename Body>
+void run_bands(uint32_t rows, uint64_t work, unsigned max_threads, Body&& body,
+               const std::function<void(uint32_t)>& finished_above) {
     const size_t bands = band_count(rows, work, max_threads);
-    auto range_of = [&](size_t b) {
-        return std::pair<uint32_t, uint32_t>(uint32_t(uint64_t(rows) * b / bands),
-                                             uint32_t(uint64_t(rows) * (b + 1) / bands));
-    };
+    auto first_row = [&](size_t b) { return uint32_t(uint64_t(rows) * b / bands); };
     if (bands <= 1) {
         body(0u, rows);
+        if (finished_above) finished_above(rows);
         return;
     }
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::vector<char> done(bands, 0);
+    size_t lowest = 0;
     auto run = [&] {
         tbb::parallel_for(
             tbb::blocked_range<size_t>(0, bands, 1),
             [&](const tbb::blocked_range<size_t>& r) {
-                for (size_t b = r.begin(); b < r.end(); ++b) {
-                    auto [y0, y1] = range_of(b);
-                    body(y0, y1);
+                for (size_t k = r.begin(); k < r.end(); ++k) {
+                    const size_t b = next++;
+                    body(first_row(b), first_row(b + 1));
+                    if (!finished_above) continue;
+                    std::lock_guard lock(mutex);
+                    done[b] = 1;
+                    const size_t before = lowest;
+                    while (lowest < bands && done[lowest]) ++lowest;
+                    if (lowest != before) finished_above(first_row(lowest));
                 }
             },
             tbb::simple_partitioner());
@@ -309,20 +370,33 @@ void run_bands(uint32_t rows, uint64_t work, unsigned max_threads, auto&& body) 
     }
 }
 
+// Where the resampled rows go: `height` rows of `width` pixels, `pitch` bytes apart.
+struct Destination {
+    uint8_t* data;
+    size_t pitch;
+    uint8_t* row(uint32_t y) const { return data + size_t(y) * pitch; }
+};
+
 template <int C>
-PixelImage<C> resample_impl(const PixelImage<C>& src, uint32_t out_w, uint32_t out_h,
-                            ResampleFilter filter, unsigned max_threads) {
-    PixelImage<C> dst = PixelImage<C>::uninitialized(out_w, out_h);
-    const bool h_pass = src.width != out_w;
-    const bool v_pass = src.height != out_h;
-    if (!h_pass && !v_pass) {
-        std::copy(src.samples.begin(), src.samples.end(), dst.samples.begin());
-        return dst;
-    }
-    const AxisWeights hx = h_pass ? axis_weights(src.width, out_w, filter) : AxisWeights{};
-    const AxisWeights vy = v_pass ? axis_weights(src.height, out_h, filter) : AxisWeights{};
+void resample_rows(const PixelImage<C>& src, const AxisRegion& rx, const AxisRegion& ry,
+                   Destination dst, uint32_t out_w, uint32_t out_h, ResampleFilter filter,
+                   unsigned max_threads, const std::function<void(uint32_t)>& release_above) {
+    const bool h_pass = !is_copy(rx, out_w);
+    const bool v_pass = !is_copy(ry, out_h);
     const size_t out_stride = size_t(out_w) * C;
-    const uint64_t work = uint64_t(out_w) * out_h * C * (hx.taps + vy.taps);
+    const AxisWeights hx = h_pass ? axis_weights(rx, out_w, filter) : AxisWeights{};
+    const AxisWeights vy = v_pass ? axis_weights(ry, out_h, filter) : AxisWeights{};
+    const uint32_t x0 = uint32_t(rx.begin), y0 = uint32_t(ry.begin);
+    const uint64_t work = uint64_t(out_w) * out_h * C * (hx.taps + vy.taps + 1);
+    // The first source row that output row y still reads.
+    auto first_source_row = [&](uint32_t y) {
+        if (y >= out_h) return src.height;
+        return v_pass ? vy.start[y] : y0 + y;
+    };
+    std::function<void(uint32_t)> finished_above;
+    if (release_above) {
+        finished_above = [&](uint32_t y) { release_above(first_source_row(y)); };
+    }
 
     // A source row copied with padding for the 16-byte loads (one pixel past the window).
     auto padded_source = [&](std::vector<uint8_t>& buf, uint32_t y) {
@@ -330,58 +404,101 @@ PixelImage<C> resample_impl(const PixelImage<C>& src, uint32_t out_w, uint32_t o
         return buf.data();
     };
 
+    if (!h_pass && !v_pass) {
+        run_bands(
+            out_h, work, max_threads,
+            [&](uint32_t a, uint32_t b) {
+                for (uint32_t y = a; y < b; ++y) {
+                    std::memcpy(dst.row(y), src.at(x0, y0 + y), out_stride);
+                }
+            },
+            finished_above);
+        return;
+    }
+
     if (!v_pass) {
-        run_bands<C>(out_h, work, max_threads, [&](uint32_t y0, uint32_t y1) {
-            std::vector<uint8_t> in(src.stride() + kRowPadding, 0), out(out_stride + 8);
-            for (uint32_t y = y0; y < y1; ++y) {
-                HWY_DYNAMIC_DISPATCH(HorizontalTo8)
-                (padded_source(in, y), C, out_w, hx.start.data(), hx.pair_weights.data(), hx.pairs,
-                 out.data());
-                std::memcpy(dst.row(y), out.data(), out_stride);
-            }
-        });
-        return dst;
+        run_bands(
+            out_h, work, max_threads,
+            [&](uint32_t a, uint32_t b) {
+                std::vector<uint8_t> in(src.stride() + kRowPadding, 0), out(out_stride + 8);
+                for (uint32_t y = a; y < b; ++y) {
+                    HWY_DYNAMIC_DISPATCH(HorizontalTo8)
+                    (padded_source(in, y0 + y), C, out_w, hx.start.data(), hx.pair_weights.data(),
+                     hx.pairs, out.data());
+                    std::memcpy(dst.row(y), out.data(), out_stride);
+                }
+            },
+            finished_above);
+        return;
     }
 
     if (!h_pass) {
-        run_bands<C>(out_h, work, max_threads, [&](uint32_t y0, uint32_t y1) {
-            std::vector<const uint8_t*> rows(vy.taps);
-            for (uint32_t y = y0; y < y1; ++y) {
-                for (uint32_t k = 0; k < vy.taps; ++k) rows[k] = src.row(vy.start[y] + k);
-                HWY_DYNAMIC_DISPATCH(VerticalFrom8)
-                (rows.data(), vy.weights.data() + size_t(y) * vy.taps, vy.taps, out_stride,
-                 dst.row(y));
-            }
-        });
-        return dst;
+        run_bands(
+            out_h, work, max_threads,
+            [&](uint32_t a, uint32_t b) {
+                std::vector<const uint8_t*> rows(vy.taps);
+                for (uint32_t y = a; y < b; ++y) {
+                    for (uint32_t k = 0; k < vy.taps; ++k) rows[k] = src.at(x0, vy.start[y] + k);
+                    HWY_DYNAMIC_DISPATCH(VerticalFrom8)
+                    (rows.data(), vy.weights.data() + size_t(y) * vy.taps, vy.taps, out_stride,
+                     dst.row(y));
+                }
+            },
+            finished_above);
+        return;
     }
 
     // Both passes: each band keeps a ring of horizontally filtered source rows, so every
     // source row is filtered once per band however many output rows use it.
-    run_bands<C>(out_h, work, max_threads, [&](uint32_t y0, uint32_t y1) {
-        const size_t ring_size = vy.taps;
-        const size_t mid_stride = out_stride + 8;
-        std::vector<int16_t> ring(ring_size * mid_stride);
-        std::vector<uint8_t> in(src.stride() + kRowPadding, 0);
-        std::vector<const int16_t*> rows(vy.taps);
-        uint32_t next = vy.start[y0];  // the next source row not yet in the ring
-        for (uint32_t y = y0; y < y1; ++y) {
-            const uint32_t first = vy.start[y];
-            const uint32_t end = first + vy.taps;
-            for (uint32_t r = std::max(next, first); r < end; ++r) {
-                HWY_DYNAMIC_DISPATCH(HorizontalToMid)
-                (padded_source(in, r), C, out_w, hx.start.data(), hx.pair_weights.data(), hx.pairs,
-                 ring.data() + (r % ring_size) * mid_stride);
+    run_bands(
+        out_h, work, max_threads,
+        [&](uint32_t a, uint32_t b) {
+            const size_t ring_size = vy.taps;
+            const size_t mid_stride = out_stride + 8;
+            std::vector<int16_t> ring(ring_size * mid_stride);
+            std::vector<uint8_t> in(src.stride() + kRowPadding, 0);
+            std::vector<const int16_t*> rows(vy.taps);
+            uint32_t next = vy.start[a];  // the next source row not yet in the ring
+            for (uint32_t y = a; y < b; ++y) {
+                const uint32_t first = vy.start[y];
+                const uint32_t end = first + vy.taps;
+                for (uint32_t r = std::max(next, first); r < end; ++r) {
+                    HWY_DYNAMIC_DISPATCH(HorizontalToMid)
+                    (padded_source(in, r), C, out_w, hx.start.data(), hx.pair_weights.data(),
+                     hx.pairs, ring.data() + (r % ring_size) * mid_stride);
+                }
+                next = std::max(next, end);
+                for (uint32_t k = 0; k < vy.taps; ++k) {
+                    rows[k] = ring.data() + ((first + k) % ring_size) * mid_stride;
+                }
+                HWY_DYNAMIC_DISPATCH(VerticalFromMid)
+                (rows.data(), vy.weights.data() + size_t(y) * vy.taps, vy.taps, out_stride,
+                 dst.row(y));
             }
-            next = std::max(next, end);
-            for (uint32_t k = 0; k < vy.taps; ++k) {
-                rows[k] = ring.data() + ((first + k) % ring_size) * mid_stride;
-            }
-            HWY_DYNAMIC_DISPATCH(VerticalFromMid)
-            (rows.data(), vy.weights.data() + size_t(y) * vy.taps, vy.taps, out_stride, dst.row(y));
-        }
-    });
+        },
+        finished_above);
+}
+
+template <int C>
+PixelImage<C> resample_impl(const PixelImage<C>& src, uint32_t out_w, uint32_t out_h,
+                            ResampleFilter filter, unsigned max_threads) {
+    PixelImage<C> dst = PixelImage<C>::uninitialized(out_w, out_h);
+    resample_rows(src, AxisRegion{0, double(src.width), src.width},
+                  AxisRegion{0, double(src.height), src.height},
+                  Destination{dst.samples.data(), dst.stride()}, out_w, out_h, filter, max_threads,
+                  nullptr);
     return dst;
+}
+
+void resample_region_into(const ImageTarget& target, const RgbImage& image, SourceRegion region,
+                          uint32_t width, uint32_t height, ResampleFilter filter,
+                          const std::function<void(uint32_t)>& release_above) {
+    require_target_fits("resample_into", target, width, height);
+    if (width == 0 || height == 0) return;
+    resample_rows(image, AxisRegion{region.x, region.width, image.width},
+                  AxisRegion{region.y, region.height, image.height},
+                  Destination{target.canvas.at(target.x, target.y), target.canvas.stride()}, width,
+                  height, filter, 0, release_above);
 }
 
 uint32_t scaled_side(uint32_t side, double s) {
@@ -404,6 +521,25 @@ RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, Resa
                    unsigned max_threads) {
     return resize_detail::resample_impl<4>(image, std::max(width, 1u), std::max(height, 1u), filter,
                                            max_threads);
+}
+
+void resample_into(const ImageTarget& target, const RgbImage& image, SourceRegion region,
+                   uint32_t width, uint32_t height, ResampleFilter filter) {
+    resize_detail::resample_region_into(target, image, region, width, height, filter, nullptr);
+}
+
+void resample_into_releasing(const ImageTarget& target, RgbImage& image, SourceRegion region,
+                             uint32_t width, uint32_t height, ResampleFilter filter) {
+    uint8_t* released = image.samples.data();
+    resize_detail::resample_region_into(
+        target, image, region, width, height, filter, [&](uint32_t first_needed) {
+            uint8_t* until = image.row(std::min(first_needed, image.height));
+            if (until > released) {
+                discard_samples(released, until);
+                released = until;
+            }
+        });
+    image = RgbImage{};
 }
 
 RgbImage resize_exact(const RgbImage& image, uint32_t width, uint32_t height) {

@@ -21,6 +21,30 @@ RgbImage resample(const RgbImage& image, uint32_t width, uint32_t height, Resamp
 RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, ResampleFilter filter,
                    unsigned max_threads = 0);
 
+// A rectangle of a source, in its pixels: whole pixels for a crop, fractional where a decode at
+// a reduced scale stands in for the full-size source (the full image's crop divided by the
+// scale), so that the result keeps the full-size geometry.
+struct SourceRegion {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Resamples `region` of `image` to width x height, written straight into the target (at most a
+// copy of the rows when the region is whole pixels of the output's own size): the weights of
+// resample, positioned on the region and reading only source pixels whose centres lie inside
+// it. A region of whole pixels gives exactly the pixels resample gives on the same pixels cut
+// out. Throws ImageTargetTooSmall when the target cannot hold width x height.
+void resample_into(const ImageTarget& target, const RgbImage& image, SourceRegion region,
+                   uint32_t width, uint32_t height, ResampleFilter filter);
+
+// The same, consuming `image`: output rows are made from the top down, and the source rows that
+// no row still to be made needs are given back to the system on the way, so the source and the
+// target are never held whole at the same time. `image` is left empty.
+void resample_into_releasing(const ImageTarget& target, RgbImage& image, SourceRegion region,
+                             uint32_t width, uint32_t height, ResampleFilter filter);
+
 // Lanczos3 to exactly width x height. A zero side gives a black image of
 // max(width, 1) x max(height, 1) without reading the source.
 RgbImage resize_exact(const RgbImage& image, uint32_t width, uint32_t height);

@@ -10,12 +10,12 @@ void require_fits(std::string_view step, const WrapTarget& target, uint32_t widt
     require_target_fits(step, target, size.width, size.height);
 }
 
-void copy_unwrapped(const WrapTarget& target, const RgbImage& image) {
+void copy_unwrapped(const WrapTarget& target, RgbView image) {
     // An image without columns has no sample storage to copy from.
     if (image.width == 0) return;
-    for (uint32_t y = 0; y < image.height; ++y) {
-        std::memcpy(region_row(target, y), image.row(y), image.stride());
-    }
+    for_rows(image.height, [&](uint64_t y) {
+        place_row(region_row(target, y), image.row(uint32_t(y)), image.stride());
+    });
 }
 
 }  // namespace tvq::wrap_detail

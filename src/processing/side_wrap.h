@@ -1,7 +1,11 @@
 #pragma once
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "utils/image.h"
@@ -24,7 +28,9 @@ inline WrappedSize wrapped_size(uint32_t width, uint32_t height, uint32_t border
 }
 
 // Where a wrap step writes: the top-left corner of the wrapped picture on a larger canvas,
-// which must hold the whole wrapped picture there (see ImageTarget).
+// which must hold the whole wrapped picture there (see ImageTarget). The picture a wrap step
+// reads may already lie in its place inside the target (a resample made it there): the step
+// then only adds the sides.
 using WrapTarget = ImageTarget;
 
 namespace wrap_detail {
@@ -47,7 +53,22 @@ void require_fits(std::string_view step, const WrapTarget& target, uint32_t widt
                   uint32_t m);
 
 // Copies the image into the target unchanged (the effective border is 0).
-void copy_unwrapped(const WrapTarget& target, const RgbImage& image);
+void copy_unwrapped(const WrapTarget& target, RgbView image);
+
+// Copies one row of the picture into its place, unless it already is there.
+inline void place_row(uint8_t* dst, const uint8_t* src, size_t bytes) {
+    if (dst != src && bytes != 0) std::memcpy(dst, src, bytes);
+}
+
+// body(y) for every row y in [0, count), rows spread over the data-parallel pool: the rows of a
+// wrap are independent, and a new canvas's pages are first touched here.
+template <typename Body>
+void for_rows(uint64_t count, Body&& body) {
+    tbb::parallel_for(tbb::blocked_range<uint64_t>(0, count, 32),
+                      [&](const tbb::blocked_range<uint64_t>& rows) {
+                          for (uint64_t y = rows.begin(); y < rows.end(); ++y) body(y);
+                      });
+}
 
 // Runs a wrap step that writes into a target on a new image of exactly the wrapped size.
 template <typename Into>

@@ -55,23 +55,22 @@ Rgb parse_hex_color(std::string_view text) {
     return Rgb{channel(0), channel(2), channel(4)};
 }
 
-void solid_color_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border,
-                           Rgb color) {
+void solid_color_wrap_into(const WrapTarget& target, RgbView image, uint32_t border, Rgb color) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
     wrap_detail::require_fits("solid_color_wrap_into", target, w, h, m);
     const uint8_t rgb[3] = {color.r, color.g, color.b};
     const uint64_t out_w = uint64_t(w) + 2 * m;
-    for (uint64_t y = 0; y < uint64_t(h) + 2 * m; ++y) {
+    wrap_detail::for_rows(uint64_t(h) + 2 * m, [&](uint64_t y) {
         uint8_t* row = wrap_detail::region_row(target, y);
         if (y < m || y >= uint64_t(m) + h) {
             wrap_detail::fill_pixels(row, out_w, rgb);
-            continue;
+            return;
         }
         wrap_detail::fill_pixels(row, m, rgb);
-        if (w != 0) std::memcpy(row + size_t(m) * 3, image.row(uint32_t(y - m)), image.stride());
+        wrap_detail::place_row(row + size_t(m) * 3, image.row(uint32_t(y - m)), image.stride());
         wrap_detail::fill_pixels(row + (size_t(m) + w) * 3, m, rgb);
-    }
+    });
 }
 
 RgbImage solid_color_wrap(const RgbImage& image, uint32_t border, Rgb color) {

@@ -15,8 +15,7 @@ Rgb parse_hex_color(std::string_view text);
 
 // Widens `image` by the effective border on every side and fills the border with `color`.
 RgbImage solid_color_wrap(const RgbImage& image, uint32_t border, Rgb color);
-void solid_color_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border,
-                           Rgb color);
+void solid_color_wrap_into(const WrapTarget& target, RgbView image, uint32_t border, Rgb color);
 
 // The same on a decoded image, converted to RGB 8-bit first; with border 0 an unchanged copy
 // in the image's own layout.

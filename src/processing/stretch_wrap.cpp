@@ -4,25 +4,25 @@
 
 namespace tvq {
 
-void stretch_wrap_into(const WrapTarget& target, const RgbImage& image, uint32_t border) {
+void stretch_wrap_into(const WrapTarget& target, RgbView image, uint32_t border) {
     const uint32_t w = image.width, h = image.height;
     const uint32_t m = effective_border(w, h, border);
     wrap_detail::require_fits("stretch_wrap_into", target, w, h, m);
     if (m == 0) return wrap_detail::copy_unwrapped(target, image);
-    for (uint32_t y = 0; y < h; ++y) {
+    wrap_detail::for_rows(h, [&](uint64_t y) {
         uint8_t* row = wrap_detail::region_row(target, uint64_t(m) + y);
-        const uint8_t* src = image.row(y);
+        const uint8_t* src = image.row(uint32_t(y));
         wrap_detail::fill_pixels(row, m, src);
-        std::memcpy(row + size_t(m) * 3, src, image.stride());
+        wrap_detail::place_row(row + size_t(m) * 3, src, image.stride());
         wrap_detail::fill_pixels(row + (size_t(m) + w) * 3, m, src + (size_t(w) - 1) * 3);
-    }
+    });
     const size_t row_bytes = (size_t(w) + 2 * size_t(m)) * 3;
     const uint8_t* first = wrap_detail::region_row(target, m);
     const uint8_t* last = wrap_detail::region_row(target, uint64_t(m) + h - 1);
-    for (uint32_t y = 0; y < m; ++y) {
+    wrap_detail::for_rows(m, [&](uint64_t y) {
         std::memcpy(wrap_detail::region_row(target, y), first, row_bytes);
         std::memcpy(wrap_detail::region_row(target, uint64_t(m) + h + y), last, row_bytes);
-    }
+    });
 }
 
 RgbImage stretch_wrap(const RgbImage& image, uint32_t border) {

@@ -7,8 +7,8 @@
 
 namespace tvq {
 
-void wrap_into(const WrapTarget& target, const RgbImage& picture, const WrapMethod& wrap,
-               uint32_t border, uint32_t feather) {
+void wrap_into(const WrapTarget& target, RgbView picture, const WrapMethod& wrap, uint32_t border,
+               uint32_t feather) {
     switch (wrap.kind) {
         case WrapMethod::Kind::Mirror:
             return mirror_wrap_into(target, picture, border, feather);

@@ -12,7 +12,7 @@ namespace tvq {
 // by parse_hex_color), stretched edges, or the edges' average colour, each `border` pixels
 // wide (at most the picture's sides); the image wrap pastes the picture alone, since it already
 // covers the frame's sides. Throws ImageTargetTooSmall when the target cannot hold the result.
-void wrap_into(const WrapTarget& target, const RgbImage& picture, const WrapMethod& wrap,
-               uint32_t border, uint32_t feather);
+void wrap_into(const WrapTarget& target, RgbView picture, const WrapMethod& wrap, uint32_t border,
+               uint32_t feather);
 
 }  // namespace tvq

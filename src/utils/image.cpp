@@ -1,6 +1,7 @@
 #include "utils/image.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,14 @@ void free_samples(void* p, size_t bytes) noexcept {
     } else {
         std::free(p);
     }
+}
+
+void discard_samples(uint8_t* begin, uint8_t* end) noexcept {
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+    // Only advice: where it fails the memory simply stays until the buffer is freed.
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 void require_target_fits(std::string_view step, const ImageTarget& target, uint64_t width,

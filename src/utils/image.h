@@ -84,6 +84,44 @@ struct PixelImage {
 };
 
 using RgbImage = PixelImage<3>;
+
+// Pixels held by someone else, read through: `height` rows of `width` pixels, `pitch` bytes
+// from one row to the next (a whole image, or a region of a larger one). stride(), row() and
+// at() read as an image's do.
+template <int Channels>
+struct PixelView {
+    const uint8_t* data = nullptr;
+    size_t pitch = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    PixelView() = default;
+    PixelView(const uint8_t* first, size_t row_pitch, uint32_t w, uint32_t h)
+        : data(first), pitch(row_pitch), width(w), height(h) {}
+    // Implicit: an image is a view of the whole of itself.
+    PixelView(const PixelImage<Channels>& image)
+        : data(image.samples.data()),
+          pitch(image.stride()),
+          width(image.width),
+          height(image.height) {}
+
+    size_t stride() const { return size_t(width) * Channels; }
+    const uint8_t* row(uint32_t y) const { return data + size_t(y) * pitch; }
+    const uint8_t* at(uint32_t x, uint32_t y) const { return row(y) + size_t(x) * Channels; }
+};
+using RgbView = PixelView<3>;
+
+// The width x height region of `image` at (x, y); the caller keeps it inside the image.
+inline RgbView region_view(const RgbImage& image, uint32_t x, uint32_t y, uint32_t width,
+                           uint32_t height) {
+    return RgbView(image.samples.data() + size_t(y) * image.stride() + size_t(x) * 3,
+                   image.stride(), width, height);
+}
+
+// Gives the whole pages inside [begin, end) back to the system, for samples a step has read
+// for the last time before the buffer itself is freed: the memory the process holds shrinks at
+// once, and the bytes read as zero afterwards.
+void discard_samples(uint8_t* begin, uint8_t* end) noexcept;
 // One colour as red, green, blue bytes.
 struct Rgb {
     uint8_t r = 0;

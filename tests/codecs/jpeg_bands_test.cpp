@@ -51,7 +51,7 @@ TEST(TurbojpegSettings, TheLibjpegEncoderWritesTurbojpegsBytes) {
     // Below quality 96 TurboJPEG takes the fast DCT, from 96 the accurate one.
     const RgbImage img = detailed_image(203, 77);
     for (int quality : {1, 75, 95, 96, 100}) {
-        auto ours = encode_jpeg_rows(rows_of(img, 0, img.height), turbojpeg_settings(quality));
+        auto ours = encode_jpeg_rows(img, turbojpeg_settings(quality));
         ASSERT_TRUE(ours.ok()) << ours.error();
         EXPECT_EQ(*ours, tj_compress(img, quality)) << "quality " << quality;
     }
@@ -77,15 +77,14 @@ TEST_P(BandedEncode, IsTheSerialEncodeWithARestartMarkerEveryMcuRow) {
 
         JpegSettings serial = settings;
         serial.restart_rows = several ? 1 : 0;
-        auto expected = encode_jpeg_rows(rows_of(img, 0, img.height), serial);
+        auto expected = encode_jpeg_rows(img, serial);
         ASSERT_TRUE(expected.ok());
         EXPECT_EQ(file, *expected);
 
         // The same pixels as the serial encode without markers, in two decoders.
         JpegSettings plain = settings;
         plain.restart_rows = 0;
-        const auto reference =
-            testing::turbojpeg_rgb(*encode_jpeg_rows(rows_of(img, 0, img.height), plain));
+        const auto reference = testing::turbojpeg_rgb(*encode_jpeg_rows(img, plain));
         ASSERT_FALSE(reference.empty());
         EXPECT_EQ(testing::turbojpeg_rgb(file), reference);
         EXPECT_EQ(testing::libjpeg_strict_rgb(file), reference);
@@ -147,7 +146,7 @@ TEST(BandedEncode, ChoosesBandsOfAboutAMegapixelFromTheSizeAlone) {
     auto banded = encode_jpeg_in_bands(img, turbojpeg_settings(95));
     ASSERT_TRUE(banded.ok());
     EXPECT_EQ(banded->bands.size(), 6u);
-    auto expected = encode_jpeg_rows(rows_of(img, 0, img.height), JpegSettings{95, true, 1});
+    auto expected = encode_jpeg_rows(img, JpegSettings{95, true, 1});
     EXPECT_EQ(banded->joined(), *expected);
 }
 

@@ -226,6 +226,28 @@ TEST(SourceIccProfile, CachesByPathSizeAndModificationTime) {
     EXPECT_EQ(source_icc_profile(path), c);
 }
 
+TEST(SourceIccProfile, FromTheBytesReadForTheDecoder) {
+    testing::TempDir dir;
+    const auto path = dir / "read_once.jpg";
+    const Bytes a = testing::patterned_bytes(500, 4);
+    const Bytes file = jpeg_with_segments({app2(1, 1, a)});
+    put_file(path, file);
+    // The search runs on the bytes given, not on the file: here they hold another profile.
+    const Bytes b = testing::patterned_bytes(500, 5);
+    const Bytes same_length = jpeg_with_segments({app2(1, 1, b)});
+    ASSERT_EQ(same_length.size(), file.size());
+    EXPECT_EQ(source_icc_profile(path, same_length), b);
+    // ...and the answer is cached for the file as it is now.
+    EXPECT_EQ(source_icc_profile(path), b);
+
+    // Bytes of another length than the file: answered from them, but not cached.
+    const auto other = dir / "changed.jpg";
+    put_file(other, file);
+    const Bytes longer = jpeg_with_segments({app2(1, 1, testing::patterned_bytes(600, 6))});
+    EXPECT_EQ(source_icc_profile(other, longer), testing::patterned_bytes(600, 6));
+    EXPECT_EQ(source_icc_profile(other), a);
+}
+
 TEST(SourceIccProfile, CachesNothingToo) {
     testing::TempDir dir;
     const auto path = dir / "plain.jpg";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -262,6 +263,94 @@ TEST(DownscaleToLongEdge, ReducesOnlyWhatExceedsTheEdge) {
         EXPECT_EQ(out.layout, PixelLayout::Rgba16);
         EXPECT_TRUE(out.samples == in.samples);
     }
+}
+
+// The pixels of `region` cut out of the image, for the reference of a whole-pixel region.
+RgbImage cut(const RgbImage& img, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    RgbImage out = RgbImage::uninitialized(w, h);
+    for (uint32_t r = 0; r < h; ++r) std::memcpy(out.row(r), img.at(x, y + r), out.stride());
+    return out;
+}
+
+TEST(ResampleInto, AWholePixelRegionGivesResamplesPixelsOfTheCutOutInPlace) {
+    const RgbImage img = detailed_image(203, 157);
+    struct Case {
+        uint32_t x, y, w, h, out_w, out_h;
+    };
+    // Enlarging, reducing, one axis copied, both copied.
+    for (const Case& c : {Case{13, 7, 150, 101, 311, 77}, Case{0, 0, 203, 157, 40, 31},
+                          Case{50, 20, 100, 100, 100, 57}, Case{3, 4, 99, 88, 99, 88}}) {
+        for (ResampleFilter f :
+             {ResampleFilter::Lanczos3, ResampleFilter::Triangle, ResampleFilter::AreaAverage}) {
+            const RgbImage expected = resample(cut(img, c.x, c.y, c.w, c.h), c.out_w, c.out_h, f);
+            // Written at (5, 9) of a larger canvas whose other pixels stay as they were.
+            RgbImage canvas = RgbImage::uninitialized(c.out_w + 12, c.out_h + 11);
+            std::fill(canvas.samples.begin(), canvas.samples.end(), uint8_t{0xA5});
+            resample_into(ImageTarget{canvas, 5, 9}, img,
+                          SourceRegion{double(c.x), double(c.y), double(c.w), double(c.h)}, c.out_w,
+                          c.out_h, f);
+            for (uint32_t y = 0; y < canvas.height; ++y) {
+                for (uint32_t x = 0; x < canvas.width; ++x) {
+                    const bool inside = x >= 5 && y >= 9 && x < 5 + c.out_w && y < 9 + c.out_h;
+                    const uint8_t* want = inside ? expected.at(x - 5, y - 9) : nullptr;
+                    const uint8_t outside[3] = {0xA5, 0xA5, 0xA5};
+                    ASSERT_EQ(std::memcmp(canvas.at(x, y), want ? want : outside, 3), 0)
+                        << c.out_w << "x" << c.out_h << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+    RgbImage small = RgbImage::uninitialized(10, 10);
+    EXPECT_THROW(resample_into(ImageTarget{small, 1, 0}, img, SourceRegion{0, 0, 50, 50}, 10, 10,
+                               ResampleFilter::Lanczos3),
+                 ImageTargetTooSmall);
+}
+
+TEST(ResampleInto, TheReleasingFormGivesTheSamePixelsAndEmptiesTheSource) {
+    // Large enough for many bands, so that rows are given back while others are still read.
+    const RgbImage img = detailed_image(1500, 1300);
+    const SourceRegion region{17, 31, 1400, 1200};
+    RgbImage expected = RgbImage::uninitialized(900, 1700), got = expected;
+    resample_into(ImageTarget{expected, 0, 0}, img, region, 900, 1700, ResampleFilter::Lanczos3);
+    RgbImage consumed = img;
+    resample_into_releasing(ImageTarget{got, 0, 0}, consumed, region, 900, 1700,
+                            ResampleFilter::Lanczos3);
+    EXPECT_TRUE(got.samples == expected.samples);
+    EXPECT_EQ(consumed.width, 0u);
+    EXPECT_TRUE(consumed.samples.empty());
+}
+
+TEST(ResampleInto, AFractionalRegionKeepsTheFullSizeGeometry) {
+    // Waves along x and y, steep enough that an output pixel half a source pixel out of place
+    // shows by several levels. The same region taken from a half-size copy, at half the
+    // coordinates, must put every output pixel where the full-size resample puts it.
+    const uint32_t w = 800, h = 600;
+    RgbImage full = RgbImage::uninitialized(w, h);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* p = full.at(x, y);
+            p[0] = uint8_t(std::lround(128 + 100 * std::sin(2 * std::numbers::pi * x / 48)));
+            p[1] = uint8_t(std::lround(128 + 100 * std::sin(2 * std::numbers::pi * y / 36)));
+            p[2] = 128;
+        }
+    }
+    const RgbImage half = resample(full, w / 2, h / 2, ResampleFilter::AreaAverage);
+    const uint32_t x0 = 101, y0 = 77, cw = 500, ch = 401, out_w = 240, out_h = 190;
+    RgbImage direct = RgbImage::uninitialized(out_w, out_h), scaled = direct;
+    resample_into(ImageTarget{direct, 0, 0}, full, SourceRegion{double(x0), double(y0), 500, 401},
+                  out_w, out_h, ResampleFilter::Lanczos3);
+    resample_into(ImageTarget{scaled, 0, 0}, half,
+                  SourceRegion{x0 / 2.0, y0 / 2.0, cw / 2.0, ch / 2.0}, out_w, out_h,
+                  ResampleFilter::Lanczos3);
+    int worst = 0;
+    for (uint32_t y = 3; y + 3 < out_h; ++y) {
+        for (uint32_t x = 3; x + 3 < out_w; ++x) {
+            for (int c = 0; c < 2; ++c) {
+                worst = std::max(worst, std::abs(scaled.at(x, y)[c] - direct.at(x, y)[c]));
+            }
+        }
+    }
+    EXPECT_LE(worst, 3);
 }
 
 }  // namespace

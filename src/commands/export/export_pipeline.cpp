@@ -1,6 +1,5 @@
 #include "commands/export/export_pipeline.h"
 
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -13,7 +12,6 @@
 #include "commands/export/print_canvas.h"
 #include "commands/export/print_tail.h"
 #include "commands/image_load/order_metadata.h"
-#include "processing/resize.h"
 #include "utils/atomic_file.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
@@ -25,19 +23,21 @@ bool cancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load();
 }
 
-// Cuts the rectangle out of the image without a second buffer: rows move towards the front,
-// never over a row still to be read.
-void crop_in_place(RgbImage& image, const CropRect& crop) {
-    if (crop.x == 0 && crop.y == 0 && crop.width == image.width && crop.height == image.height) {
-        return;
-    }
-    const size_t row_bytes = size_t(crop.width) * 3;
-    for (uint32_t y = 0; y < crop.height; ++y) {
-        std::memmove(image.samples.data() + y * row_bytes, image.at(crop.x, crop.y + y), row_bytes);
-    }
-    image.width = crop.width;
-    image.height = crop.height;
-    image.samples.resize(row_bytes * crop.height);
+uint32_t scaled_side(uint32_t side, int denominator) {
+    return uint32_t((uint64_t(side) + denominator - 1) / denominator);
+}
+
+// The DCT scale for a source of the header's size: planned from the same crop and geometry the
+// export then computes; 1 wherever those would fail, so that the failure comes in its place.
+int planned_denominator(const ExportJob& job, const ImageSize& header) {
+    const auto crop = export_crop(job.crop, header.width, header.height, job.canvas.width_mm,
+                                  job.canvas.height_mm);
+    if (!crop) return 1;
+    auto sized = export_geometry(job.canvas, crop->width, crop->height, job.factor_length,
+                                 job.factor_width, job.crosswise, job.export_config.format);
+    if (export_failure(sized)) return 1;
+    const ExportGeometry& g = std::get<ExportGeometry>(sized);
+    return source_decode_denominator(crop->width, crop->height, g.target_width, g.target_height);
 }
 
 std::string megabytes_text(uint64_t bytes) {
@@ -62,7 +62,9 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     ExportTiming timing = start_export_timing("export_impl", job.file_name);
     TimingReport report{timing};
 
-    const std::optional<IccProfile> icc = source_icc_profile(job.image_path);
+    // One read of the source serves its colour profile and its pixels.
+    SourceFile file = read_source_file(job.image_path);
+    const std::optional<IccProfile> icc = source_icc_profile(file);
     mark_export_phase(timing, "icc");
 
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
@@ -74,13 +76,27 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     if (auto target = check_write_target(job.output_path); !target) {
         return export_error(Kind::Write, target.error());
     }
-    auto decoded = open_full_image(job.image_path);
+    // Decode no more than the print needs: a JPEG whose picture is at most half its crop on
+    // both axes is decoded at the smallest DCT scale still at least the picture's size.
+    const auto header = source_header_size(file);
+    const int denominator = header ? planned_denominator(job, *header) : 1;
+    auto decoded = open_source_image(file, denominator);
+    file.bytes.reset();
     if (!decoded) return export_error(Kind::OpenImage, decoded.error());
     RgbImage source = to_rgb(std::move(decoded).value());
     mark_export_phase(timing, "decode");
 
-    const auto crop = export_crop(job.crop, source.width, source.height, job.canvas.width_mm,
-                                  job.canvas.height_mm);
+    // The full-size source's geometry, whichever scale the decoder gave.
+    uint32_t full_width = source.width, full_height = source.height;
+    int scale = 1;
+    if (header && denominator > 1 && source.width == scaled_side(header->width, denominator) &&
+        source.height == scaled_side(header->height, denominator)) {
+        full_width = header->width;
+        full_height = header->height;
+        scale = denominator;
+    }
+    const auto crop =
+        export_crop(job.crop, full_width, full_height, job.canvas.width_mm, job.canvas.height_mm);
     if (!crop) return export_error(Kind::InvalidCrop);
 
     progress(2, kStepScaling);
@@ -96,13 +112,10 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
                                                    uint_text(g.canvas_height) + " pixels needs " +
                                                    megabytes_text(needed));
     }
-    crop_in_place(source, *crop);
-    RgbImage picture = resize_exact(source, g.target_width, g.target_height);
-    source = RgbImage{};
-    mark_export_phase(timing, "resize");
-
-    RgbImage canvas = compose_print_canvas(picture, job.canvas.wrap_method, g, job.feather);
-    picture = RgbImage{};
+    const double s = double(scale);
+    const SourceRegion region{crop->x / s, crop->y / s, crop->width / s, crop->height / s};
+    RgbImage canvas = compose_print_sheet(source, region, job.canvas.wrap_method, g, job.feather,
+                                          [&] { mark_export_phase(timing, "resize"); });
     // The wrap is composed straight into the white sheet, so its phase holds the paste too.
     mark_export_phase(timing, "wrap");
     mark_export_phase(timing, "compose");

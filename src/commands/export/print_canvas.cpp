@@ -20,31 +20,30 @@ namespace {
 
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 
-// White everywhere outside the wrapped picture, whose rectangle the wrap writes itself.
+// White everywhere outside the wrapped picture, whose rectangle the wrap writes itself; rows
+// spread over the pool, so a new sheet's pages are first touched on every thread.
 void fill_margins(RgbImage& canvas, uint32_t inner_x, uint32_t inner_y, uint32_t inner_w,
                   uint32_t inner_h) {
-    for (uint32_t y = 0; y < canvas.height; ++y) {
-        uint8_t* row = canvas.row(y);
-        if (y < inner_y || y >= inner_y + inner_h) {
+    wrap_detail::for_rows(canvas.height, [&](uint64_t y) {
+        uint8_t* row = canvas.row(uint32_t(y));
+        if (y < inner_y || y >= uint64_t(inner_y) + inner_h) {
             std::memset(row, 255, canvas.stride());
-            continue;
+            return;
         }
         wrap_detail::fill_pixels(row, inner_x, kWhite);
         const uint32_t right = inner_x + inner_w;
         wrap_detail::fill_pixels(row + size_t(right) * 3, canvas.width - right, kWhite);
-    }
+    });
 }
 
-// Releases the canvas as soon as it is encoded.
+// Releases the canvas as soon as it is encoded, before the file is written.
 Status write_jpeg_file(const std::filesystem::path& path, RgbImage& canvas,
                        const PrintFileOptions& options) {
     auto encoded =
         encode_print_jpeg(canvas, options.export_config.jpeg_quality, options.dpi, options.icc);
     if (!encoded) return encoded.failure();
     canvas = RgbImage{};
-    const std::vector<uint8_t> bytes = std::move(encoded).value();
-    return write_file_atomic(
-        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return write_banded_jpeg(path, *encoded);
 }
 
 }  // namespace
@@ -55,6 +54,24 @@ RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
     const uint32_t inner = g.back_px;
     fill_margins(canvas, inner, inner, picture.width + 2 * g.border, picture.height + 2 * g.border);
     wrap_into(WrapTarget{canvas, inner, inner}, picture, wrap, g.wrap_px, feather);
+    return canvas;
+}
+
+RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMethod& wrap,
+                             const ExportGeometry& g, uint32_t feather,
+                             const std::function<void()>& resampled) {
+    RgbImage canvas = RgbImage::uninitialized(g.canvas_width, g.canvas_height);
+    const uint32_t inner = g.back_px;
+    const uint32_t at = inner + g.border;
+    // Only the picture's rows are touched while the source is still held.
+    resample_into_releasing(ImageTarget{canvas, at, at}, source, region, g.target_width,
+                            g.target_height, ResampleFilter::Lanczos3);
+    if (resampled) resampled();
+    wrap_into(WrapTarget{canvas, inner, inner},
+              region_view(canvas, at, at, g.target_width, g.target_height), wrap, g.wrap_px,
+              feather);
+    fill_margins(canvas, inner, inner, g.target_width + 2 * g.border,
+                 g.target_height + 2 * g.border);
     return canvas;
 }
 

@@ -5,6 +5,7 @@
 // runs the turn and the file with the print aids in their one order.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "codecs/pdf_writer.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_result.h"
+#include "processing/resize.h"
 #include "records/canvas_config.h"
 #include "records/export_config.h"
 #include "utils/image.h"
@@ -24,6 +26,16 @@ namespace tvq {
 // (back_px, back_px). Only these fields and `border` (the border the wrap really adds) are read.
 RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
                               const ExportGeometry& geometry, uint32_t feather);
+
+// The sheet an export makes from its decoded source, holding the source and the sheet whole at
+// the same time only as far as it must: the picture is resampled (Lanczos3) from `region` of
+// `source` straight into its place in the sheet, giving the source's rows back as it goes down
+// (`source` is left empty), then `resampled` is called, then the wrap is added around the picture
+// in place and the white margins around all. The same pixels as compose_print_canvas of
+// resize_exact of the region.
+RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMethod& wrap,
+                             const ExportGeometry& geometry, uint32_t feather,
+                             const std::function<void()>& resampled = {});
 
 // A quarter turn clockwise: the pixel at column x, row y of an image h rows high moves to
 // column h - 1 - y, row x.

@@ -119,9 +119,11 @@ namespace {
 ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) {
     if (job.output_dir.empty())
         return export_error(ExportError::Kind::Write, "no output folder given");
-    const std::optional<IccProfile> icc = source_icc_profile(job.image_path);
-
-    auto decoded = open_full_image(job.image_path);
+    // One read of the source serves its colour profile and its pixels.
+    SourceFile file = read_source_file(job.image_path);
+    const std::optional<IccProfile> icc = source_icc_profile(file);
+    auto decoded = open_source_image(file);
+    file.bytes.reset();
     if (!decoded) return export_error(ExportError::Kind::OpenImage, decoded.error());
     RgbImage source = to_rgb(std::move(decoded).value());
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -141,6 +142,51 @@ TEST(ExportPipelineTest, ASourceWithoutProfileGivesFilesWithout) {
     ASSERT_FALSE(
         export_failure(run(small_job(source, dir / "a.tiff", ExportFormat::Tiff)).outcome));
     EXPECT_FALSE(testing::read_tiff_print(dir / "a.tiff")->has_icc);
+}
+
+TEST(ExportPipelineTest, ALargeJpegPrintedSmallIsDecodedAtAReducedScaleWithTheSameGeometry) {
+    // 1600 x 1200 on the 100 x 75 mm face at 72 dpi: the picture is under a quarter of the
+    // source on both axes, so the JPEG is decoded at 1/4. The same pixels as a PNG take the
+    // full-size decode; both prints must agree in size and, on a smooth photograph, to within
+    // the difference of the two reductions.
+    TempDir dir;
+    RgbImage smooth = RgbImage::uninitialized(1600, 1200);
+    for (uint32_t y = 0; y < smooth.height; ++y) {
+        for (uint32_t x = 0; x < smooth.width; ++x) {
+            uint8_t* p = smooth.at(x, y);
+            p[0] = uint8_t(std::lround(128 + 90 * std::sin(x / 60.0)));
+            p[1] = uint8_t(std::lround(128 + 90 * std::cos(y / 45.0)));
+            p[2] = uint8_t((x + y) / 16);
+        }
+    }
+    const fs::path jpeg = write_source(dir / "large.jpg", smooth, false);
+    // The reference starts from exactly the pixels the JPEG holds.
+    const auto decoded = decode_jpeg_turbo(testing::read_bytes(jpeg), 1);
+    ASSERT_TRUE(decoded.ok());
+    const fs::path png = dir / "large.png";
+    ASSERT_TRUE(testing::write_png(png, decoded.value()));
+    ExportJob a = small_job(jpeg, dir / "scaled.tiff", ExportFormat::Tiff);
+    ExportJob b = small_job(png, dir / "full.tiff", ExportFormat::Tiff);
+    for (ExportJob* job : {&a, &b}) {
+        job->canvas.output_dpi = 72;
+        job->crop = CropRect{100, 60, 1400, 1050};
+    }
+    const ExportResult ra = result_of(run(a));
+    const ExportResult rb = result_of(run(b));
+    ASSERT_EQ(ra.width_px, rb.width_px);
+    ASSERT_EQ(ra.height_px, rb.height_px);
+    const auto scaled = testing::read_tiff_print(dir / "scaled.tiff");
+    const auto full = testing::read_tiff_print(dir / "full.tiff");
+    ASSERT_TRUE(scaled && full);
+    double sum = 0;
+    int worst = 0;
+    for (size_t i = 0; i < full->image.samples.size(); ++i) {
+        const int d = std::abs(int(scaled->image.samples[i]) - int(full->image.samples[i]));
+        sum += d;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LT(sum / double(full->image.samples.size()), 0.5);
+    EXPECT_LE(worst, 4);
 }
 
 TEST(ExportPipelineTest, TheSheetIsWhiteAroundTheWrappedPicture) {

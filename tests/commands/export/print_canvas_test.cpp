@@ -8,6 +8,7 @@
 #include "codecs/jpeg.h"
 #include "codecs/source_profile.h"
 #include "processing/mirror_wrap.h"
+#include "processing/resize.h"
 #include "processing/solid_color_wrap.h"
 #include "support/fake_context.h"
 #include "support/jpeg_fixtures.h"
@@ -54,6 +55,36 @@ TEST(PrintCanvasTest, TheWrappedPictureSitsOnWhiteInsideTheBackMargin) {
 
     const RgbImage solid = compose_print_canvas(picture, WrapMethod::solid_color("#ff8000"), g, 2);
     expect_sheet(solid, solid_color_wrap(picture, 5, Rgb{255, 128, 0}), 4);
+}
+
+TEST(PrintCanvasTest, TheSheetResampledInPlaceIsTheSheetOfTheScaledPicture) {
+    // The export's sheet, the picture resampled straight into it and wrapped around itself,
+    // against the sheet composed from a separately scaled picture, for every wrap method.
+    RgbImage source = testing::gradient_image(230, 170);
+    uint32_t state = 5;
+    for (auto& s : source.samples) {
+        state = state * 1664525u + 1013904223u;
+        s = uint8_t(std::clamp(int(s) + int(state >> 28) - 8, 0, 255));
+    }
+    const uint32_t x = 11, y = 6, w = 200, h = 150;
+    RgbImage cut = RgbImage::uninitialized(w, h);
+    for (uint32_t r = 0; r < h; ++r) std::memcpy(cut.row(r), source.at(x, y + r), cut.stride());
+    const RgbImage picture = resize_exact(cut, 301, 227);
+    for (const WrapMethod& wrap :
+         {WrapMethod::mirror(), WrapMethod::solid_color("#12ab34"), WrapMethod::stretch(),
+          WrapMethod::average_color(), WrapMethod::image_wrap()}) {
+        SCOPED_TRACE(int(wrap.kind));
+        const bool image_wrap = wrap.kind == WrapMethod::Kind::ImageWrap;
+        const ExportGeometry g = sheet(301, 227, 17, image_wrap ? 0 : 17, 9);
+        RgbImage consumed = source;
+        const RgbImage in_place = compose_print_sheet(
+            consumed, SourceRegion{double(x), double(y), double(w), double(h)}, wrap, g, 4);
+        const RgbImage expected = compose_print_canvas(picture, wrap, g, 4);
+        ASSERT_EQ(in_place.width, expected.width);
+        ASSERT_EQ(in_place.height, expected.height);
+        EXPECT_TRUE(in_place.samples == expected.samples);
+        EXPECT_TRUE(consumed.samples.empty());
+    }
 }
 
 TEST(PrintCanvasTest, ImageWrapPastesThePictureAsIs) {
