@@ -43,7 +43,8 @@ std::string FileSet::undo() {
     std::vector<std::string> removed, kept;
     for (const Member& m : members_) {
         struct stat st {};
-        if (::lstat(m.path.c_str(), &st) != 0) continue;
+        // Writers make regular files only: anything else there is not this call's.
+        if (::lstat(m.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const std::string name = echo_path(m.path.filename());
         if (!m.existed) {
             (::unlink(m.path.c_str()) == 0 ? removed : kept).push_back(name);

@@ -123,6 +123,11 @@ TEST(SpecialFiles, EveryReadingCommandAnswersAtOnceWithTheReason) {
              a["jobs"][0]["outputDir"] = o;
          },
          false},
+        {"export_multi_panel",
+         [](json& a, auto& s, auto& o) {
+             a["imagePath"] = s;
+             a["outputDir"] = o;
+         }},
         {"upload_logo", [](json& a, auto& s, auto&) { a["sourcePath"] = s; }},
     };
     for (const std::string extension : {".jpg", ".tif", ".png", ".heic"}) {
@@ -152,6 +157,39 @@ TEST(SpecialFiles, EveryReadingCommandAnswersAtOnceWithTheReason) {
     EXPECT_TRUE(fs::is_empty(*logos)) << "no logo copy stays";
 }
 
+TEST(SpecialFiles, ACollageLeavesOutAPictureThatIsNoRegularFileAtOnce) {
+    // A collage draws the pictures it can read and leaves the others out.
+    testing::TempDir dir;
+    testing::FakeContext ctx;
+    const std::string out = (dir / "out").string();
+    fs::create_directory(out);
+    for (const SpecialFile& file : make_special_files(dir.path(), "picture", ".jpg")) {
+        const std::string source = (dir / file.name).string();
+        for (const char* command : {"prepare_collage_preview", "export_collage"}) {
+            for (bool background : {false, true}) {
+                SCOPED_TRACE(std::string(command) + " of " + file.name +
+                             (background ? " as the background" : " as a frame"));
+                json args = page_args(command);
+                json& collage = args["collageConfig"];
+                if (background) {
+                    collage["backgroundImagePath"] = source;
+                } else {
+                    collage["items"] = json::array(
+                        {page_args("prepare_collage_preview")["collageConfig"]["items"][0]});
+                    collage["items"][0]["imagePath"] = source;
+                }
+                args["logoProfile"] = nullptr;
+                if (args.contains("outputPath")) args["outputPath"] = out + "/collage.jpg";
+                const auto started = std::chrono::steady_clock::now();
+                const std::string answer =
+                    testing::dispatch_and_wait(ctx, command, args.dump(), std::chrono::seconds(30));
+                EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+                EXPECT_EQ(answer.rfind("ok:", 0), 0u) << answer.substr(0, 300);
+            }
+        }
+    }
+}
+
 TEST(SpecialFiles, NoWriterReplacesATargetThatIsNoRegularFile) {
     testing::TempDir dir;
     testing::FakeContext ctx;
@@ -160,6 +198,7 @@ TEST(SpecialFiles, NoWriterReplacesATargetThatIsNoRegularFile) {
         testing::write_bytes(photo, testing::encode_jpeg(testing::gradient_image(600, 400), 90)));
     fs::create_directory(dir / "set");
     ASSERT_EQ(::mkfifo((dir / "set" / "photo_part2of3.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "set" / "photo_100x200mm_teil2von3.jpg").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((dir / "print.jpg").c_str(), 0600), 0);
     fs::create_symlink("/dev/null", dir / "null.jpg");
     struct Case {
@@ -187,6 +226,23 @@ TEST(SpecialFiles, NoWriterReplacesATargetThatIsNoRegularFile) {
          },
          "error:Failed to write file: " + (dir / "set" / "photo_part2of3.jpg").string() +
              " is not a regular file"},
+        {"export_multi_panel",
+         [&](json& a) {
+             a["imagePath"] = photo.string();
+             a["outputDir"] = (dir / "set").string();
+             a["multiPanelConfig"]["panels"] = json::array();
+             a["panelRects"] = json::array();
+             for (int i = 0; i < 3; ++i) {
+                 a["multiPanelConfig"]["panels"].push_back(
+                     {{"index", i}, {"widthMm", 100}, {"heightMm", 200}});
+                 a["panelRects"].push_back(
+                     {{"index", i}, {"x", 200 * i}, {"y", 0}, {"width", 200}, {"height", 400}});
+             }
+         },
+         "error:Failed to write file: " + (dir / "set" / "photo_100x200mm_teil2von3.jpg").string() +
+             " is not a regular file"},
+        {"export_collage", [&](json& a) { a["outputPath"] = "/dev/null"; },
+         "error:Failed to write file: /dev/null is not a regular file"},
         {"export_calibration_pattern",
          [&](json& a) { a["outputPath"] = (dir / "print.jpg").string(); },
          "error:Failed to save pattern: " + (dir / "print.jpg").string() +
@@ -201,7 +257,7 @@ TEST(SpecialFiles, NoWriterReplacesATargetThatIsNoRegularFile) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::is_symlink(dir / "null.jpg"));
     EXPECT_TRUE(fs::is_fifo(dir / "print.jpg"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "set"), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "set"), fs::directory_iterator()), 2)
         << "no panel of the refused set was written";
 }
 
@@ -225,6 +281,8 @@ TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
         {*data / "calibration_profiles.json", "list_calibration_profiles", "{}",
          "error:Read failed: "},
         {*logos / "profiles.json", "list_logos", "{}", "error:Read failed: "},
+        {*data / "collage_templates.json", "list_collage_templates", "{}",
+         "error:Failed to read templates file: "},
         // An unreadable entry of the presets folder is skipped, as an unparsable one is.
         {*presets / "user-1.json", "list_presets", "{}", "ok:"},
     };

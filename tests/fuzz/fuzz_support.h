@@ -16,6 +16,8 @@
 
 #include "records/calibration_profile.h"
 #include "records/canvas_config.h"
+#include "records/collage.h"
+#include "records/collage_template.h"
 #include "records/crop_rect.h"
 #include "records/edge_label_config.h"
 #include "records/export_config.h"
@@ -29,12 +31,13 @@
 
 namespace tvq::fuzz {
 
-// Every record read from command arguments or store files.
-using Records =
-    std::tuple<CanvasConfig, WrapMethod, MarkerConfig, CropRect, EdgeLabelConfig, ExportConfig,
-               BacksideConfig, LogoProfile, std::vector<LogoProfile>, Preset, AppSettings,
-               std::vector<CalibrationProfile>, MultiPanelConfig, PanelArrangement,
-               std::vector<PanelSourceRect>, TriptychConfig, PrintOrientation>;
+// Every record read from command arguments or store files (new ones go at the end, so that a
+// corpus keeps its selectors).
+using Records = std::tuple<CanvasConfig, WrapMethod, MarkerConfig, CropRect, EdgeLabelConfig,
+                           ExportConfig, BacksideConfig, LogoProfile, std::vector<LogoProfile>,
+                           Preset, AppSettings, std::vector<CalibrationProfile>, MultiPanelConfig,
+                           PanelArrangement, std::vector<PanelSourceRect>, TriptychConfig,
+                           PrintOrientation, CollageConfig, std::vector<CollageTemplate>>;
 
 // Calls f.template operator()<T>() for the record type picked by `selector`.
 template <typename F, size_t I = 0>

@@ -20,6 +20,7 @@
 #include "processing/crop.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
+#include "utils/file_set.h"
 #include "utils/memory_budget.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"
@@ -174,6 +175,10 @@ ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job
     if (const ExportError* e = export_failure(planned)) return *e;
     const std::vector<PanelPlan>& plans = std::get<std::vector<PanelPlan>>(planned);
     const size_t count = plans.size();
+    // All panels or none: a panel that fails takes the others this call wrote away again. A
+    // cancel is the user's own stop, and keeps the panels finished by then.
+    FileSet written;
+    for (const PanelPlan& plan : plans) written.add(plan.path);
 
     const auto total = uint32_t(job.config.panels.size());
     const std::atomic<bool> never{false};
@@ -217,7 +222,16 @@ ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job
             tbb::simple_partitioner());
     });
 
-    if (run.failure) return *run.failure;
+    if (run.failure) {
+        ExportError failed = *run.failure;
+        if (failed.kind == Kind::Cancelled) {
+            written.keep();
+        } else {
+            failed.set_note = written.undo();
+        }
+        return failed;
+    }
+    written.keep();
     std::vector<ExportResult> results;
     results.reserve(count);
     for (auto& r : run.results) results.push_back(std::move(*r));

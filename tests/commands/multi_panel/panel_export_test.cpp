@@ -21,6 +21,7 @@
 #include "support/print_files.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
+#include "support/tiny_filesystem.h"
 
 namespace tvq {
 namespace {
@@ -355,7 +356,7 @@ TEST(ExportPanels, CancelWhilePanelTwoOfFiveRendersOnOneThread) {
                                         "beach_100x100mm_teil2von5.jpg"}));
 }
 
-TEST(ExportPanels, AFailingPanelStopsTheOthersAndKeepsWhatWasWritten) {
+TEST(ExportPanels, AFailingPanelStopsTheOthersAndTakesBackWhatWasWritten) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "beach.jpg", 1200, 400);
     fs::create_directory(dir / "out");
@@ -370,8 +371,29 @@ TEST(ExportPanels, AFailingPanelStopsTheOthersAndKeepsWhatWasWritten) {
         nullptr);
     EXPECT_TRUE(failure_text(outcome).starts_with("Failed to write file: "))
         << failure_text(outcome);
-    EXPECT_TRUE(fs::is_regular_file(dir / "out" / "beach_100x100mm_teil1von3.jpg"));
-    EXPECT_FALSE(fs::exists(dir / "out" / "beach_100x100mm_teil3von3.jpg"));
+    EXPECT_TRUE(failure_text(outcome).ends_with(
+        "; removed the files already written: beach_100x100mm_teil1von3.jpg"))
+        << failure_text(outcome);
+    EXPECT_EQ(testing::names_in(dir / "out"),
+              std::vector<std::string>{"beach_100x100mm_teil2von3.jpg"});
+}
+
+TEST(ExportPanels, AFullDiskLeavesNoPartOfTheSet) {
+    // Uncompressed TIFF panels of 1.1 MB each on a disk that holds two of them.
+    testing::TinyFileSystem disk(2500);
+    if (!disk.available()) GTEST_SKIP() << disk.why();
+    testing::TempDir dir;
+    const fs::path source = write_source(dir / "beach.jpg", 1200, 400);
+    auto job = job_for(source, disk.path(), ExportFormat::Tiff);
+    job.export_config.tiff_compression = false;
+    job.max_threads = 1;
+    auto outcome = export_panels(job, nullptr, nullptr);
+    EXPECT_NE(failure_text(outcome).find("No space left on device"), std::string::npos)
+        << failure_text(outcome);
+    EXPECT_NE(failure_text(outcome).find("; removed the files already written: "),
+              std::string::npos)
+        << failure_text(outcome);
+    EXPECT_TRUE(testing::names_in(disk.path()).empty());
 }
 
 // The command as the page calls it, with its events.
