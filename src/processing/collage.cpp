@@ -7,13 +7,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <numeric>
 #include <span>
+#include <thread>
 
 #include "processing/crop.h"
 #include "processing/resize.h"
 #include "utils/base64.h"
+#include "utils/memory_budget.h"
 #include "utils/numbers.h"
 
 namespace tvq {
@@ -21,9 +24,10 @@ namespace {
 
 // Rows or columns handed to one task of the data-parallel pool.
 constexpr size_t kLinesPerTask = 16;
+// Item pictures read at once: decoders are single-threaded, the scaling after them is not.
+constexpr size_t kMaxParallelReads = 4;
 
 constexpr uint8_t kDefaultGrey = 230;
-constexpr uint8_t kWrapGrey = 128;
 
 // "size of": rounded half away from zero, limited to 0..u32.
 uint32_t size_of(double v) {
@@ -369,19 +373,87 @@ void draw_turned(RgbImage& canvas, const RgbImage& image, const Frame& frame, do
     });
 }
 
-void draw_item(RgbImage& canvas, const CollageItem& item, const CollageArea& area,
-               const CollageSourceOpener& sources) {
-    const double ppm = area.dpi / 25.4;
+// The frame of an item in pixels, none when it has no pixel.
+std::optional<Frame> item_frame(const CollageItem& item, double ppm) {
     const uint32_t wpx = size_of(item.width_mm * ppm), hpx = size_of(item.height_mm * ppm);
-    if (wpx == 0 || hpx == 0) return;
-    auto source = open_item_source(item, area, sources);
-    if (!source) return;
-    apply_source_limit(*source, area.source_limit);
-    const double angle = std::fmod(std::fmod(item.rotation, 360.0) + 360.0, 360.0);
-    const Region crop = item_crop(item, *source, wpx, hpx);
-    const RgbImage image = cut_and_scale(std::move(*source), crop, wpx, hpx);
+    if (wpx == 0 || hpx == 0) return std::nullopt;
+    return Frame{position_of(item.x * ppm), position_of(item.y * ppm), wpx, hpx};
+}
 
-    const Frame frame{position_of(item.x * ppm), position_of(item.y * ppm), wpx, hpx};
+// The item's picture cut and scaled to its frame; none when its image cannot be read.
+std::optional<RgbImage> item_image(const CollageItem& item, const Frame& frame,
+                                   const CollageArea& area, const CollageSourceOpener& sources) {
+    auto source = open_item_source(item, area, sources);
+    if (!source) return std::nullopt;
+    apply_source_limit(*source, area.source_limit);
+    const Region crop = item_crop(item, *source, frame.width, frame.height);
+    return cut_and_scale(std::move(*source), crop, frame.width, frame.height);
+}
+
+uint64_t rgb_bytes(uint64_t w, uint64_t h) {
+    return w > UINT64_MAX / 3 / std::max<uint64_t>(h, 1) ? UINT64_MAX : w * h * 3;
+}
+
+// What reading an item's picture holds for a while: its decoded source, the region cut from
+// it and the picture at the frame's size.
+uint64_t item_transient_bytes(const CollageItem& item, const Frame& frame, const CollageArea& area,
+                              const CollageSourceOpener& sources) {
+    uint64_t source = 0;
+    if (item.image_path) {
+        if (auto size = sources.read_size(*item.image_path)) {
+            source = rgb_bytes(size->width, size->height);
+            if (area.source_limit) {
+                const uint64_t edge = *area.source_limit;
+                source = std::min(source, rgb_bytes(edge, edge) * 4);
+            }
+        }
+    }
+    const uint64_t cut = source > UINT64_MAX / 2 ? UINT64_MAX : source * 2;
+    const uint64_t picture = rgb_bytes(frame.width, frame.height);
+    return cut > UINT64_MAX - picture ? UINT64_MAX : cut + picture;
+}
+
+// Every item's picture, read side by side: they do not depend on each other, only their
+// drawing order does. A memory gate lets as many reads run at once as fit beside what the
+// drawing already holds (one at a time at least).
+std::vector<std::optional<RgbImage>> read_item_images(const std::vector<const CollageItem*>& items,
+                                                      const std::vector<Frame>& frames,
+                                                      const CollageArea& area,
+                                                      const CollageSourceOpener& sources,
+                                                      uint64_t held_bytes) {
+    std::vector<std::optional<RgbImage>> images(items.size());
+    const uint64_t available = available_memory_bytes();
+    MemoryGate gate(available > held_bytes ? available - held_bytes : 0);
+    const std::atomic<bool> never{false};
+    std::atomic<size_t> next{0};
+    std::mutex failure_mutex;
+    std::exception_ptr failure;
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < items.size();) {
+            try {
+                const uint64_t bytes = item_transient_bytes(*items[i], frames[i], area, sources);
+                gate.acquire(bytes, never);
+                MemoryReservation reserved(gate, bytes);
+                images[i] = item_image(*items[i], frames[i], area, sources);
+            } catch (...) {
+                std::lock_guard lock(failure_mutex);
+                if (!failure) failure = std::current_exception();
+                next = items.size();
+            }
+        }
+    };
+    const size_t threads = std::min<size_t>(items.size(), kMaxParallelReads);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
+    for (auto& w : workers) w.join();
+    if (failure) std::rethrow_exception(failure);
+    return images;
+}
+
+void draw_item(RgbImage& canvas, const CollageItem& item, const Frame& frame, const RgbImage& image,
+               double ppm) {
+    const double angle = std::fmod(std::fmod(item.rotation, 360.0) + 360.0, 360.0);
     if (item.shadow) draw_shadow(canvas, frame, *item.shadow, ppm);
     if (item.border) draw_border(canvas, frame, *item.border, ppm);
     const double alpha = std::clamp(item.opacity, 0.0, 1.0);
@@ -470,7 +542,22 @@ RgbImage render_collage(const std::vector<CollageItem>& items,
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return items[a].z_index < items[b].z_index; });
-    for (size_t i : order) draw_item(canvas, items[i], area, sources);
+    const double ppm = area.dpi / 25.4;
+    std::vector<const CollageItem*> drawn;
+    std::vector<Frame> frames;
+    uint64_t held = canvas.samples.size();
+    for (size_t i : order) {
+        // Items without a picture path or a pixel leave no trace, shadow and border included.
+        const auto frame = item_frame(items[i], ppm);
+        if (!frame || !items[i].image_path) continue;
+        drawn.push_back(&items[i]);
+        frames.push_back(*frame);
+        held += rgb_bytes(frame->width, frame->height);
+    }
+    const auto images = read_item_images(drawn, frames, area, sources, held);
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        if (images[k]) draw_item(canvas, *drawn[k], frames[k], *images[k], ppm);
+    }
     return canvas;
 }
 
@@ -484,30 +571,28 @@ uint64_t collage_render_bytes(const std::vector<CollageItem>& items, const Colla
         total += uint64_t(std::max(1u, fit.scaled_width)) * std::max(1u, fit.scaled_height) * 3;
     }
     const double ppm = area.dpi / 25.4;
-    uint64_t largest_item = 0;
+    // Every item's picture is held until it is drawn; the shadow masks of one at a time.
+    uint64_t pictures = 0, largest_masks = 0;
     for (const CollageItem& item : items) {
         if (!item.image_path) continue;
         const uint64_t wpx = size_of(item.width_mm * ppm), hpx = size_of(item.height_mm * ppm);
-        uint64_t bytes = wpx * hpx * 3;
+        pictures = std::min<uint64_t>(UINT64_MAX / 2, pictures + rgb_bytes(wpx, hpx));
         if (item.shadow) {
             const uint64_t margin = 2 * (3 * shadow_radius(*item.shadow, ppm) + 2);
             // Two float grids; products beyond 64 bits count as unreachable.
             const long double cells = (long double)(wpx + margin) * (long double)(hpx + margin);
-            bytes = cells * 8 > 1e18L ? UINT64_MAX / 2 : bytes + uint64_t(cells) * 8;
+            largest_masks = std::max<uint64_t>(
+                largest_masks, cells * 8 > 1e18L ? UINT64_MAX / 4 : uint64_t(cells) * 8);
         }
-        largest_item = std::max(largest_item, bytes);
     }
-    return total > UINT64_MAX - largest_item ? UINT64_MAX : total + largest_item;
+    const uint64_t items_bytes = std::min<uint64_t>(UINT64_MAX / 2, pictures + largest_masks);
+    return total > UINT64_MAX - items_bytes ? UINT64_MAX : total + items_bytes;
 }
 
 namespace collage {
 
 Rgb parse_hex_color(std::string_view text) {
     return hex_bytes_color(text, kDefaultGrey);
-}
-
-Rgb parse_wrap_color(std::string_view text) {
-    return hex_bytes_color(text, kWrapGrey);
 }
 
 }  // namespace collage

@@ -78,9 +78,10 @@ RgbImage render_collage(const std::vector<CollageItem>& items,
                         const CollageSource* background, const CollageArea& area,
                         const CollageSourceOpener& sources);
 
-// The largest sample memory the drawing holds at once beside sources being decoded: the
-// canvas, the scaled background, and the biggest item's image with its shadow masks. Checked
-// against the memory available before drawing.
+// The sample memory the drawing holds beside the sources being decoded: the canvas, the scaled
+// background, every item's picture and the largest shadow masks. Checked against the memory
+// available before drawing; the decodes themselves are let run side by side only as far as
+// they fit beside it.
 uint64_t collage_render_bytes(const std::vector<CollageItem>& items, const CollageArea& area,
                               std::optional<ImageSize> background_size);
 
@@ -90,9 +91,6 @@ namespace collage {
 // read as two hexadecimal digits or '+' and one digit; (230, 230, 230) for fewer than six
 // bytes, 230 for a channel whose pair is not valid; bytes past the sixth ignored.
 Rgb parse_hex_color(std::string_view text);
-
-// The solid-colour wrap's colour in the collage pipelines: the same reading with grey 128.
-Rgb parse_wrap_color(std::string_view text);
 
 }  // namespace collage
 

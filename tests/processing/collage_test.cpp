@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 
 #include "support/fake_context.h"
 #include "support/image_files.h"
@@ -23,15 +24,18 @@ constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kBlack{0, 0, 0};
 
-// Pictures by path, handed to the drawing without files; records what was asked.
+// Pictures by path, handed to the drawing without files; records what was asked (the drawing
+// reads several items at once).
 struct FakeSources {
     std::map<std::string, RgbImage> pictures;
     std::map<std::string, ImageSize> header_sizes;
     std::vector<uint32_t> cover_edges;
+    std::mutex mutex;
 
     CollageSourceOpener opener() {
         CollageSourceOpener o;
         o.open = [this](const std::string& path, uint32_t edge) -> std::optional<CollageSource> {
+            std::lock_guard lock(mutex);
             cover_edges.push_back(edge);
             auto it = pictures.find(path);
             if (it == pictures.end()) return std::nullopt;
@@ -98,25 +102,16 @@ int max_channel_difference(Rgb a, Rgb b) {
 TEST(CollageColor, HexTextsReadByBytes) {
     const struct {
         const char* text;
-        Rgb collage;
-        Rgb wrap;
+        Rgb expected;
     } cases[] = {
-        {"#abc", {230, 230, 230}, {128, 128, 128}},
-        {"abcdef", {171, 205, 239}, {171, 205, 239}},
-        {"##abcdef", {171, 205, 239}, {171, 205, 239}},
-        {"#12zz56", {18, 230, 86}, {18, 128, 86}},
-        {"#12345678", {18, 52, 86}, {18, 52, 86}},
-        {"#+f+f+f", {15, 15, 15}, {15, 15, 15}},
-        {"#12", {230, 230, 230}, {128, 128, 128}},
-        {"#1234zz", {18, 52, 230}, {18, 52, 128}},
-        {"#f+0000", {230, 0, 0}, {128, 0, 0}},
-        {"#\xc3\xa4\xc3\xa4zz", {230, 230, 230}, {128, 128, 128}},
-        {"", {230, 230, 230}, {128, 128, 128}},
+        {"#abc", {230, 230, 230}},     {"abcdef", {171, 205, 239}},
+        {"##abcdef", {171, 205, 239}}, {"#12zz56", {18, 230, 86}},
+        {"#12345678", {18, 52, 86}},   {"#+f+f+f", {15, 15, 15}},
+        {"#12", {230, 230, 230}},      {"#1234zz", {18, 52, 230}},
+        {"#f+0000", {230, 0, 0}},      {"#\xc3\xa4\xc3\xa4zz", {230, 230, 230}},
+        {"", {230, 230, 230}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(collage::parse_hex_color(c.text), c.collage) << c.text;
-        EXPECT_EQ(collage::parse_wrap_color(c.text), c.wrap) << c.text;
-    }
+    for (const auto& c : cases) EXPECT_EQ(collage::parse_hex_color(c.text), c.expected) << c.text;
 }
 
 TEST(RenderCollage, WithoutItemsTheBackgroundColourFillsTheCanvas) {
@@ -459,13 +454,14 @@ TEST(RenderCollage, SourcesBeyondTheLimitAreReducedFirst) {
     EXPECT_EQ(src.cover_edges[0], 1200u);
 }
 
-TEST(CollageRenderBytes, CountsCanvasBackgroundAndTheLargestItem) {
+TEST(CollageRenderBytes, CountsCanvasBackgroundAndEveryItemPicture) {
     CollageArea a = area(100, 50);
     EXPECT_EQ(collage_render_bytes({}, a, std::nullopt), 100u * 50 * 3);
     EXPECT_EQ(collage_render_bytes({}, a, ImageSize{10, 10}), 100u * 50 * 3 + 100u * 100 * 3);
     CollageItem item = frame("p", 0, 0, 10, 20);
     CollageItem big = frame("p", 0, 0, 30, 20);
-    EXPECT_EQ(collage_render_bytes({item, big}, a, std::nullopt), 100u * 50 * 3 + 30u * 20 * 3);
+    EXPECT_EQ(collage_render_bytes({item, big}, a, std::nullopt),
+              100u * 50 * 3 + 10u * 20 * 3 + 30u * 20 * 3);
     big.shadow = CollageShadow{"#000000", 1e12, 0, 0};
     EXPECT_GT(collage_render_bytes({item, big}, a, std::nullopt), uint64_t(1) << 60);
 }

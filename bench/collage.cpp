@@ -1,0 +1,179 @@
+// The collage preview and export, each beside the figure it must stay near, in one run:
+//   preview  prepare_collage_preview's render of a 2 x 2 collage of four 24-megapixel JPEGs
+//            (600 x 400 mm, 40 mm frame, mirror wrap) against four scaled TurboJPEG decodes of
+//            the same files, the work no preview of them can skip, one after the other and
+//            side by side on four threads (as the preview reads them);
+//   export   export_collage of that collage at 300 dpi against the single-canvas export of a
+//            photo large enough for 300 dpi (7200 x 4800) on the same canvas: the same sheet.
+//
+//   bench_collage [photo1.jpg photo2.jpg photo3.jpg photo4.jpg]
+//   (default: four generated 6000 x 4000 photo-like JPEGs)
+
+#include <turbojpeg.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.h"
+#include "commands/collage/collage_commands.h"
+#include "commands/collage/collage_sources.h"
+#include "commands/export/export_pipeline.h"
+#include "commands/image_load/previews.h"
+#include "utils/atomic_file.h"
+
+namespace {
+
+using tvq::bench::fixed;
+using tvq::bench::median_of;
+namespace fs = std::filesystem;
+
+constexpr int kPreviewRuns = 9;
+constexpr int kExportRuns = 3;
+
+tvq::CollageConfig two_by_two(const std::vector<std::string>& photos) {
+    // The 2 x 2 grid as the page lays it out on 600 x 400 mm with 6 mm padding and a 2 % gap.
+    tvq::CollageConfig c;
+    const double pad = 6, w = (600 - 2 * pad) * 0.49, h = (400 - 2 * pad) * 0.49;
+    const double x2 = pad + (600 - 2 * pad) * 0.51, y2 = pad + (400 - 2 * pad) * 0.51;
+    const double xs[] = {pad, x2, pad, x2}, ys[] = {pad, pad, y2, y2};
+    for (size_t i = 0; i < 4; ++i) {
+        tvq::CollageItem item;
+        item.id = "frame-" + std::to_string(i);
+        item.image_path = photos[i % photos.size()];
+        item.x = xs[i];
+        item.y = ys[i];
+        item.width_mm = w;
+        item.height_mm = h;
+        item.z_index = uint32_t(i);
+        item.opacity = 1;
+        c.items.push_back(item);
+    }
+    c.background_color = "#ffffff";
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> photos(argv + 1, argv + argc);
+    if (photos.empty()) {
+        for (int i = 0; i < 4; ++i) {
+            const fs::path p =
+                fs::temp_directory_path() / ("tvq_bench_collage_" + std::to_string(i) + ".jpg");
+            const auto bytes = tvq::bench::photo_like_jpeg(6000 + 8 * i, 4000);
+            if (!tvq::write_file_atomic(p, std::string(bytes.begin(), bytes.end())).ok()) {
+                std::fprintf(stderr, "cannot write %s\n", p.c_str());
+                return 1;
+            }
+            photos.push_back(p.string());
+        }
+    }
+    const fs::path large = fs::temp_directory_path() / "tvq_bench_collage_single.jpg";
+    {
+        const auto bytes = tvq::bench::photo_like_jpeg(7200, 4800);
+        if (!tvq::write_file_atomic(large, std::string(bytes.begin(), bytes.end())).ok()) {
+            std::fprintf(stderr, "cannot write %s\n", large.c_str());
+            return 1;
+        }
+    }
+    const tvq::bench::BenchPrint print = tvq::bench::bench_print();
+    tvq::CanvasConfig canvas = print.canvas;
+    canvas.width_mm = 600;
+    canvas.height_mm = 400;
+    const tvq::CollageConfig collage = two_by_two(photos);
+    const tvq::CollageSourceOpener sources = tvq::collage_file_sources();
+
+    // Preview against four scaled decodes (each file read and decoded at the scale that still
+    // covers the preview's 1200-pixel source limit).
+    auto preview = tvq::render_collage_preview(collage, canvas, print.markers, std::nullopt,
+                                               std::nullopt, sources);
+    if (!preview) {
+        std::fprintf(stderr, "preview failed: %s\n", preview.error().c_str());
+        return 1;
+    }
+    auto scaled_decode = [&](size_t i) {
+        tjhandle dec = tjInitDecompress();
+        auto file = tvq::read_file(collage.items[i].image_path.value(), tvq::kMaxImageFileBytes);
+        const auto* data = reinterpret_cast<const unsigned char*>(file->data());
+        int w = 0, h = 0, sub = 0, cs = 0;
+        tjDecompressHeader3(dec, data, file->size(), &w, &h, &sub, &cs);
+        const int d = tvq::jpeg_scale_denominator(uint32_t(std::max(w, h)), 1200);
+        const int dw = (w + d - 1) / d, dh = (h + d - 1) / d;
+        std::vector<uint8_t> decoded(size_t(dw) * dh * 3);
+        tjDecompress2(dec, data, file->size(), decoded.data(), dw, dw * 3, dh, TJPF_RGB, 0);
+        tjDestroy(dec);
+    };
+    const double decodes_ms = 1000 * median_of(kPreviewRuns, [&] {
+                                  for (size_t i = 0; i < 4; ++i) scaled_decode(i);
+                              });
+    const double parallel_decodes_ms = 1000 * median_of(kPreviewRuns, [&] {
+                                           std::vector<std::thread> threads;
+                                           for (size_t i = 0; i < 4; ++i)
+                                               threads.emplace_back(scaled_decode, i);
+                                           for (auto& t : threads) t.join();
+                                       });
+    const double preview_ms =
+        1000 * median_of(kPreviewRuns, [&] {
+            (void)tvq::render_collage_preview(collage, canvas, print.markers, std::nullopt,
+                                              std::nullopt, sources);
+        });
+
+    // Export against the single-canvas export of the same canvas size.
+    const fs::path out = fs::temp_directory_path() / "tvq_bench_collage_out.jpg";
+    tvq::CollageExportJob job;
+    job.collage = collage;
+    job.canvas = canvas;
+    job.export_config = print.export_config;
+    job.markers = print.markers;
+    job.output_path = out.string();
+    tvq::ExportJob single;
+    single.image_path = large.string();
+    single.output_path = (fs::temp_directory_path() / "tvq_bench_collage_single_out.jpg").string();
+    single.canvas = canvas;
+    single.export_config = print.export_config;
+    single.markers = print.markers;
+    single.edge_label = tvq::default_edge_label_config();
+    single.file_name = large.filename().string();
+
+    tvq::ExportResult collage_result, single_result;
+    const double collage_ms = 1000 * median_of(kExportRuns, [&] {
+                                  auto r = tvq::export_collage_file(job);
+                                  if (auto* e = tvq::export_failure(r))
+                                      std::fprintf(stderr, "collage: %s\n", e->message().c_str());
+                                  else
+                                      collage_result = std::get<tvq::ExportResult>(r);
+                              });
+    const double single_ms =
+        1000 * median_of(kExportRuns, [&] {
+            auto r = tvq::export_canvas_file(single, nullptr, [](uint32_t, std::string_view) {});
+            if (auto* e = tvq::export_failure(r))
+                std::fprintf(stderr, "single: %s\n", e->message().c_str());
+            else
+                single_result = std::get<tvq::ExportResult>(r);
+        });
+
+    std::printf("collage of four %s, %s\n", fs::path(photos[0]).filename().c_str(),
+                tvq::bench::machine_load().c_str());
+    std::printf("preview (%u x %u px), median of %d runs\n", preview->output_width_px,
+                preview->output_height_px, kPreviewRuns);
+    std::printf("  four scaled decodes, one after the other: %s ms\n",
+                fixed(decodes_ms, 1).c_str());
+    std::printf("  four scaled decodes, side by side:        %s ms\n",
+                fixed(parallel_decodes_ms, 1).c_str());
+    std::printf("  prepare_collage_preview:                  %s ms\n",
+                fixed(preview_ms, 1).c_str());
+    std::printf(
+        "  ratio %s to the decodes one after the other (goal: at most 1.5), %s side by side\n",
+        fixed(preview_ms / decodes_ms, 2).c_str(),
+        fixed(preview_ms / parallel_decodes_ms, 2).c_str());
+    std::printf("export at 300 dpi, median of %d runs\n", kExportRuns);
+    std::printf("  single canvas (%u x %u px): %s ms\n", single_result.width_px,
+                single_result.height_px, fixed(single_ms, 1).c_str());
+    std::printf("  2 x 2 collage (%u x %u px): %s ms\n", collage_result.width_px,
+                collage_result.height_px, fixed(collage_ms, 1).c_str());
+    std::printf("  ratio %s (goal: at most 1.5)\n", fixed(collage_ms / single_ms, 2).c_str());
+    return 0;
+}
