@@ -18,9 +18,11 @@
 namespace tvq {
 namespace {
 
-// About two megapixels of the source a band; a file with fewer than two bands is decoded
-// serially.
-constexpr uint64_t kBandPixels = uint64_t(2) << 20;
+// Up to two megapixels of the source a band, and for a smaller picture an eighth of it, down to
+// a quarter megapixel; a file with fewer than two bands is decoded serially.
+uint64_t band_pixels(uint64_t total) {
+    return std::clamp<uint64_t>(total / 8, uint64_t(1) << 18, uint64_t(2) << 20);
+}
 
 // Where the restart intervals of the first scan lie: interval i is data[begin[i], end[i]).
 struct Intervals {
@@ -210,8 +212,9 @@ bool decode_jpeg_in_bands(std::span<const uint8_t> jpeg, int denominator, uint8_
 
     // MCU rows where an interval starts: every `step`-th.
     const uint64_t step = interval / std::gcd(interval, per_row);
+    const uint64_t row_pixels = std::max<uint64_t>(1, uint64_t(layout->width) * mcu_h);
     const uint64_t rows_for_pixels =
-        std::max<uint64_t>(1, kBandPixels / std::max<uint64_t>(1, uint64_t(layout->width) * mcu_h));
+        std::max<uint64_t>(1, band_pixels(row_pixels * mcu_rows) / row_pixels);
     // Bands at least four steps high, so the context rows below cost at most half again.
     uint64_t band = band_mcu_rows ? band_mcu_rows : std::max(rows_for_pixels, 4 * step);
     band = (band + step - 1) / step * step;

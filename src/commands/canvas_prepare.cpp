@@ -6,6 +6,7 @@
 
 #include "codecs/image_decode.h"
 #include "codecs/jpeg.h"
+#include "codecs/jpeg_bands.h"
 #include "codecs/libjpeg.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
@@ -110,8 +111,9 @@ bool fields_ask_for_diagram(const EdgeLabelConfig& label) {
 }
 
 Result<std::vector<uint8_t>> encode_preview(const RgbImage& canvas) {
-    auto jpeg = encode_jpeg(canvas, 80);
-    if (jpeg) return jpeg;
+    // TurboJPEG's pixels, in bands of 128 rows on the pool: the page waits for every preview.
+    auto banded = encode_jpeg_in_bands(canvas, turbojpeg_settings(80), kJpegBandRowUnit);
+    if (banded) return banded->joined();
     return encode_baseline_jpeg(canvas, 80);
 }
 

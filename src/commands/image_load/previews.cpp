@@ -9,6 +9,7 @@
 
 #include "codecs/image_decode.h"
 #include "codecs/jpeg.h"
+#include "codecs/jpeg_bands.h"
 #include "codecs/libjpeg.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/image_load_error.h"
@@ -106,9 +107,13 @@ Result<DecodedImage> decode_jpeg_scaled(std::span<const uint8_t> jpeg, int numer
 }
 
 Result<std::string> jpeg_data_url(const DecodedImage& image) {
-    auto jpeg = encode_baseline_jpeg(to_rgb(image), kDataUrlQuality, kDataUrlCapacity);
+    // The codec's encoder in bands of 128 rows: the page sends a source preview back with every
+    // print-preview request, and its restart markers let that decode run in bands too.
+    JpegSettings settings;
+    settings.quality = kDataUrlQuality;
+    auto jpeg = encode_jpeg_in_bands(to_rgb(image), settings, kJpegBandRowUnit);
     if (!jpeg) return image_load_failure(ImageLoadError::Thumbnail, jpeg.error());
-    return "data:image/jpeg;base64," + base64_encode(*jpeg);
+    return "data:image/jpeg;base64," + base64_encode(jpeg->joined());
 }
 
 Result<DecodedImage> load_jpeg_preview(std::string_view path) {
@@ -140,6 +145,11 @@ Result<DecodedImage> decode_source_preview(std::string_view text) {
         return Failure{"Image decode failed: a preview of " + uint_text(size->width) + " x " +
                        uint_text(size->height) + " pixels is larger than " +
                        uint_text(kSourcePreviewMaxPixels) + " pixels"};
+    }
+    // A JPEG through TurboJPEG (in bands where it has restart markers), the codec where
+    // TurboJPEG refuses it: the same pixels either way.
+    if (format_from_content(bytes.value()) == ImageFormat::Jpeg) {
+        if (auto fast = decode_jpeg_turbo(bytes.value(), 1)) return fast;
     }
     auto decoded = decode_image_bytes(bytes.value());
     if (!decoded) return Failure{"Image decode failed: " + decoded.error()};
