@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tbb/task_arena.h>
 #include <turbojpeg.h>
@@ -72,6 +73,14 @@ constexpr int kBatchCopies = 16;
 
 double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The processor time the process has used so far (all threads, user and system), in seconds.
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -529,11 +538,18 @@ int main(int argc, char** argv) {
     };
     BenchContext ctx(work / "home");
     const nlohmann::json args = batch_args(inputs, batch_out);
-    std::vector<double> serial_one, serial_all, batch;
+    // Wall and processor time of each way, so that a machine busy with other work shows as
+    // processor time that the wall clock did not get.
+    std::vector<double> serial_one, serial_all, batch, cpu_one, cpu_all, cpu_batch;
     const int batch_rounds = std::max(1, rounds / 2);
     for (int r = 0; r < batch_rounds; ++r) {
+        double c0 = cpu_seconds();
         serial_one.push_back(one_at_a_time(true));
+        cpu_one.push_back(cpu_seconds() - c0);
+        c0 = cpu_seconds();
         serial_all.push_back(one_at_a_time(false));
+        cpu_all.push_back(cpu_seconds() - c0);
+        c0 = cpu_seconds();
         const auto t0 = Clock::now();
         const std::string answer = call_and_wait(ctx, "batch_process", args);
         if (answer.rfind("ok:", 0) != 0) {
@@ -541,19 +557,23 @@ int main(int argc, char** argv) {
             return 1;
         }
         batch.push_back(seconds_since(t0));
+        cpu_batch.push_back(cpu_seconds() - c0);
     }
     const double t_one = median(serial_one), t_all = median(serial_all), t_batch = median(batch);
     std::printf("\nBatch of %d x 12-MP JPEGs on %u worker threads (median of %d)\n", kBatchCopies,
                 threads, batch_rounds);
-    std::printf("  %-52s %9s ms\n", "one job at a time, each on one thread",
-                fixed(t_one * 1000, 0).c_str());
-    std::printf("  %-52s %9s ms\n", "one job at a time, each with the whole machine",
-                fixed(t_all * 1000, 0).c_str());
-    std::printf("  %-52s %9s ms\n", "batch_process", fixed(t_batch * 1000, 0).c_str());
+    std::printf("  %-56s %9s %9s %12s\n", "", "wall ms", "CPU ms", "busy threads");
+    auto batch_row = [](const char* name, double wall, double cpu) {
+        std::printf("  %-56s %9s %9s %12s\n", name, fixed(wall * 1000, 0).c_str(),
+                    fixed(cpu * 1000, 0).c_str(), fixed(cpu / wall, 1).c_str());
+    };
+    batch_row("one job at a time, each on one thread", t_one, median(cpu_one));
+    batch_row("one job at a time, each with the whole machine", t_all, median(cpu_all));
+    batch_row("batch_process", t_batch, median(cpu_batch));
     const double per_thread = t_one / t_batch / threads;
     std::printf("  %-60s %7s   goal %-24s %s\n", "speed-up per worker thread (over one thread)",
                 fixed(per_thread, 2).c_str(), ">= 0.75", per_thread >= 0.75 ? "met" : "NOT met");
-    std::printf("  %-52s %7s   (%s x one job at a time with the whole machine)\n",
+    std::printf("  %-60s %7s   (%s x one job at a time with the whole machine)\n",
                 "speed-up per worker thread (over whole-machine jobs)",
                 fixed(t_all / t_batch / threads, 2).c_str(), fixed(t_all / t_batch, 2).c_str());
 
