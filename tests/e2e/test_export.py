@@ -182,6 +182,43 @@ class Batch(unittest.TestCase):
             s.quit()
 
 
+class MultiPanel(unittest.TestCase):
+    """The panel's export of every panel of a layout (the collage export: test_collage.py)."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(dir=WORK, prefix="modes-")
+        self.photo = photo(os.path.join(self.folder, "Berge.jpg"), 4500, 2000)
+        self.s = Session(driver, args=[self.photo])
+        self.panel = ExportPanel(self.s)
+        wait_until(lambda: "Berge.jpg" in self.panel.page.status(), timeout=20, what="the opened photo")
+
+    def tearDown(self):
+        self.s.quit()
+
+    def mode(self, label):
+        self.panel.page.click(f"//button[normalize-space()='{label}']")
+
+    def test_every_panel_into_a_folder(self):
+        self.mode("Multi-Panel")
+        label = wait_until(lambda: (lambda t: t if t and re.search(r"\((\d+)\)$", t) else None)(
+            self.panel.text("export-main")), timeout=20, what="the panel arrangement")
+        count = int(re.search(r"\((\d+)\)$", label)[1])
+        self.assertGreaterEqual(count, 2)
+        wait_until(lambda: self.s.script(
+            "return !document.querySelector('[data-testid=export-main]').disabled"), what="the button")
+        out = os.path.join(self.folder, "panels")
+        os.makedirs(out)
+        self.panel.choose_format("JPEG")
+        answer_folder_dialog(out, self.panel.start())
+        wait_until(lambda: len(os.listdir(out)) == count and self.panel.text("export-main") == label,
+                   timeout=120, what="every panel written")
+        self.assertIsNone(self.panel.message())
+        for name in os.listdir(out):
+            kind, width, height = run("identify", "-format", "%m %w %h", os.path.join(out, name)).split()
+            self.assertEqual(kind, "JPEG", name)
+            self.assertGreater(int(width), 0)
+
+
 class Cancel(unittest.TestCase):
     def test_cancel_a_large_export_part_way(self):
         folder = tempfile.mkdtemp(dir=WORK, prefix="cancel-")

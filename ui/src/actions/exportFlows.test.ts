@@ -444,7 +444,7 @@ describe('multi-panel and collage exports', () => {
 
   it('a collage names its pictures by path and proposes a file beside the first framed picture', async () => {
     const fake = core({
-      export_collage: { outputPath: '/c/collage.tiff', widthPx: 100, heightPx: 80, fileSizeBytes: 10, format: 'TIFF' },
+      export_collage: { outputPath: '/c/collage.tiff', widthPx: 100, heightPx: 80, fileSizeBytes: 10, format: 'tiff' },
     });
     await addImages(['/strip/a.jpg', '/frames/b.jpg']);
     const [, b] = strip().images;
@@ -478,7 +478,7 @@ describe('multi-panel and collage exports', () => {
       backgroundImagePath: null,
     });
     expect(call.outputPath).toBe('/c/collage.tiff');
-    expect(exportState().collageResult).toMatchObject({ format: 'TIFF' });
+    expect(exportState().collageResult).toMatchObject({ format: 'tiff' });
   });
 
   it('a collage export failing with the cancel marker is logged like any failure', async () => {
