@@ -57,22 +57,44 @@ RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
     return canvas;
 }
 
-RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMethod& wrap,
-                             const ExportGeometry& g, uint32_t feather,
-                             const std::function<void()>& resampled) {
+namespace {
+
+// The sheet with the picture put in place by `place_picture` (given the target at the picture's
+// corner), then the wrap around it and the white margins around all.
+template <typename PlacePicture>
+RgbImage sheet_around_picture(const WrapMethod& wrap, const ExportGeometry& g, uint32_t feather,
+                              PlacePicture&& place_picture) {
     RgbImage canvas = RgbImage::uninitialized(g.canvas_width, g.canvas_height);
     const uint32_t inner = g.back_px;
     const uint32_t at = inner + g.border;
-    // Only the picture's rows are touched while the source is still held.
-    resample_into_releasing(ImageTarget{canvas, at, at}, source, region, g.target_width,
-                            g.target_height, ResampleFilter::Lanczos3);
-    if (resampled) resampled();
+    place_picture(ImageTarget{canvas, at, at});
     wrap_into(WrapTarget{canvas, inner, inner},
               region_view(canvas, at, at, g.target_width, g.target_height), wrap, g.wrap_px,
               feather);
     fill_margins(canvas, inner, inner, g.target_width + 2 * g.border,
                  g.target_height + 2 * g.border);
     return canvas;
+}
+
+}  // namespace
+
+RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMethod& wrap,
+                             const ExportGeometry& g, uint32_t feather,
+                             const std::function<void()>& resampled) {
+    return sheet_around_picture(wrap, g, feather, [&](const ImageTarget& target) {
+        // Only the picture's rows are touched while the source is still held.
+        resample_into_releasing(target, source, region, g.target_width, g.target_height,
+                                ResampleFilter::Lanczos3);
+        if (resampled) resampled();
+    });
+}
+
+RgbImage compose_print_sheet(const RgbImage& source, SourceRegion region, const WrapMethod& wrap,
+                             const ExportGeometry& g, uint32_t feather) {
+    return sheet_around_picture(wrap, g, feather, [&](const ImageTarget& target) {
+        resample_into(target, source, region, g.target_width, g.target_height,
+                      ResampleFilter::Lanczos3);
+    });
 }
 
 RgbImage quarter_turn_clockwise(const RgbImage& image) {

@@ -37,6 +37,10 @@ RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMe
                              const ExportGeometry& geometry, uint32_t feather,
                              const std::function<void()>& resampled = {});
 
+// The same from a source that stays whole, for exports that cut several prints from it.
+RgbImage compose_print_sheet(const RgbImage& source, SourceRegion region, const WrapMethod& wrap,
+                             const ExportGeometry& geometry, uint32_t feather);
+
 // A quarter turn clockwise: the pixel at column x, row y of an image h rows high moves to
 // column h - 1 - y, row x.
 RgbImage quarter_turn_clockwise(const RgbImage& image);

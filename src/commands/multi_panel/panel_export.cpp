@@ -17,8 +17,6 @@
 #include "commands/export/print_canvas.h"
 #include "commands/export/print_tail.h"
 #include "commands/image_load/heic.h"
-#include "processing/crop.h"
-#include "processing/resize.h"
 #include "utils/atomic_file.h"
 #include "utils/file_set.h"
 #include "utils/memory_budget.h"
@@ -33,13 +31,9 @@ uint32_t rounded(double v) {
     return round_saturate<uint32_t>(v);
 }
 
-uint64_t rgb_bytes(uint64_t width, uint64_t height) {
-    return width * height * 3;
-}
-
 // Everything the panels share, read-only while they run.
 struct SharedInputs {
-    DecodedImage source;  // RGB 8-bit
+    RgbImage source;
     std::optional<IccProfile> icc;
     std::optional<DecodedImage> logo;
     std::string file_name;  // printed by the edge label
@@ -49,11 +43,12 @@ ExportOr<ExportResult> render_panel(const MultiPanelExportJob& job, const Shared
                                     size_t i, const PanelPlan& plan) {
     const ExportGeometry& g = plan.geometry;
     const auto number = uint32_t(i + 1);
-    RgbImage picture = resize_exact(
-        to_rgb(crop_image(in.source, plan.crop.x, plan.crop.y, plan.crop.width, plan.crop.height)),
-        g.target_width, g.target_height);
-    RgbImage sheet = compose_print_canvas(picture, plan.canvas.wrap_method, g, job.feather);
-    picture = RgbImage{};
+    // The panel's picture is resampled from its rectangle of the shared source straight into
+    // the sheet: no copy of the crop, no picture beside the sheet.
+    const SourceRegion region{double(plan.crop.x), double(plan.crop.y), double(plan.crop.width),
+                              double(plan.crop.height)};
+    RgbImage sheet =
+        compose_print_sheet(in.source, region, plan.canvas.wrap_method, g, job.feather);
 
     PrintTail tail = sheet_print_tail({.geometry = g,
                                        .canvas = plan.canvas,  // the PDF page: the panel's size
@@ -133,8 +128,7 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const MultiPanelExportJob& job, uin
                             job.factor_width, job.crosswise, job.export_config.format);
         if (const ExportError* e = export_failure(geometry)) return *e;
         plan.geometry = std::get<ExportGeometry>(geometry);
-        plan.peak_bytes = export_peak_bytes(
-            plan.geometry, rgb_bytes(plan.crop.width, plan.crop.height), job.crosswise);
+        plan.peak_bytes = export_peak_bytes(plan.geometry, 0, job.crosswise);
         if (!fits_available_memory(plan.peak_bytes)) {
             return export_error(ExportError::Kind::OutOfMemory,
                                 "panel " + uint_text(i + 1) + " needs " +
@@ -160,10 +154,13 @@ ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job
         // A HEIC source is read through its JPEG copy, like every other input.
         auto readable = resolve_readable_path(job.image_path);
         if (!readable) return export_error(Kind::OpenImage, readable.error());
-        auto decoded = open_full_image(*readable);
+        // One read of the source serves its colour profile and its pixels.
+        SourceFile file = read_source_file(*readable);
+        in.icc = source_icc_profile(file);
+        auto decoded = open_source_image(file);
+        file.bytes.reset();
         if (!decoded) return export_error(Kind::OpenImage, decoded.error());
-        in.source = to_decoded(to_rgb(std::move(decoded).value()));
-        in.icc = source_icc_profile(*readable);
+        in.source = to_rgb(std::move(decoded).value());
     }
     if (job.logo) {
         // A logo that cannot be read is left out without a message.

@@ -62,8 +62,9 @@ struct PanelPlan {
     CanvasConfig canvas;  // the job's settings with the panel's face
     CropRect crop;        // on the source
     ExportGeometry geometry;
-    // The most memory the panel holds at once: its crop beside the scaled picture, the picture
-    // beside the sheet, the sheet beside its turned copy or its encoded file.
+    // The most memory the panel holds at once beside the shared source: at most a picture beside
+    // the sheet (it is resampled straight into the sheet), then the sheet beside its turned
+    // copy or its encoded file.
     uint64_t peak_bytes = 0;
     std::filesystem::path path;
 };

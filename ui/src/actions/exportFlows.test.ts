@@ -423,6 +423,7 @@ describe('multi-panel and collage exports', () => {
     showImage();
     useJobStore.getState().changeMultiPanel({
       enabled: true,
+      config: { ...job().multiPanel.config, panels: job().multiPanel.config.panels.slice(0, 2) },
       arrangement: { rects, groupX: 0, groupY: 0, groupWidth: 6000, groupHeight: 4000 },
     });
     fake.dialogAnswers.push('/panels');
@@ -440,6 +441,20 @@ describe('multi-panel and collage exports', () => {
     expect(call.canvasConfig).toEqual(job().config);
     expect(call.multiPanelConfig).toEqual(job().multiPanel.config);
     expect(exportState().multiPanelExporting).toBe(false);
+  });
+
+  it('exports nothing while the rectangles belong to another set of panels', async () => {
+    const fake = core({ export_multi_panel: [] });
+    showImage();
+    // Three panels, but the arrangement still holds the rectangles of two.
+    useJobStore.getState().changeMultiPanel({
+      enabled: true,
+      arrangement: { rects, groupX: 0, groupY: 0, groupWidth: 6000, groupHeight: 4000 },
+    });
+    fake.dialogAnswers.push('/panels');
+    await exportMultiPanel();
+    expect(fake.dialogCalls).toEqual([]);
+    expect(fake.callsOf('export_multi_panel')).toEqual([]);
   });
 
   it('a collage names its pictures by path and proposes a file beside the first framed picture', async () => {

@@ -6,6 +6,7 @@ import { platform } from '../core/platform';
 import { exportMultiPanelArgs } from '../export/exportArgs';
 import { resolveOrientation } from '../export/resolveOrientation';
 import { folderOf } from '../geometry/files';
+import { rectsOfPanels } from '../geometry/panelRects';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { choosePath, currentJob, exportChoices, orientationContext, prepareExport, runCancellable } from './exportJob';
@@ -14,8 +15,9 @@ export function exportMultiPanel(): Promise<void> {
   return prepareExport(async () => {
     const info = useImageStore.getState().info;
     const { multiPanel } = useJobStore.getState().settings;
-    if (!info || !multiPanel.arrangement) return;
-    const panelRects = multiPanel.arrangement.rects;
+    // The rectangles of the panels as they are: none while a changed layout awaits its arrangement.
+    const panelRects = rectsOfPanels(multiPanel.config.panels, multiPanel.arrangement);
+    if (!info || !panelRects) return;
     const job = currentJob();
     const choices = exportChoices();
     const outputDir = await choosePath(

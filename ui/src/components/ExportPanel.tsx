@@ -24,6 +24,7 @@ import { rollWidthLimit } from '../export/resolveOrientation';
 import { rollWidthWarning } from '../export/rollWidthWarning';
 import { fileNameOf } from '../geometry/files';
 import { isAnisotropic } from '../geometry/orientation';
+import { rectsOfPanels } from '../geometry/panelRects';
 import { activeCalibrationProfile } from '../geometry/printDirection';
 import { formatFileSize } from '../format/fileSize';
 import { displayUnit, formatLength, toDisplayLength } from '../format/length';
@@ -225,6 +226,7 @@ export function ExportPanel() {
   const hint = `(${shortcutHint()})`;
   const { multiPanel, backsideConfig, selectedLogoProfile } = settings;
   const panelCount = multiPanel.arrangement?.rects.length ?? multiPanel.config.panels.length;
+  const panelRects = rectsOfPanels(multiPanel.config.panels, multiPanel.arrangement);
 
   let main: ReactNode;
   if (appMode === 'collage') {
@@ -253,7 +255,7 @@ export function ExportPanel() {
         testId="export-main"
         fill={progress && progress.total > 0 ? progress.panel / progress.total : 1}
         durationMs={300}
-        disabled={anyRunning || !info || !multiPanel.arrangement || panelCount < 2}
+        disabled={anyRunning || !info || !panelRects || panelCount < 2}
         onClick={() => void exportMultiPanel()}
       >
         {progress ? (
