@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setCrop, setFeather, setSize } from '../actions/jobSettings';
+import { toggleGrid } from '../actions/gridToggles';
+import { setCrop, setFeather, setMarkerConfig, setSize } from '../actions/jobSettings';
 import { resetStores } from '../testing/stores';
 import { useCollageStore } from '../stores/collageStore';
 import { useJobStore } from '../stores/jobStore';
@@ -39,6 +40,41 @@ describe('undo history', () => {
     expect(useUndoState.getState()).toMatchObject({ canUndo: false, canRedo: true, redoLabel: 'setSize' });
     redo();
     expect(settings().config).toMatchObject({ widthMm: 300, heightMm: 200 });
+  });
+
+  it('a quick edit of another setting joins the step, and undo takes both back', () => {
+    now += 1000;
+    setSize(500, 500);
+    now += 100;
+    setFeather(9);
+    expect(labels()).toEqual(['setSize']);
+    undo();
+    expect(settings()).toMatchObject({ feather: 3, config: expect.objectContaining({ widthMm: 600 }) });
+    redo();
+    expect(settings()).toMatchObject({ feather: 9, config: expect.objectContaining({ widthMm: 500 }) });
+  });
+
+  it('an edit right after an undo is a step of its own, however quick', () => {
+    now += 1000;
+    setFeather(5);
+    now += 100;
+    undo();
+    now += 100;
+    setFeather(8);
+    expect(labels()).toEqual(['setFeather']);
+    undo();
+    expect(settings().feather).toBe(3);
+  });
+
+  it('undo puts back only what the step changed, not what changed since by other means', () => {
+    now += 1000;
+    setMarkerConfig({ ...settings().markerConfig, showCutLines: false });
+    // Neither is an edit of its own: the grid from the menu, the marker's default from the calibration.
+    toggleGrid.run();
+    useJobStore.getState().change({ markerConfig: { ...settings().markerConfig, showPrintDirection: true } });
+    undo();
+    expect(settings().markerConfig).toMatchObject({ showCutLines: true, showPrintDirection: true });
+    expect(useCollageStore.getState().gridEnabled).toBe(true);
   });
 
   it('a burst records a step at most every 400 ms, timed from the step, not the last edit', () => {
@@ -133,6 +169,19 @@ describe('undo history', () => {
     undo();
     expect(useCollageStore.getState().backgroundColor).toBe('#ffffff');
     redo();
+    expect(useCollageStore.getState().backgroundColor).toBe('#000000');
+  });
+
+  it('an image’s undo leaves the collage as its own history left it', () => {
+    switchHistory('a');
+    now += 1000;
+    setSize(500, 500);
+    switchHistory('collage');
+    now += 1000;
+    record('setBackgroundColor', () => useCollageStore.getState().setBackgroundColor('#000000'));
+    switchHistory('a');
+    undo();
+    expect(settings().config.widthMm).toBe(600);
     expect(useCollageStore.getState().backgroundColor).toBe('#000000');
   });
 

@@ -4,6 +4,10 @@
 // `cancel()` on Escape: one entry for the whole gesture. Recorded edits that follow each other
 // within 400 ms (typing, sliders, held keys) share one entry. Each image of the strip keeps its
 // own history, so an undo never writes one image's settings onto another.
+//
+// An entry keeps only what its step changed, and undo puts back only that: what changed between
+// by other means (a mode's wrap method, the grid toggled from the menu, the print-direction
+// default, the collage edited in its own history) stays as it is.
 
 import { create } from 'zustand';
 import { collageUndoable, type CollageUndoPart } from '../stores/collageStore';
@@ -18,9 +22,22 @@ interface Snapshot {
   collage: CollageUndoPart;
 }
 
+/**
+ * Where a value lies in a snapshot: the part, its member, and for a member that is a record of
+ * settings (the canvas, the markers…) the field. Crop and logo are taken as a whole.
+ */
+type Path = readonly [part: keyof Snapshot, member: string, field?: string];
+
+/** The value a step found at a path. */
+interface Change {
+  path: Path;
+  value: unknown;
+}
+
 export interface HistoryEntry {
   label: string;
-  snapshot: Snapshot;
+  /** What the step changed, as it was on the other side of the step. */
+  changes: readonly Change[];
 }
 
 interface Stacks {
@@ -47,16 +64,72 @@ export const useUndoState = create<UndoState>()(() => ({
 const histories = new Map<string, Stacks>();
 let scope = '';
 let lastRecorded = -Infinity;
-let gesture: HistoryEntry | null = null;
+// The entry the next quick edit may be folded into; any other top of the stack takes none.
+let lastEntry: HistoryEntry | null = null;
+let gesture: { label: string; before: Snapshot } | null = null;
+
+// Members whose value is one thing, not a record of separate settings.
+const WHOLE = new Set(['crop', 'selectedLogoProfile']);
 
 function capture(): Snapshot {
   return { job: jobUndoable.capture(), collage: collageUndoable.capture() };
 }
 
-function restore(snapshot: Snapshot): void {
-  jobUndoable.restore(snapshot.job);
-  collageUndoable.restore(snapshot.collage);
+const isRecord = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v) && !(v instanceof Set);
+
+function read(snapshot: Snapshot, [part, member, field]: Path): unknown {
+  const value = (snapshot[part] as unknown as Record<string, unknown>)[member];
+  return field === undefined ? value : (value as Record<string, unknown>)[field];
 }
+
+/** The values before, at each path where `after` differs from `before`. */
+function changesBetween(before: Snapshot, after: Snapshot): Change[] {
+  const changes: Change[] = [];
+  for (const part of ['job', 'collage'] as const) {
+    const b = before[part] as unknown as Record<string, unknown>;
+    const a = after[part] as unknown as Record<string, unknown>;
+    for (const member of new Set([...Object.keys(b), ...Object.keys(a)])) {
+      const bv = b[member];
+      const av = a[member];
+      if (sameData(bv, av)) continue;
+      if (!WHOLE.has(member) && isRecord(bv) && isRecord(av)) {
+        for (const field of new Set([...Object.keys(bv), ...Object.keys(av)])) {
+          if (!sameData(bv[field], av[field])) changes.push({ path: [part, member, field], value: bv[field] });
+        }
+      } else {
+        changes.push({ path: [part, member], value: bv });
+      }
+    }
+  }
+  return changes;
+}
+
+/** Writes the changes' values into the stores, each record replaced by a new one. */
+function apply(changes: readonly Change[]): void {
+  const current = capture();
+  const next = {
+    job: { ...current.job } as unknown as Record<string, unknown>,
+    collage: { ...current.collage } as unknown as Record<string, unknown>,
+  };
+  const touched = { job: false, collage: false };
+  for (const { path, value } of changes) {
+    const [part, member, field] = path;
+    touched[part] = true;
+    if (field === undefined) {
+      next[part][member] = value;
+    } else {
+      // A field that was absent is left out again, not set to undefined.
+      const fields = next[part][member] as Record<string, unknown>;
+      const { [field]: _old, ...rest } = fields;
+      next[part][member] = value === undefined ? rest : { ...fields, [field]: value };
+    }
+  }
+  if (touched.job) jobUndoable.restore(next.job as unknown as JobSettings);
+  if (touched.collage) collageUndoable.restore(next.collage as unknown as CollageUndoPart);
+}
+
+const key = (path: Path) => path.join('\u0000');
 
 function stacks(): Stacks {
   let s = histories.get(scope);
@@ -92,40 +165,52 @@ export function record(label: string, fn: () => void): void {
   }
   const before = capture();
   fn();
-  if (sameData(before, capture())) return;
+  const changes = changesBetween(before, capture());
+  if (changes.length === 0) return;
   const now = Date.now();
-  if (now - lastRecorded < MERGE_WINDOW_MS) {
-    // Folded into the step before; the redo steps no longer fit what is shown.
-    stacks().redo = [];
+  const s = stacks();
+  if (now - lastRecorded < MERGE_WINDOW_MS && lastEntry && s.undo.at(-1) === lastEntry) {
+    // Folded into the step before: what it had not changed yet is added as it was before.
+    const known = new Set(lastEntry.changes.map((c) => key(c.path)));
+    const added = changes.filter((c) => !known.has(key(c.path)));
+    if (added.length > 0) {
+      lastEntry = { label: lastEntry.label, changes: [...lastEntry.changes, ...added] };
+      s.undo = [...s.undo.slice(0, -1), lastEntry];
+    }
+    // The redo steps no longer fit what is shown.
+    s.redo = [];
     publish();
     return;
   }
   lastRecorded = now;
-  push({ label, snapshot: before });
+  lastEntry = { label, changes };
+  push(lastEntry);
 }
 
 /** Starts a gesture; its changes become one step at `commit`. */
 export function begin(label: string): void {
   commit();
-  gesture = { label, snapshot: capture() };
+  gesture = { label, before: capture() };
 }
 
 export function commit(): void {
   if (!gesture) return;
-  const entry = gesture;
+  const { label, before } = gesture;
   gesture = null;
-  if (sameData(entry.snapshot, capture())) return;
+  const changes = changesBetween(before, capture());
+  if (changes.length === 0) return;
   // The next typed edit is a step of its own, not folded into the gesture.
-  lastRecorded = -Infinity;
-  push(entry);
+  lastEntry = null;
+  push({ label, changes });
 }
 
 /** Ends a gesture and puts back what it changed. */
 export function cancel(): void {
   if (!gesture) return;
-  const entry = gesture;
+  const { before } = gesture;
   gesture = null;
-  if (!sameData(entry.snapshot, capture())) restore(entry.snapshot);
+  const changes = changesBetween(before, capture());
+  if (changes.length > 0) apply(changes);
 }
 
 function step(from: 'undo' | 'redo'): void {
@@ -133,11 +218,17 @@ function step(from: 'undo' | 'redo'): void {
   const s = stacks();
   const entry = s[from].at(-1);
   if (!entry) return;
-  const current: HistoryEntry = { label: entry.label, snapshot: capture() };
-  restore(entry.snapshot);
+  const now = capture();
+  const current: HistoryEntry = {
+    label: entry.label,
+    changes: entry.changes.map(({ path }) => ({ path, value: read(now, path) })),
+  };
+  apply(entry.changes);
   const to = from === 'undo' ? 'redo' : 'undo';
   s[from] = s[from].slice(0, -1);
   s[to] = [...s[to], current];
+  // An edit after an undo or redo is a step of its own.
+  lastEntry = null;
   publish();
 }
 
@@ -153,14 +244,17 @@ export function redo(): void {
 export function switchHistory(nextScope: string | null): void {
   commit();
   scope = nextScope ?? '';
-  lastRecorded = -Infinity;
+  lastEntry = null;
   publish();
 }
 
 /** Drops the history of an image that left the strip. */
 export function forgetHistory(oldScope: string): void {
   histories.delete(oldScope);
-  if (oldScope === scope) publish();
+  if (oldScope === scope) {
+    lastEntry = null;
+    publish();
+  }
 }
 
 export function clearHistory(): void {
@@ -168,6 +262,7 @@ export function clearHistory(): void {
   gesture = null;
   scope = '';
   lastRecorded = -Infinity;
+  lastEntry = null;
   publish();
 }
 
