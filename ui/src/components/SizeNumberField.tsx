@@ -1,7 +1,8 @@
 // A length field: typed text is a draft while the field has the focus and is committed when it
-// loses it or on Enter; the arrow keys step by the field's step and commit at once, as does a
-// change made without the focus. A committed number is clamped to the field's range (in the
-// shown unit); text that is no number changes nothing. A decimal comma is taken as a point.
+// loses it or on Enter; a field only looked at commits nothing, so an undo meanwhile stays. The
+// arrow keys step by the field's step and commit at once, as does a change made without the
+// focus. A committed number is clamped to the field's range (in the shown unit); text that is no
+// number changes nothing. A decimal comma is taken as a point.
 
 import { useId, useRef, useState, type KeyboardEvent } from 'react';
 import { numberText, parseTypedNumber } from '../geometry/units';
@@ -57,7 +58,7 @@ export function SizeNumberField({
       // Steps land on the step's grid, as a spinner's do.
       const steps = Math.round(base / step) + (event.key === 'ArrowUp' ? 1 : -1);
       const next = clamp(Math.round(steps * step * 1000) / 1000);
-      setDraft(numberText(next));
+      setDraft(null);
       if (next !== value) onCommit(next);
     }
   };
@@ -83,7 +84,6 @@ export function SizeNumberField({
           aria-valuenow={value}
           value={draft ?? numberText(value)}
           onFocus={(event) => {
-            setDraft(numberText(value));
             event.currentTarget.select();
             justFocused.current = true;
           }}
@@ -96,8 +96,8 @@ export function SizeNumberField({
             else commit(event.currentTarget.value);
           }}
           onBlur={(event) => {
+            if (draft !== null) commit(event.currentTarget.value);
             setDraft(null);
-            commit(event.currentTarget.value);
           }}
           onKeyDown={onKeyDown}
           style={{ width: '100%', paddingRight: unit ? 30 : undefined }}

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LogoProfile, Preset } from '../../core/types';
-import { historyEntries } from '../../history/undo';
+import { historyEntries, undo } from '../../history/undo';
 import { DEFAULT_CONFIG } from '../../settings/jobSettings';
 import { settle } from '../../testing/fakeCore';
 import { calibrationProfile, resetStores } from '../../testing/stores';
@@ -70,6 +70,20 @@ describe('size section', () => {
     fireEvent.change(field, { target: { value: '500' } });
     fireEvent.keyDown(field, { key: 'Enter' });
     expect(config().heightMm).toBe(500);
+  });
+
+  it('a field that holds the focus but was not typed in takes an undo and gives nothing back on leaving', () => {
+    render(<SizeSection multiPanel={false} />);
+    const field = screen.getByTestId('size-width') as HTMLInputElement;
+    type(field, '700');
+    fireEvent.focus(field);
+    field.focus();
+    act(() => undo());
+    expect(field.value).toBe('600');
+    fireEvent.blur(field);
+    field.blur();
+    expect(config().widthMm).toBe(600);
+    expect(historyEntries().redo).toHaveLength(1);
   });
 
   it('a change without focus (the spinner) commits at once', () => {
