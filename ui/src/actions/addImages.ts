@@ -17,6 +17,7 @@ import { useJobStore } from '../stores/jobStore';
 import { useShellStore } from '../stores/shellStore';
 import { switchHistory } from '../history/undo';
 import { loadImage } from './loadImage';
+import { dropUnreadableImage } from './removeImage';
 import { fetchSourcePreview, findEntry, snapshotActiveSettings } from './stripEntry';
 
 export const MAX_PARALLEL_LOADS = 4;
@@ -58,10 +59,7 @@ async function loadEntry(entry: FilmstripImage): Promise<void> {
   );
   if (answer.status === 'stale') return;
   if (answer.status === 'failed') {
-    strip().setImages(
-      strip().images.filter((image) => image.id !== entry.id),
-      strip().activeImageId,
-    );
+    dropUnreadableImage(entry.id);
     return;
   }
   const [info, thumbnailUrl] = answer.value;

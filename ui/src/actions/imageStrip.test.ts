@@ -118,6 +118,28 @@ describe('adding images', () => {
     expect(console.error).toHaveBeenCalledWith('Failed to load thumbnail for bad.jpg:', 'corrupt');
   });
 
+  it('an active image that cannot be read hands over like a removed one', async () => {
+    const fake = core();
+    fake.on('load_image', ({ path }: Record<string, unknown>) => {
+      if (String(path).includes('bad')) throw 'corrupt';
+      return imageInfo({ path: path as string });
+    });
+    await addImages(['/p/bad.jpg', '/p/b.jpg']);
+    expect(strip().images.map((i) => i.path)).toEqual(['/p/b.jpg']);
+    expect(strip().activeImageId).toBe(strip().images[0].id);
+    expect(useImageStore.getState().filePath).toBe('/p/b.jpg');
+
+    await addImages(['/p/bad2.jpg']);
+    expect(strip().activeImageId).toBe(strip().images[0].id);
+    clearAllImages();
+    await addImages(['/p/bad3.jpg']);
+    // Nothing left to show: no image is active, and the image store keeps the reason.
+    expect(strip().activeImageId).toBeNull();
+    expect(useImageStore.getState().error).toBe('corrupt');
+    await addImages(['/p/c.jpg']);
+    expect(useImageStore.getState().filePath).toBe('/p/c.jpg');
+  });
+
   it('an image of the collage maker gets its canvas, its order label and a centred crop', async () => {
     const fake = core();
     fake.on('load_image', ({ path }: Record<string, unknown>) =>

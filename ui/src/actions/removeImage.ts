@@ -38,6 +38,22 @@ function removeOne(id: string): void {
   forgetCollageImages((imageId) => imageId === id);
 }
 
+/**
+ * An image of the strip that cannot be read leaves it like a removed one: an active one hands
+ * over to the next. When it was the only one, the image store keeps the failed load's message.
+ */
+export function dropUnreadableImage(id: string): void {
+  const strip = useFilmstripStore.getState();
+  if (strip.activeImageId !== id || strip.images.some((image) => image.id !== id)) {
+    removeOne(id);
+    return;
+  }
+  strip.setImages([], null);
+  if (useShellStore.getState().appMode !== 'collage') switchHistory(null);
+  forgetHistory(id);
+  forgetCollageImages((imageId) => imageId === id);
+}
+
 /** The menu's "Remove Image": the selected images, or the active one when none is selected. */
 export const removeImage: Action = {
   name: 'removeImage',
