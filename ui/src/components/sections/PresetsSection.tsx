@@ -22,6 +22,8 @@ export function PresetsSection() {
   const [name, setName] = useState('');
   const [description, setDescription] = useState('');
   const [pending, setPending] = useState<Pending>(null);
+  // One save at a time: a second Enter or click while the first is stored would store a twin.
+  const [saving, setSaving] = useState(false);
   const nameField = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
@@ -36,8 +38,12 @@ export function PresetsSection() {
 
   const submit = async () => {
     const trimmed = name.trim();
-    if (!trimmed) return;
-    await savePresetAs(trimmed, description.trim());
+    if (!trimmed || saving) return;
+    setSaving(true);
+    const saved = await savePresetAs(trimmed, description.trim());
+    setSaving(false);
+    // A failed save keeps what was typed, to try again.
+    if (!saved) return;
     setName('');
     setDescription('');
     setFormOpen(false);
@@ -139,7 +145,7 @@ export function PresetsSection() {
               onChange={(event) => setDescription(event.currentTarget.value)}
             />
           </label>
-          <button type="submit" className="tvq-focus tvq-button tvq-button-primary" disabled={!name.trim()}>
+          <button type="submit" className="tvq-focus tvq-button tvq-button-primary" disabled={!name.trim() || saving}>
             {t('presets.save')}
           </button>
         </form>

@@ -333,6 +333,25 @@ describe('presets section', () => {
     expect(fake.callsOf('save_preset')[0].preset).toMatchObject({ name: 'Gallery', description: 'A' });
     expect(screen.queryByPlaceholderText('Meine Voreinstellung')).toBeNull();
   });
+
+  it('a second submit while saving stores nothing more; a failed save keeps the form and the name', async () => {
+    const fake = resetStores({ list_presets: [] });
+    const saves = fake.hold('save_preset');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<PresetsSection />);
+    fireEvent.click(screen.getByText('Speichern'));
+    const name = screen.getByPlaceholderText('Meine Voreinstellung') as HTMLInputElement;
+    fireEvent.change(name, { target: { value: 'Gallery' } });
+    await act(async () => fireEvent.submit(name.closest('form')!));
+    await act(async () => fireEvent.submit(name.closest('form')!));
+    expect(saves).toHaveLength(1);
+    await act(async () => {
+      saves[0].reject('disk full');
+      await settle();
+    });
+    expect(name.value).toBe('Gallery');
+    expect(screen.getByPlaceholderText('Meine Voreinstellung')).toBe(name);
+  });
 });
 
 describe('logo section', () => {
