@@ -7,6 +7,7 @@ import { report, request } from '../core/request';
 import type { LogoProfile } from '../core/types';
 import { fileNameOf } from '../geometry/files';
 import { useCatalogueStore } from '../stores/catalogueStore';
+import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
 import { setSelectedLogoProfile } from './jobSettings';
 
@@ -19,13 +20,29 @@ function keepSelected(profile: LogoProfile | null): void {
   useJobStore.getState().change({ selectedLogoProfile: profile });
 }
 
-/** Reloads the list; a chosen logo that is no longer stored is no longer chosen. */
+/**
+ * Reloads the list. Every image's chosen logo follows what is stored: a changed logo is taken as
+ * stored, one no longer stored is no longer chosen.
+ */
 export async function loadLogos(): Promise<void> {
   const answer = await request('logos', core.listLogos, { log: 'Failed to load logos:' });
   if (answer.status !== 'done') return;
   useCatalogueStore.getState().setLogos(answer.value);
-  const chosen = selected();
-  if (chosen && !answer.value.some((logo) => logo.id === chosen.id)) keepSelected(null);
+  const byId = new Map(answer.value.map((logo) => [logo.id, logo]));
+  // The stored logo in place of a chosen one, or undefined when the choice is still as stored.
+  const asStored = (chosen: LogoProfile | null): LogoProfile | null | undefined => {
+    if (!chosen) return undefined;
+    const logo = byId.get(chosen.id) ?? null;
+    return logo && JSON.stringify(logo) === JSON.stringify(chosen) ? undefined : logo;
+  };
+  const active = asStored(selected());
+  if (active !== undefined) keepSelected(active);
+  const strip = useFilmstripStore.getState();
+  const images = strip.images.map((image) => {
+    const logo = asStored(image.settings.selectedLogoProfile);
+    return logo === undefined ? image : { ...image, settings: { ...image.settings, selectedLogoProfile: logo } };
+  });
+  if (images.some((image, i) => image !== strip.images[i])) strip.setImages(images, strip.activeImageId);
 }
 
 /** The name of a logo added from a file: the file name without its extension. */

@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LogoProfile, Preset } from '../../core/types';
 import { historyEntries, undo } from '../../history/undo';
-import { DEFAULT_CONFIG } from '../../settings/jobSettings';
+import { DEFAULT_CONFIG, imageSettingsOf } from '../../settings/jobSettings';
+import { useFilmstripStore } from '../../stores/filmstripStore';
 import { settle } from '../../testing/fakeCore';
 import { calibrationProfile, resetStores } from '../../testing/stores';
 import { useCatalogueStore } from '../../stores/catalogueStore';
@@ -367,7 +368,13 @@ describe('logo section', () => {
   };
 
   it('a slider stores the logo once, when it is let go', async () => {
-    const fake = resetStores({ list_logos: [logo], update_logo: null, save_settings: null, check_quality: {} });
+    const stored = [logo];
+    const fake = resetStores({
+      list_logos: () => stored,
+      update_logo: ({ profile }: Record<string, unknown>) => void (stored[0] = profile as LogoProfile),
+      save_settings: null,
+      check_quality: {},
+    });
     useJobStore.getState().change({ selectedLogoProfile: logo });
     render(<LogoSection />);
     await act(() => settle());
@@ -378,6 +385,38 @@ describe('logo section', () => {
     await act(async () => fireEvent.pointerUp(size));
     expect(fake.callsOf('update_logo')).toEqual([{ profile: { ...logo, sizePercent: 55 } }]);
     expect(settings().selectedLogoProfile?.sizePercent).toBe(55);
+  });
+
+  it('a logo changed or deleted is changed or let go for every image of the strip', async () => {
+    const other: LogoProfile = { ...logo, id: 'l2', name: 'Other' };
+    const stored = [logo, other];
+    resetStores({
+      list_logos: () => stored,
+      update_logo: ({ profile }: Record<string, unknown>) => void (stored[0] = profile as LogoProfile),
+      delete_logo: () => void stored.pop(),
+      save_settings: null,
+      check_quality: {},
+    });
+    const entry = (id: string, selectedLogoProfile: LogoProfile | null) => ({
+      id,
+      path: `/p/${id}.jpg`,
+      fileName: `${id}.jpg`,
+      thumbnailUrl: null,
+      sourcePreviewUrl: null,
+      info: null,
+      settings: { ...imageSettingsOf(settings()), selectedLogoProfile },
+    });
+    useFilmstripStore.setState({ images: [entry('a', logo), entry('b', logo), entry('c', other)], activeImageId: 'a' });
+    useJobStore.getState().change({ selectedLogoProfile: logo });
+    render(<LogoSection />);
+    await act(() => settle());
+    fireEvent.change(screen.getByLabelText('Grösse'), { target: { value: '55' } });
+    await act(async () => fireEvent.pointerUp(screen.getByLabelText('Grösse')));
+    await act(async () => fireEvent.click(screen.getByLabelText('Other ×')));
+    await act(() => settle());
+    const logos = useFilmstripStore.getState().images.map((i) => i.settings.selectedLogoProfile);
+    expect(logos).toEqual([expect.anything(), { ...logo, sizePercent: 55 }, null]);
+    expect(settings().selectedLogoProfile).toEqual({ ...logo, sizePercent: 55 });
   });
 
   it('a chosen logo no longer stored is dropped; without logos it says how to add one', async () => {
