@@ -41,12 +41,15 @@ describe('quality check', () => {
     expect(usePreviewStore.getState().qualityReport?.effectiveDpi).toBe(200);
   });
 
-  it('without an image the report is cleared', async () => {
-    resetStores({ check_quality: report(150) });
+  it('without an image the report is cleared, also when the last answer for the image comes later', async () => {
+    const fake = resetStores({ check_quality: report(150) });
     showImage();
     await settle();
     expect(usePreviewStore.getState().qualityReport).not.toBeNull();
-    useImageStore.getState().clearImage();
+    const answers = fake.hold<QualityReport>('check_quality');
+    useJobStore.getState().change({ crop: { x: 0, y: 0, width: 100, height: 100 } });
+    useImageStore.getState().loadFailed('unreadable');
+    answers[0].resolve(report(20));
     await settle();
     expect(usePreviewStore.getState().qualityReport).toBeNull();
   });

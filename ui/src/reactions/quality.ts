@@ -2,7 +2,7 @@
 // itself change, the core checks them again; only the newest answer is kept.
 
 import * as core from '../core/commands';
-import { request } from '../core/request';
+import { request, supersede } from '../core/request';
 import type { CanvasConfig } from '../core/types';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
@@ -55,6 +55,8 @@ export function qualityArgs(): QualityArgs | 'none' | null {
 export async function refreshQuality(): Promise<void> {
   const args = qualityArgs();
   if (args === 'none') {
+    // An answer still on its way is for an image no longer shown.
+    supersede('quality');
     if (usePreviewStore.getState().qualityReport !== null) usePreviewStore.getState().change({ qualityReport: null });
     return;
   }
