@@ -15,6 +15,7 @@ import { exportAll } from './exportAll';
 import { setCrop, setSize } from './jobSettings';
 import { removeImage, removeImages } from './removeImage';
 import { selectImage } from './selectImage';
+import { setAppMode } from './switchMode';
 
 const strip = () => useFilmstripStore.getState();
 const settings = () => useJobStore.getState().settings;
@@ -192,6 +193,18 @@ describe('switching images', () => {
       config: expect.objectContaining({ widthMm: 300, heightMm: 200 }),
       crop: { x: 0, y: 1667, width: 4000, height: 2667 },
     });
+  });
+
+  it('an image chosen in collage mode brings its own settings back once the mode is left', () => {
+    const [a, b] = strip().images;
+    setSize(500, 500);
+    setAppMode('collage');
+    selectImage(b.id);
+    setAppMode('single');
+    expect(strip().activeImageId).toBe(b.id);
+    expect(settings().config).toMatchObject({ widthMm: 200, heightMm: 300 });
+    selectImage(a.id);
+    expect(settings().config).toMatchObject({ widthMm: 500, heightMm: 500 });
   });
 
   it('a crop that no longer fits the image is fitted into it on the way in', () => {

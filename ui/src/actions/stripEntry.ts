@@ -18,10 +18,13 @@ export function findEntry(id: string | null): FilmstripImage | undefined {
   return id === null ? undefined : useFilmstripStore.getState().images.find((image) => image.id === id);
 }
 
-/** Keeps the settings of the active image in its entry (they live in the job store while it is active). */
+/**
+ * Keeps the settings of the active image in its entry (they live in the job store while it is
+ * active). In collage mode the job's settings are the collage's: the entry keeps its own.
+ */
 export function snapshotActiveSettings(): void {
   const strip = useFilmstripStore.getState();
-  if (strip.activeImageId === null) return;
+  if (strip.activeImageId === null || useShellStore.getState().appMode === 'collage') return;
   const settings = imageSettingsOf(useJobStore.getState().settings);
   strip.updateImage(strip.activeImageId, () => ({ settings }));
 }

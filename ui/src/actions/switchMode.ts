@@ -13,11 +13,15 @@ import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
 import { applyDefaultCollageTemplate } from './collage';
 import { followModeMultiPanel } from './multiPanel';
+import { findEntry, restoreEntrySettings, snapshotActiveSettings } from './stripEntry';
 
 /** The history edits are recorded in: the collage has one, each image of the strip its own. */
 export function historyScope(mode: AppMode = useShellStore.getState().appMode): string | null {
   return mode === 'collage' ? 'collage' : useFilmstripStore.getState().activeImageId;
 }
+
+// The image whose settings the job held when collage mode began.
+let imageAtCollage: string | null = null;
 
 export function setAppMode(target: AppMode): void {
   const job = useJobStore.getState();
@@ -25,13 +29,23 @@ export function setAppMode(target: AppMode): void {
   const leaving = useShellStore.getState().appMode;
   const modeWrapMethods = { ...prefs.modeWrapMethods, [leaving]: job.settings.config.wrapMethod };
   prefs.setModeWrapMethods(modeWrapMethods);
-  // The map comes back from the settings file as stored; only a valid method is taken over.
-  const targetWrap = modeWrapMethods[target];
-  if (isWrapMethod(targetWrap)) job.changeCanvas({ wrapMethod: targetWrap });
+  // In collage mode the job's settings are the collage's; the image keeps what it had.
+  if (target === 'collage' && leaving !== 'collage') {
+    snapshotActiveSettings();
+    imageAtCollage = useFilmstripStore.getState().activeImageId;
+  }
 
   useShellStore.getState().setMode(target);
   // The page globals follow at once rather than at the next render.
   publishAppMode(target, setAppMode);
+  // An image made active in collage mode brings its own settings once the mode is left.
+  const active = findEntry(useFilmstripStore.getState().activeImageId);
+  if (leaving === 'collage' && target !== 'collage' && active && active.id !== imageAtCollage) {
+    restoreEntrySettings(active, true);
+  }
+  // The map comes back from the settings file as stored; only a valid method is taken over.
+  const targetWrap = modeWrapMethods[target];
+  if (isWrapMethod(targetWrap)) useJobStore.getState().changeCanvas({ wrapMethod: targetWrap });
   switchHistory(historyScope(target));
   followModeMultiPanel(target === 'multipanel');
   if (target === 'collage') applyDefaultCollageTemplate();
