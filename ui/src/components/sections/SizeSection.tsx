@@ -1,6 +1,6 @@
 // Canvas size: a standard size, width and height, the orientation, the frame depth, the overlap
 // and the back margin, and the resulting dimensions. Lengths are shown and typed in the unit of
-// the preferences; every field holds the same 3,000 mm limit in either unit.
+// the preferences; width and height hold the same 3,000 mm limit in either unit.
 
 import { useTranslation } from 'react-i18next';
 import { setBackMargin, setFrameDepth, setOverlap, setSize, swapOrientation } from '../../actions/jobSettings';
@@ -57,7 +57,11 @@ function LengthField({
       step={range.step}
       unit={unitLabel(units)}
       testId={testId}
-      onCommit={(value) => onCommit(Math.min(field.maxMm, storedLength(value, units)))}
+      onCommit={(value) => {
+        const mm = storedLength(value, units);
+        // The sides hold their millimetre limit in inches too; the other fields have inch limits of their own.
+        onCommit(field.maxIn === undefined ? Math.min(field.maxMm, mm) : mm);
+      }}
     />
   );
 }

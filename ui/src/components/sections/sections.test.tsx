@@ -51,6 +51,8 @@ describe('size section', () => {
     ['imperial', 'size-width', '3000', 'widthMm', 3000, '118.11'],
     ['metric', 'size-overlap', '2,5', 'overlapMm', 2.5, '2.5'],
     ['imperial', 'size-back-margin', '1', 'backMarginMm', 25, '0.98'],
+    ['imperial', 'size-frame-depth', '4', 'frameDepthMm', 102, '4.02'],
+    ['imperial', 'size-back-margin', '9', 'backMarginMm', 51, '2.01'],
   ] as const)('%s: %s typed %j stores %s = %f and shows %s', (units, testId, typed, key, mm, shown) => {
     usePreferencesStore.getState().setUnits(units);
     render(<SizeSection multiPanel={false} />);
