@@ -50,6 +50,23 @@ describe('core events and pending files', () => {
     expect(fake.listenerCount('open-files')).toBe(0);
   });
 
+  it('files opened at start wait for the stored settings, so they start from them', async () => {
+    const fake = resetStores({ take_pending_open_files: ['/photos/launch.jpg'] });
+    withImageList();
+    const settings = fake.hold('load_settings');
+    loadPersistedState();
+    const stop = wireCoreEvents();
+    await settle();
+    expect(addImages).not.toHaveBeenCalled();
+    settings[0].resolve({ canvasConfig: { ...useJobStore.getState().settings.config, widthMm: 500 } });
+    await settle();
+    expect(addImages.mock.calls).toEqual([[['/photos/launch.jpg']]]);
+    // Once the settings are in, opened files are added at once.
+    fake.emit('open-files', ['/photos/later.jpg']);
+    expect(addImages.mock.calls).toHaveLength(2);
+    stop();
+  });
+
   it('a failed take counts as no pending files', async () => {
     resetStores({
       take_pending_open_files: () => {

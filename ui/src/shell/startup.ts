@@ -13,9 +13,18 @@ import { platform } from '../core/platform';
 
 type Cleanup = () => void;
 
+// The stored settings while they are on their way: an image added before they arrive would
+// start from the defaults (its canvas, markers, label and logo are taken from the job's).
+let settingsLoad: Promise<void> | null = null;
+
 /** The start-up calls, each started without waiting for the one before. */
 export function loadPersistedState(): void {
-  void loadSettingsFromDisk();
+  const load = loadSettingsFromDisk()
+    .catch((error) => console.error('Failed to load settings:', error))
+    .finally(() => {
+      if (settingsLoad === load) settingsLoad = null;
+    });
+  settingsLoad = load;
   void loadPresets();
   void loadRecentFiles();
   void checkForUpdates();
@@ -35,7 +44,9 @@ export function suppressContextMenu(doc: Document = document): Cleanup {
 }
 
 const addPaths = (paths: unknown) => {
-  if (Array.isArray(paths) && paths.length > 0) void addImages(paths);
+  if (!Array.isArray(paths) || paths.length === 0) return;
+  if (settingsLoad) void settingsLoad.then(() => addImages(paths));
+  else void addImages(paths);
 };
 
 /**
