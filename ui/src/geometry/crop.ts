@@ -6,18 +6,17 @@ import type { CropRect } from '../core/types';
 const positive = (v: number) => Number.isFinite(v) && v > 0;
 const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), hi);
 
+/** The largest size of the aspect (width / height) inside a box, unrounded. */
+export function containSize(boxWidth: number, boxHeight: number, aspect: number): { width: number; height: number } {
+  return boxWidth / boxHeight > aspect
+    ? { width: boxHeight * aspect, height: boxHeight }
+    : { width: boxWidth, height: boxWidth / aspect };
+}
+
 /** The largest rectangle of the aspect (width / height) centred in the image. */
 export function centeredCrop(imageWidth: number, imageHeight: number, aspect: number): CropRect | null {
   if (!positive(imageWidth) || !positive(imageHeight) || !positive(aspect)) return null;
-  let width: number;
-  let height: number;
-  if (imageWidth / imageHeight > aspect) {
-    height = imageHeight;
-    width = height * aspect;
-  } else {
-    width = imageWidth;
-    height = width / aspect;
-  }
+  const { width, height } = containSize(imageWidth, imageHeight, aspect);
   return {
     x: Math.round((imageWidth - width) / 2),
     y: Math.round((imageHeight - height) / 2),

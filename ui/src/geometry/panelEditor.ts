@@ -3,10 +3,12 @@
 // resolution shown on a rectangle. Everything in source-image pixels.
 
 import type { PanelDefinition, PanelSourceRect } from '../core/types';
+import { cornerPull, type CornerHandle } from './corners';
+
+export type { CornerHandle };
 
 type Rect = Pick<PanelSourceRect, 'x' | 'y' | 'width' | 'height'>;
 
-export type CornerHandle = 'nw' | 'ne' | 'sw' | 'se';
 export type EdgeHandle = 'n' | 's' | 'e' | 'w';
 
 /** Neither side of a panel's rectangle becomes smaller than this. */
@@ -128,23 +130,9 @@ export function cornerResize(
   imageWidth: number,
   imageHeight: number,
 ): Rect {
-  let width: number;
-  let x = start.x;
-  if (handle === 'se') {
-    width = start.width + Math.max(dx, dy * aspect);
-  } else if (handle === 'ne') {
-    width = start.width + Math.max(dx, -dy * aspect);
-  } else if (handle === 'nw') {
-    const pull = Math.min(dx, dy * aspect);
-    width = start.width - pull;
-    x = start.x + pull;
-  } else {
-    // The smaller of the two pulls counts at this corner.
-    const pull = Math.min(-dx, dy * aspect);
-    width = start.width + pull;
-    x = start.x - pull;
-  }
-  width = Math.max(MIN_RECT_SIDE, width);
+  const pulled = cornerPull(handle, start, dx, dy, aspect);
+  const x = pulled.x;
+  let width = Math.max(MIN_RECT_SIDE, pulled.width);
   let height = width / aspect;
   const y = handle === 'nw' || handle === 'ne' ? start.y + start.height - height : start.y;
   // Fit into the image with the aspect kept.
