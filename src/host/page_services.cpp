@@ -1,5 +1,6 @@
 // The services the page may call besides the core's commands: file and message dialogs, the
-// system opener and the main window's full screen. The grant was checked by the bridge.
+// system opener, the main window's full screen and the colour scheme GTK draws for the page. The
+// grant was checked by the bridge.
 
 #include <memory>
 #include <string>
@@ -180,6 +181,28 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
     }
 }
 
+// What GTK draws for the page (the open list of a drop-down, the file choosers, the menu bar) and
+// the web view's own parts of form controls follow the page's theme. Without one ("system") the
+// desktop's preference as it was at start comes back. Answers the scheme now in effect.
+std::string set_color_scheme(const json& value) {
+    GtkSettings* settings = gtk_settings_get_default();
+    static const bool desktop_prefers_dark = [settings] {
+        if (!settings) return false;
+        gboolean prefer_dark = FALSE;
+        gchar* theme = nullptr;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                     &theme, nullptr);
+        const bool dark_theme = theme && g_str_has_suffix(theme, "-dark");
+        g_free(theme);
+        return prefer_dark || dark_theme;
+    }();
+    const bool dark = value.is_string() ? value == "dark" : desktop_prefers_dark;
+    if (settings) {
+        g_object_set(settings, "gtk-application-prefer-dark-theme", gboolean(dark), nullptr);
+    }
+    return dark ? "\"dark\"" : "\"light\"";
+}
+
 }  // namespace
 
 void open_with_system_handler(const std::string& url, std::function<void(std::string)> done) {
@@ -232,6 +255,14 @@ void serve_page_service(Host& h, std::string_view key, const CommandArgs& args, 
         }
         set_main_window_fullscreen(h, args["value"].get<bool>());
         return respond(std::string("null"));
+    }
+    if (key == "plugin:window|set_theme") {
+        if (!h.window) return respond(Failure{"window not found"});
+        const json value = args.is_object() && args.contains("value") ? args["value"] : json();
+        if (!value.is_null() && value != "dark" && value != "light") {
+            return respond(Failure{"invalid args `value` for command `set_theme`"});
+        }
+        return respond(set_color_scheme(value));
     }
     // The file system's scope allows no path; the other granted services are not offered.
     if (key.starts_with("plugin:fs|")) return respond(Failure{"forbidden path"});

@@ -87,7 +87,8 @@ const ServiceGrant kGrant[] = {
       "scale_factor",
       "theme",
       "title",
-      "set_fullscreen"}},
+      "set_fullscreen",
+      "set_theme"}},
 };
 
 }  // namespace

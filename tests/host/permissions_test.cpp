@@ -9,8 +9,9 @@ TEST(PageGrant, ServicesThePageUsesAreGrantedInTheMainWindowOnly) {
     for (const char* key :
          {"plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message", "plugin:dialog|ask",
           "plugin:dialog|confirm", "plugin:opener|open_url", "plugin:window|is_fullscreen",
-          "plugin:window|set_fullscreen", "plugin:event|listen", "plugin:event|unlisten",
-          "plugin:fs|read_file", "plugin:app|version", "plugin:menu|set_checked"}) {
+          "plugin:window|set_fullscreen", "plugin:window|set_theme", "plugin:event|listen",
+          "plugin:event|unlisten", "plugin:fs|read_file", "plugin:app|version",
+          "plugin:menu|set_checked"}) {
         EXPECT_TRUE(is_granted(key, "main")) << key;
         EXPECT_FALSE(is_granted(key, "other")) << key;
         EXPECT_FALSE(is_granted(key, "")) << key;

@@ -19,6 +19,7 @@ export const bridgePlatform: Platform = {
       onDragDropEvent: (handler) => win.onDragDropEvent((e) => handler(e.payload)),
       isFullscreen: () => win.isFullscreen(),
       setFullscreen: (fullscreen) => win.setFullscreen(fullscreen),
+      setTheme: (theme) => win.setTheme(theme),
     };
   },
 };

@@ -35,6 +35,11 @@ export interface WindowModule {
   onDragDropEvent(handler: (event: FileDropEvent) => void): Promise<() => void>;
   isFullscreen(): Promise<boolean>;
   setFullscreen(fullscreen: boolean): Promise<void>;
+  /**
+   * The colour scheme the host draws its own parts of the page in, null for the desktop's own;
+   * answers the scheme now in effect.
+   */
+  setTheme(theme: 'dark' | 'light' | null): Promise<'dark' | 'light'>;
 }
 
 export interface CoreEvent<T> {

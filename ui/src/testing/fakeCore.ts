@@ -31,6 +31,10 @@ export interface FakeCore {
   openedUrls: string[];
   failOpenUrl: boolean;
   fullscreen: boolean;
+  /** The colour schemes the page told the host, in order. */
+  themes: ('dark' | 'light' | null)[];
+  /** What the host answers for the desktop's own scheme. */
+  desktopScheme: 'dark' | 'light';
   drop(event: FileDropEvent): void;
   dropListenerCount(): number;
 }
@@ -49,6 +53,8 @@ export function createFakeCore(handlers: Record<string, Handler | unknown> = {})
     openedUrls: [],
     failOpenUrl: false,
     fullscreen: false,
+    themes: [],
+    desktopScheme: 'dark',
     on(command, handler) {
       table.set(command, typeof handler === 'function' ? (handler as Handler) : () => handler);
     },
@@ -83,6 +89,10 @@ export function createFakeCore(handlers: Record<string, Handler | unknown> = {})
     },
     async setFullscreen(value) {
       fake.fullscreen = value;
+    },
+    async setTheme(theme) {
+      fake.themes.push(theme);
+      return theme ?? fake.desktopScheme;
     },
   };
 

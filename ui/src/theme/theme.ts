@@ -18,8 +18,11 @@ function prefersDark(): boolean {
 /** "system" is resolved once, now; a later change of the system scheme is not followed. */
 export function applyTheme(theme: unknown, root: HTMLElement = document.documentElement): void {
   const normalized = normalizeTheme(theme);
-  const resolved = normalized === 'system' ? (prefersDark() ? 'dark' : 'light') : normalized;
-  if (resolved === 'light') root.setAttribute('data-theme', 'light');
+  applyScheme(normalized === 'system' ? (prefersDark() ? 'dark' : 'light') : normalized, root);
+}
+
+export function applyScheme(scheme: 'dark' | 'light', root: HTMLElement = document.documentElement): void {
+  if (scheme === 'light') root.setAttribute('data-theme', 'light');
   else root.removeAttribute('data-theme');
 }
 
