@@ -264,6 +264,18 @@ def answer_save_dialog(path, before):
     wait_until_gone(wid)
 
 
+def answer_open_dialog(path, before):
+    """Types `path` into the open dialog's location field and opens it."""
+    wid = wait_for_new_window(before)
+    type_into(wid, "key:ctrl+l", "key:ctrl+a", path, "key:Return")
+    try:
+        wait_until_gone(wid, timeout=3)
+    except AssertionError:
+        # The first Return took the location field's completion; the second opens the file.
+        type_into(wid, "key:Return")
+        wait_until_gone(wid)
+
+
 def answer_folder_dialog(folder, before):
     """Types `folder` into the folder dialog's location field and chooses it."""
     wid = wait_for_new_window(before)

@@ -18,20 +18,25 @@ INVOKE = os.path.join(os.path.dirname(PROGRAM), "tvq-invoke")
 GUIDE = {"de": "https://tolvance.app/anleitung.html", "en": "https://tolvance.app/en/guide.html"}
 
 
-def german_desktop(home):
+def desktop(home, locale, language):
+    """The environment of a desktop in the given locale with its own HOME and XDG folders."""
     env = dict(os.environ)
     env.update(
         HOME=home,
         XDG_CONFIG_HOME=os.path.join(home, ".config"),
         XDG_DATA_HOME=os.path.join(home, ".local", "share"),
         XDG_CACHE_HOME=os.path.join(home, ".cache"),
-        LANG="de_DE.UTF-8",
-        LC_ALL="de_DE.UTF-8",
-        LANGUAGE="de",
+        LANG=locale,
+        LC_ALL=locale,
+        LANGUAGE=language,
     )
     for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         os.makedirs(env[key], exist_ok=True)
     return env
+
+
+def german_desktop(home):
+    return desktop(home, "de_DE.UTF-8", "de")
 
 
 def core(env, command, args=None):

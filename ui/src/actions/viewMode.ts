@@ -1,10 +1,11 @@
-// Which view the canvas area shows. The print and assembly views render at once; the loupe's
-// render is dropped when it is switched off.
+// Which view the canvas area shows and which panel its print view shows. The print and assembly
+// views render at once; the loupe's render is dropped when it is switched off.
 
 import { supersede } from '../core/request';
 import { refreshAssemblyPreview, refreshPanelPreview } from '../reactions/multiPanelPreviews';
 import { refreshPrintPreview } from '../reactions/printPreview';
 import { useJobStore } from '../stores/jobStore';
+import { setPreviewPanelIndex } from './multiPanel';
 import { usePreviewStore } from '../stores/previewStore';
 import { useViewStore, type ViewMode } from '../stores/viewStore';
 
@@ -24,5 +25,22 @@ export function setMagnifierEnabled(enabled: boolean): void {
   if (!enabled) {
     supersede('magnifier');
     usePreviewStore.getState().change({ magnifierSourceUrl: null, magnifierLoading: false });
+  }
+}
+
+/**
+ * Shows another panel of a multi-panel job (clamped to the panels there are): the print view
+ * renders it afresh, the other views only when it has no preview yet.
+ */
+export function showPreviewPanel(index: number): void {
+  const count = useJobStore.getState().settings.multiPanel.config.panels.length;
+  if (count === 0) return;
+  const i = Math.min(count - 1, Math.max(0, index));
+  const view = useViewStore.getState();
+  if (view.viewMode === 'print') {
+    view.setPreviewPanelIndex(i);
+    void refreshPanelPreview(i);
+  } else {
+    setPreviewPanelIndex(i);
   }
 }

@@ -1,6 +1,7 @@
 // Keeps a failing region (sidebar, canvas area) from taking down the rest of the window.
 
 import { Component, type ErrorInfo, type ReactNode } from 'react';
+import { Translation } from 'react-i18next';
 
 interface State {
   hasError: boolean;
@@ -20,6 +21,10 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
 
   render() {
     if (!this.state.hasError) return this.props.children;
+    return <Translation>{(t) => this.renderFailure(t)}</Translation>;
+  }
+
+  private renderFailure(t: (key: string) => string) {
     return (
       <div
         role="alert"
@@ -44,7 +49,7 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
             gap: 10,
           }}
         >
-          <div style={{ color: 'var(--tvq-red)', fontWeight: 600 }}>Ein Fehler ist aufgetreten</div>
+          <div style={{ color: 'var(--tvq-red)', fontWeight: 600 }}>{t('common.errorOccurred')}</div>
           <div
             style={{
               fontFamily: 'ui-monospace, monospace',
@@ -67,7 +72,7 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
               background: 'var(--tvq-bg-surface)',
             }}
           >
-            Erneut versuchen
+            {t('common.tryAgain')}
           </button>
         </div>
       </div>

@@ -32,7 +32,7 @@ export function ImageInfoSection() {
         <div style={{ display: 'contents' }}>
           <dt style={{ color: 'var(--tvq-text-muted)' }}>{t('sidebar.quality')}</dt>
           <dd data-testid="image-info-quality" style={{ textAlign: 'right', fontSize: 11, color: rating.color }}>
-            {`${rating.label} (${report.actualExportDpi} DPI)`}
+            {`${t(rating.labelKey)} (${report.actualExportDpi} DPI)`}
           </dd>
         </div>
       )}

@@ -95,12 +95,7 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
             className="tvq-focus tvq-input"
             value={s.activeCalibrationProfileId ?? ''}
             onChange={(event) => s.setActiveCalibrationProfileId(event.target.value || null)}
-            style={{
-              padding: '5px 8px',
-              borderRadius: 6,
-              border: '1px solid var(--tvq-border)',
-              background: 'var(--tvq-bg-input)',
-            }}
+            style={{ padding: '5px 22px 5px 8px' }}
           >
             <option value="">{t('calibration.noCompensation')}</option>
             {calibrationProfiles.map((p) => (

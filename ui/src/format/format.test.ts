@@ -17,14 +17,14 @@ describe('file size text', () => {
 
 describe('quality rating', () => {
   it.each([
-    [300, 'Optimale Qualität', '#5ec26a'],
-    [150, 'Optimale Qualität', '#5ec26a'],
-    [149.9, 'Ausreichend', '#7ab87f'],
-    [100, 'Ausreichend', '#7ab87f'],
-    [72, 'Kritisch', '#e0a842'],
-    [71, 'Sehr schlecht', '#e55b5b'],
-    [0, 'Sehr schlecht', '#e55b5b'],
-  ])('%f dpi rates "%s"', (dpi, label, color) => {
-    expect(qualityRating(dpi)).toMatchObject({ label, color });
+    [300, 'quality.dpiOptimal', '#5ec26a'],
+    [150, 'quality.dpiOptimal', '#5ec26a'],
+    [149.9, 'quality.dpiAcceptable', '#7ab87f'],
+    [100, 'quality.dpiAcceptable', '#7ab87f'],
+    [72, 'quality.dpiWarning', '#e0a842'],
+    [71, 'quality.dpiPoor', '#e55b5b'],
+    [0, 'quality.dpiPoor', '#e55b5b'],
+  ])('%f dpi rates "%s"', (dpi, labelKey, color) => {
+    expect(qualityRating(dpi)).toMatchObject({ labelKey, color });
   });
 });

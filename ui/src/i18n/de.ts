@@ -66,6 +66,7 @@ export const de = {
     dpiOptimal: 'Optimale Qualität',
     dpiAcceptable: 'Ausreichend',
     dpiWarning: 'Kritisch',
+    dpiPoor: 'Sehr schlecht',
     effectiveDpi: 'Effektive Auflösung',
     targetResolution: 'Zielauflösung',
     scaleFactor: 'Skalierung',
@@ -172,6 +173,11 @@ export const de = {
     creatingAssembly: 'Montageansicht wird erstellt...',
     creatingPreview: 'Druckvorschau wird erstellt...',
     updating: 'Aktualisiere...',
+    formats: 'JPEG, PNG, TIFF, WebP oder HEIC',
+    previewAlt: 'Vorschau',
+    panelOf: 'Panel {{n}} / {{count}}',
+    previousPanel: 'Vorheriges Panel',
+    nextPanel: 'Nächstes Panel',
   },
   settings: {
     title: 'Einstellungen',
@@ -525,6 +531,8 @@ export const de = {
     imageLine: 'Bildlinie',
     fontColorNote: 'Schriftfarbe: Schwarz (auf weissem Rand)',
     panelDiagram: 'Wandskizze',
+    errorOccurred: 'Ein Fehler ist aufgetreten',
+    tryAgain: 'Erneut versuchen',
     unsupportedFormat: 'Nicht unterstütztes Bildformat',
     unsupportedFormatMessage:
       'Folgende Dateien haben ein nicht unterstütztes Format und wurden nicht hinzugefügt:\n\n{{files}}\n\nUnterstützte Formate: JPEG, PNG, TIFF, WebP, HEIC',

@@ -68,6 +68,7 @@ export const en: Resource = {
     dpiOptimal: 'Optimal quality',
     dpiAcceptable: 'Acceptable',
     dpiWarning: 'Critical',
+    dpiPoor: 'Very poor',
     effectiveDpi: 'Effective resolution',
     targetResolution: 'Target resolution',
     scaleFactor: 'Scaling',
@@ -173,6 +174,11 @@ export const en: Resource = {
     creatingAssembly: 'Creating assembly view...',
     creatingPreview: 'Creating print preview...',
     updating: 'Updating...',
+    formats: 'JPEG, PNG, TIFF, WebP or HEIC',
+    previewAlt: 'Preview',
+    panelOf: 'Panel {{n}} / {{count}}',
+    previousPanel: 'Previous panel',
+    nextPanel: 'Next panel',
   },
   settings: {
     title: 'Settings',
@@ -524,6 +530,8 @@ export const en: Resource = {
     imageLine: 'Image Line',
     fontColorNote: 'Font color: black (on the white margin)',
     panelDiagram: 'Wall sketch',
+    errorOccurred: 'An error occurred',
+    tryAgain: 'Try again',
     unsupportedFormat: 'Unsupported image format',
     unsupportedFormatMessage:
       'The following files have an unsupported format and were not added:\n\n{{files}}\n\nSupported formats: JPEG, PNG, TIFF, WebP, HEIC',

@@ -14,7 +14,7 @@ const GROUPS: Record<string, string> = {
     'label custom builtIn userPresets saveAs cancel delete name description save namePlaceholder descPlaceholder',
   size: 'preset width height landscape portrait frameDepth overlap backMargin dimensions imageWithOverlap printed totalSize',
   quality:
-    'dpiOptimal dpiAcceptable dpiWarning effectiveDpi targetResolution scaleFactor maxSizeAt150 noImage imageCount imageCount_other frame',
+    'dpiOptimal dpiAcceptable dpiWarning dpiPoor effectiveDpi targetResolution scaleFactor maxSizeAt150 noImage imageCount imageCount_other frame',
   wrap: 'method mirror solidColor stretch average color feather showPreview refreshPreview generating backToSource imageWrapDesc',
   markers:
     'cutLines foldLines stapleMarks stapleSpacing lineColor lineWidth hangingPoints printDirection printDirectionHint printDirectionDisabledHint',
@@ -26,7 +26,7 @@ const GROUPS: Record<string, string> = {
     'title files addFiles clear noFiles addFilesButton outputDir selectDir process processing success withFailures',
   status: 'loadingMeta generatingPreview',
   canvas:
-    'dropHint openFile sourceView printPreview assemblyView highlightVisible magnifier magnifierHint dropHere creatingAssembly creatingPreview updating',
+    'dropHint openFile sourceView printPreview assemblyView highlightVisible magnifier magnifierHint dropHere creatingAssembly creatingPreview updating formats previewAlt panelOf previousPanel nextPanel',
   settings: 'title appearance dark light system unit language fontSize small medium large close',
   calibration:
     'title intro noCompensation noCompensationHint newProfile manage delete edit save close cancel back next saveProfile continueLater resume discard resumeBanner confirmDiscardProgress editTitle factorLength factorWidth step3LaterHint confirmDelete activeHint anisotropicHint step1Title step2Title step2Body exportButton exporting step3Title step3Item1 step3Item2 step3Item3 step3Item4 step4Title step4Body measuredLength measuredWidth editTargetSize computedFactors notes notesPlaceholder profileName profileNamePlaceholder testSize size30x30cm size50x50cm size80x80cm size80x40cm size12x12in size20x20in size30x30in size30x15in variant variant_realistic variant_sparse variantHint_realistic variantHint_sparse orientationDefault_lengthwise orientationDefault_crosswise orientationDefault_unset orientationDefaultLabel orientationDefaultClear orientationDefaultClearConfirm defaultOrientationLabel defaultOrientationAsk defaultOrientationLengthwise defaultOrientationCrosswise defaultOrientationHint rollWidthLabel rollWidthLabelImperial rollWidthPlaceholder rollWidthPlaceholderImperial rollWidthHelp rollWidthInvalid rollWidthInvalidImperial rollWidthOverflowHint rollWidthOverflowHintBatch measuredOutOfRange',
@@ -44,7 +44,7 @@ const GROUPS: Record<string, string> = {
   confirm: 'confirm cancel ok yes no deletePreset deletePresetMsg updatePreset updatePresetMsg noChanges',
   menu: 'about settings hideApp hideOthers showAll quit file openImages removeImage clearAll export closeWindow edit undo redo view sourceImage printPreview assemblyView showGrid gridSize snapToGrid snapToEdges toggleSidebar window minimize maximize fullscreen help userGuide faq website',
   common:
-    'done delete mm inch loading error save update reset custom standardSizes imageWrap reduction enlargement outputAt300 loadImageFirst insertImages imageLine fontColorNote panelDiagram unsupportedFormat unsupportedFormatMessage',
+    'done delete mm inch loading error save update reset custom standardSizes imageWrap reduction enlargement outputAt300 loadImageFirst insertImages imageLine fontColorNote panelDiagram errorOccurred tryAgain unsupportedFormat unsupportedFormatMessage',
   // The page's own: what the status bar names when something fails.
   errors:
     'quality printPreview magnifier panelPreview assemblyPreview collagePreview arrangement thumbnail stripImage settingsLoad settingsSave presets presetSave presetDelete recentFiles calibrationProfiles collageTemplates collageTemplateSave collageTemplateDelete batch logos logoUpload logoUpdate logoDelete dismiss',
@@ -91,6 +91,7 @@ const PLACEHOLDERS: Record<string, string> = {
   'triptych.partsExported': 'count',
   'common.unsupportedFormatMessage': 'files',
   'update.available': 'version',
+  'canvas.panelOf': 'n count',
 };
 
 // Texts that carry behaviour and are therefore fixed word for word: key → [German, English].
@@ -128,6 +129,11 @@ const QUOTED: [string, string, string | null][] = [
   ['canvas.sourceView', 'Quellbild', 'Source Image'],
   ['canvas.printPreview', 'Druckvorschau', 'Print Preview'],
   ['canvas.assemblyView', 'Montage', 'Assembly'],
+  ['canvas.formats', 'JPEG, PNG, TIFF, WebP oder HEIC', 'JPEG, PNG, TIFF, WebP or HEIC'],
+  ['canvas.panelOf', 'Panel {{n}} / {{count}}', 'Panel {{n}} / {{count}}'],
+  ['quality.dpiPoor', 'Sehr schlecht', null],
+  ['common.errorOccurred', 'Ein Fehler ist aufgetreten', null],
+  ['common.tryAgain', 'Erneut versuchen', null],
   ['canvas.creatingPreview', 'Druckvorschau wird erstellt...', 'Creating print preview...'],
   [
     'canvas.magnifierHint',
@@ -185,10 +191,11 @@ describe('interface texts', () => {
     }
     expect(Object.keys(flatten(tree))).toHaveLength(Object.values(GROUPS).join(' ').split(' ').length);
     // The interface text table's 26 groups and 467 keys, the measured-range message of the
-    // calibration wizard, and the page's own texts.
+    // calibration wizard, the texts the table left fixed in German (formats line, panel counter,
+    // worst quality rating, error panel) with the canvas area's own, and the page's own texts.
     const tableKeys = Object.entries(GROUPS).filter(([group]) => group !== 'errors' && group !== 'exportMessage');
     expect(tableKeys).toHaveLength(26);
-    expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(468);
+    expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(476);
   });
 
   it.each([

@@ -1,11 +1,12 @@
 // Everything that follows from store changes by itself: appearance, a fresh image's canvas, the
-// print-direction marker, the quality report, the previews, the settings file and the collage's
-// face size.
+// print-direction marker, the quality report, the previews (dropped when another image becomes
+// active), the settings file and the collage's face size.
 
 import { watchAppearance } from './appearance';
 import { watchCollageFace } from './collageFace';
 import { watchFreshImages } from './freshImage';
 import { watchPreviewInputs } from './previewRefresh';
+import { watchActiveImage } from './printPreview';
 import { watchPrintDirection } from './printDirection';
 import { watchQuality } from './quality';
 import { watchSettingsSave } from './settingsSave';
@@ -24,6 +25,7 @@ export function startReactions(): () => void {
     watchFreshImages(),
     watchPrintDirection(),
     watchQuality(),
+    watchActiveImage(),
     watchPreviewInputs(),
     watchSettingsSave(),
     watchCollageFace(),

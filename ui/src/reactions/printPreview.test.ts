@@ -4,6 +4,7 @@ import { setMagnifierEnabled } from '../actions/viewMode';
 import type { PreviewResult } from '../core/types';
 import { calibrationProfile, imageInfo, resetStores, showImage } from '../testing/stores';
 import { useCatalogueStore } from '../stores/catalogueStore';
+import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { usePreviewStore } from '../stores/previewStore';
@@ -66,6 +67,52 @@ describe('print preview', () => {
     answers[0].resolve(preview('data:late'));
     await pending;
     expect(previews().printPreviewUrl).toBeNull();
+  });
+
+  it('drops a result for a job that changed meanwhile, keeping the wait for the newer render', async () => {
+    const fake = resetStores();
+    const answers = fake.hold<PreviewResult>('prepare_canvas');
+    showImage();
+    usePreviewStore.getState().change({ printPreviewUrl: 'data:shown' });
+    const pending = refreshPrintPreview();
+    useJobStore.getState().changeCanvas({ frameDepthMm: 12 });
+    answers[0].resolve(preview('data:old-job'));
+    await pending;
+    expect(previews()).toMatchObject({ printPreviewUrl: 'data:shown', isPrintPreviewLoading: true });
+  });
+
+  it('a new source preview of the same job does not drop the render', async () => {
+    const fake = resetStores();
+    const answers = fake.hold<PreviewResult>('prepare_canvas');
+    showImage(imageInfo(), null);
+    const pending = refreshPrintPreview();
+    useImageStore.getState().setSourcePreview('data:src');
+    answers[0].resolve(preview('data:p'));
+    await pending;
+    expect(previews().printPreviewUrl).toBe('data:p');
+  });
+
+  it('another active image drops the previews of the one before and its renders still running', async () => {
+    const fake = resetStores();
+    const answers = fake.hold<PreviewResult>('prepare_canvas');
+    showImage();
+    useViewStore.getState().setMagnifierEnabled(true);
+    usePreviewStore.getState().change({
+      printPreviewUrl: 'data:a',
+      magnifierSourceUrl: 'data:a-sharp',
+      outputInfo: { widthPx: 9000, heightPx: 6000, frameDepthPx: 0, backMarginPx: 0 },
+    });
+    const sharp = refreshMagnifierSource();
+    showImage(imageInfo({ path: '/photos/b.jpg' }));
+    expect(previews()).toMatchObject({
+      printPreviewUrl: null,
+      magnifierSourceUrl: null,
+      magnifierLoading: false,
+      outputInfo: null,
+    });
+    answers[0].resolve(preview('data:a-late'));
+    await sharp;
+    expect(previews()).toMatchObject({ magnifierSourceUrl: null, magnifierLoading: false });
   });
 
   it('keeps the newest of two overlapping renders', async () => {
@@ -132,6 +179,23 @@ describe('magnifier render', () => {
     answers[1].resolve(preview('data:m2'));
     await second;
     expect(previews()).toMatchObject({ magnifierSourceUrl: null, magnifierLoading: false });
+  });
+
+  it('is dropped when the job changed meanwhile, and not asked for while a newer preview renders', async () => {
+    const fake = resetStores();
+    const answers = fake.hold<PreviewResult>('prepare_canvas');
+    showImage();
+    useViewStore.getState().setMagnifierEnabled(true);
+    usePreviewStore.getState().change({ printPreviewUrl: 'data:p' });
+    const pending = refreshMagnifierSource();
+    useJobStore.getState().change({ feather: 9 });
+    answers[0].resolve(preview('data:m'));
+    await pending;
+    expect(previews()).toMatchObject({ magnifierSourceUrl: null, magnifierLoading: false });
+
+    usePreviewStore.getState().change({ isPrintPreviewLoading: true });
+    await refreshMagnifierSource();
+    expect(fake.callsOf('prepare_canvas')).toHaveLength(1);
   });
 
   it.each([

@@ -1,7 +1,9 @@
-// The print preview of the active image and the loupe's sharper render of it.
+// The print preview of the active image and the loupe's sharper render of it. A render is kept
+// only while the image and the job it was made for are still the current ones; a new active
+// image drops what was shown of the one before.
 
 import * as core from '../core/commands';
-import { request } from '../core/request';
+import { request, supersede } from '../core/request';
 import { wholeCrop } from '../geometry/crop';
 import { activeCalibrationProfile, markersForRender } from '../geometry/printDirection';
 import { useCatalogueStore } from '../stores/catalogueStore';
@@ -47,6 +49,17 @@ export function printPreviewArgs(): core.PrepareCanvasArgs | null {
 
 const stillShown = (path: string) => () => useImageStore.getState().info?.path === path;
 
+/** What a render was made from; the source preview only stands in for the file and is left out. */
+function jobKey(args: core.PrepareCanvasArgs | null): string {
+  return args ? JSON.stringify({ ...args, sourcePreview: null }) : '';
+}
+
+/** True while the image and job are still those of `args`. */
+const stillCurrent = (args: core.PrepareCanvasArgs) => {
+  const key = jobKey(args);
+  return () => stillShown(args.imagePath)() && jobKey(printPreviewArgs()) === key;
+};
+
 export async function refreshPrintPreview(): Promise<void> {
   const args = printPreviewArgs();
   if (!args) return;
@@ -54,7 +67,7 @@ export async function refreshPrintPreview(): Promise<void> {
   previews.change({ isPrintPreviewLoading: true });
   const answer = await request('printPreview', () => core.prepareCanvas(args), {
     log: 'Print preview failed:',
-    stillWanted: stillShown(args.imagePath),
+    stillWanted: stillCurrent(args),
   });
   if (answer.status === 'done') {
     const r = answer.value;
@@ -78,21 +91,42 @@ export async function refreshMagnifierSource(): Promise<void> {
   const args = printPreviewArgs();
   if (!args || !useViewStore.getState().magnifierEnabled || useJobStore.getState().settings.multiPanel.enabled) return;
   const previews = usePreviewStore.getState();
+  // A newer print preview is on its way and would drop this render on arrival.
+  if (previews.isPrintPreviewLoading) return;
   const startedFor = previews.printPreviewUrl;
   previews.change({ magnifierLoading: true });
   const out = previews.outputInfo;
   const longEdge = out ? Math.max(out.widthPx, out.heightPx) : 3000;
   const magnified = { ...args, previewLongEdge: Math.min(6000, Math.max(2500, longEdge)), fullSource: true };
+  const current = stillCurrent(args);
   // Only the newest render ends the wait; its picture is kept only while it still fits.
   const answer = await request('magnifier', () => core.prepareCanvas(magnified), {
     log: 'Magnifier source render failed:',
   });
   if (answer.status === 'stale') return;
   const now = usePreviewStore.getState();
-  const fits =
-    useViewStore.getState().magnifierEnabled && now.printPreviewUrl === startedFor && stillShown(args.imagePath)();
+  const fits = useViewStore.getState().magnifierEnabled && now.printPreviewUrl === startedFor && current();
   now.change({
     magnifierLoading: false,
     ...(answer.status === 'done' && fits ? { magnifierSourceUrl: answer.value.previewDataUrl } : {}),
+  });
+}
+
+/** A new active image (or none) drops the previews of the one before and any render still running. */
+export function watchActiveImage(): () => void {
+  let shown = useImageStore.getState().info?.path ?? null;
+  return useImageStore.subscribe((state) => {
+    const path = state.info?.path ?? null;
+    if (path === shown) return;
+    shown = path;
+    supersede('printPreview');
+    supersede('magnifier');
+    usePreviewStore.getState().change({
+      printPreviewUrl: null,
+      isPrintPreviewLoading: false,
+      outputInfo: null,
+      magnifierSourceUrl: null,
+      magnifierLoading: false,
+    });
   });
 }

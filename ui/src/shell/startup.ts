@@ -9,7 +9,7 @@ import { runMenuAction } from '../actions/registry';
 import { loadSettingsFromDisk } from '../actions/settingsFile';
 import { checkForUpdates } from '../actions/updateNotice';
 import { CORE_EVENTS, takePendingOpenFiles } from '../core/commands';
-import { platform } from '../core/platform';
+import { platform, type FileDropEvent } from '../core/platform';
 
 type Cleanup = () => void;
 
@@ -94,14 +94,15 @@ export function wireCoreEvents(): Cleanup {
 }
 
 /** Files dropped on the window go to the image list unfiltered: the list rejects what it can't open. */
-export function wireFileDrops(): Cleanup {
+/** Follows the window's file drags (over, drop, leave) until cleaned up. */
+export function onWindowFileDrops(handler: (event: FileDropEvent) => void): Cleanup {
   let cancelled = false;
   let unsubscribe: Cleanup | undefined;
   void (async () => {
     try {
       const win = await platform().loadWindow();
       const off = await win.onDragDropEvent((event) => {
-        if (!cancelled && event.type === 'drop') addPaths(event.paths);
+        if (!cancelled) handler(event);
       });
       if (cancelled) off();
       else unsubscribe = off;
@@ -113,4 +114,10 @@ export function wireFileDrops(): Cleanup {
     cancelled = true;
     unsubscribe?.();
   };
+}
+
+export function wireFileDrops(): Cleanup {
+  return onWindowFileDrops((event) => {
+    if (event.type === 'drop') addPaths(event.paths);
+  });
 }

@@ -7,7 +7,7 @@ export type ViewMode = 'source' | 'print' | 'assembly';
 
 export interface ViewState {
   viewMode: ViewMode;
-  /** The part of the picture that stays visible on the face, shown over the source view. */
+  /** The print view darkens all but the front face. */
   highlightVisible: boolean;
   magnifierEnabled: boolean;
   activePanelIndex: number | null;

@@ -89,7 +89,7 @@ export function QualitySection({ collage }: { collage: boolean }) {
         style={{ padding: '6px 8px', borderRadius: 6, background: rating.background, color: rating.color }}
       >
         <span style={{ fontWeight: 600 }}>{`${report.actualExportDpi} DPI`}</span>
-        <span style={{ fontSize: 11, marginLeft: 8 }}>{rating.label}</span>
+        <span style={{ fontSize: 11, marginLeft: 8 }}>{t(rating.labelKey)}</span>
       </div>
       <Line label={t('quality.targetResolution')} value={`${report.targetWidthPx} × ${report.targetHeightPx}`} />
       <Line label={t('quality.scaleFactor')} value={scaleText(t, report.scaleFactor)} />
