@@ -108,4 +108,18 @@ describe('image strip', () => {
       ['tvq-drag-drop', { x: 60, y: 40, imageId: strip().images[0].id }],
     ]);
   });
+
+  it('in collage mode its menu makes a picture the background; elsewhere there is none', async () => {
+    await withImages('a.jpg');
+    const { useShellStore } = await import('../stores/shellStore');
+    const { useCollageStore } = await import('../stores/collageStore');
+    render(<Filmstrip />);
+    fireEvent.contextMenu(items()[0], { clientX: 30, clientY: 30 });
+    expect(screen.queryByText('Als Hintergrund setzen')).toBeNull();
+    act(() => useShellStore.setState({ appMode: 'collage' }));
+    fireEvent.contextMenu(items()[0], { clientX: 30, clientY: 30 });
+    fireEvent.click(screen.getByText('Als Hintergrund setzen'));
+    expect(useCollageStore.getState().backgroundImageId).toBe(strip().images[0].id);
+    expect(screen.queryByText('Als Hintergrund setzen')).toBeNull();
+  });
 });

@@ -1,16 +1,19 @@
 // The image strip along the foot of the window: the opened images with their thumbnails, the
 // active one marked, Ctrl/⌘ and Shift selection, removing, adding, copying the active image's
-// settings to the selection, and in collage mode dragging a picture onto a frame.
+// settings to the selection, and in collage mode dragging a picture onto a frame or making it
+// the background from its menu.
 
-import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { applySettingsToSelected } from '../actions/applySettingsToSelected';
 import { clearAllImages } from '../actions/clearAll';
+import { setCollageBackgroundImage } from '../actions/collage';
 import { openImages } from '../actions/openImages';
 import { removeImages } from '../actions/removeImage';
 import { selectImage } from '../actions/selectImage';
 import { selectedImageIds, useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';
 import { useShellStore } from '../stores/shellStore';
+import { MenuEntry, MenuFrame, menuPosition } from './collage/CollageContextMenu';
 import { ConfirmDialog } from './ConfirmDialog';
 import { CloseIcon } from './icons';
 
@@ -30,12 +33,14 @@ function Thumb({
   selected,
   onClick,
   onPointerDown,
+  onContextMenu,
 }: {
   image: FilmstripImage;
   active: boolean;
   selected: boolean;
   onClick: (event: { ctrlKey: boolean; metaKey: boolean; shiftKey: boolean }) => void;
   onPointerDown: (event: PointerEvent) => void;
+  onContextMenu: (event: MouseEvent) => void;
 }) {
   const { t } = useTranslation();
   return (
@@ -48,6 +53,7 @@ function Thumb({
       className="tvq-strip-item"
       onPointerDown={onPointerDown}
       onClick={onClick}
+      onContextMenu={onContextMenu}
       style={{
         position: 'relative',
         flexShrink: 0,
@@ -113,6 +119,7 @@ export function Filmstrip() {
   const anchor = useRef<string | null>(null);
   const drag = useRef<{ id: string; x: number; y: number; moving: boolean } | null>(null);
   const [confirmClear, setConfirmClear] = useState(false);
+  const [menu, setMenu] = useState<{ x: number; y: number; imageId: string } | null>(null);
 
   if (images.length === 0) return null;
   const selected = selectedImageIds({ images, selectedIds });
@@ -222,9 +229,25 @@ export function Filmstrip() {
             selected={selectedIds.has(image.id)}
             onClick={(event) => click(image, event)}
             onPointerDown={(event) => startDrag(image, event)}
+            onContextMenu={(event) => {
+              if (!collage) return;
+              event.preventDefault();
+              setMenu({ x: event.clientX, y: event.clientY, imageId: image.id });
+            }}
           />
         ))}
       </div>
+      {menu && (
+        <MenuFrame {...menuPosition(menu.x, menu.y, 200, 60)} onClose={() => setMenu(null)}>
+          <MenuEntry
+            label={t('filmstrip.setAsBackground')}
+            onChoose={() => {
+              setCollageBackgroundImage(menu.imageId);
+              setMenu(null);
+            }}
+          />
+        </MenuFrame>
+      )}
       <ConfirmDialog
         open={confirmClear}
         title={t('menu.clearAll')}
