@@ -15,10 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto jpeg = bytes.subspan(1);
     (void)tvq::read_jpeg_header(jpeg);
     if (auto image = tvq::decode_jpeg_turbo(jpeg, kScales[data[0] % 4])) {
-        tvq::fuzz::require(image->samples.size() == size_t(image->width) * image->height * 3,
-                           "the buffer matches the size");
+        tvq::fuzz::require_whole(*image);
     }
     (void)tvq::read_image_size_bytes(jpeg);
-    (void)tvq::decode_image_bytes(jpeg);
+    if (auto image = tvq::decode_image_bytes(jpeg)) tvq::fuzz::require_whole(*image);
     return 0;
 }

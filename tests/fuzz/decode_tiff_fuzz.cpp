@@ -13,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = tvq::fuzz::scratch_file(bytes, "tif");
     (void)tvq::read_image_size(path, tvq::ImageFormat::Tiff);
     if (auto image = tvq::decode_image_file_as(path, tvq::ImageFormat::Tiff)) {
-        tvq::fuzz::require(image->samples.size() ==
-                               size_t(image->width) * image->height * image->bytes_per_pixel(),
-                           "the buffer matches the size");
+        tvq::fuzz::require_whole(*image);
     }
     (void)tvq::make_filmstrip_thumbnail(path);
     return 0;

@@ -10,10 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     (void)tvq::read_image_size_bytes(bytes);
-    if (auto image = tvq::decode_image_bytes(bytes)) {
-        tvq::fuzz::require(image->samples.size() ==
-                               size_t(image->width) * image->height * image->bytes_per_pixel(),
-                           "the buffer matches the size");
-    }
+    if (auto image = tvq::decode_image_bytes(bytes)) tvq::fuzz::require_whole(*image);
     return 0;
 }

@@ -28,6 +28,7 @@
 #include "records/print_orientation.h"
 #include "records/settings.h"
 #include "records/triptych_config.h"
+#include "utils/image.h"
 
 namespace tvq::fuzz {
 
@@ -57,6 +58,12 @@ inline void require(bool holds, const char* rule) {
         std::fprintf(stderr, "fuzz rule broken: %s\n", rule);
         std::abort();
     }
+}
+
+// A decoded picture's buffer holds exactly its pixels in its layout.
+inline void require_whole(const DecodedImage& image) {
+    require(image.samples.size() == size_t(image.width) * image.height * image.bytes_per_pixel(),
+            "the buffer matches the size");
 }
 
 // One scratch file per process (and extension), rewritten for every input.
