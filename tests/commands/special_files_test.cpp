@@ -285,6 +285,11 @@ TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
          "error:Failed to read templates file: "},
         // An unreadable entry of the presets folder is skipped, as an unparsable one is.
         {*presets / "user-1.json", "list_presets", "{}", "ok:"},
+        // Saving reads nothing that blocks and replaces no FIFO.
+        {*presets / (page_args("save_preset")["preset"]["id"].get<std::string>() + ".json"),
+         "save_preset", page_args("save_preset").dump(), "error:Write failed: "},
+        {*data / "settings.json", "save_settings", page_args("save_settings").dump(),
+         "error:Write failed: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
