@@ -141,16 +141,29 @@ class CalibrationJourney(unittest.TestCase):
             self.assertAlmostEqual(calibrated[0] / plain[0], profile["factorWidth"], delta=0.004)
             self.assertAlmostEqual(calibrated[1] / plain[1], profile["factorLength"], delta=0.004)
 
-            # Deleting asks first; the active profile then leaves no compensation behind.
+            # Deleting asks first in the page's own dialog: Escape takes the question back and
+            # leaves the manager open; confirming deletes, and the active profile then leaves no
+            # compensation behind.
             focus_main_window()
             subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+comma"], check=True)
             wait_until(lambda: "Verwalten…" in page.text(), what="the settings dialog")
             page.click(page.button("Verwalten…"))
             wait_until(lambda: "Baumwolle matt ✓" in page.text(), what="the calibration list")
+            question = "Profil «Baumwolle matt» löschen?"
             page.click(page.button("Löschen"))
-            self.assertEqual(s.call("GET", "/alert/text"), "Profil «Baumwolle matt» löschen?")
-            s.call("POST", "/alert/accept", {})
+            wait_until(lambda: s.script(dialogs) == 3 and question in page.text(), what="the delete question")
+            self.shot("delete-question")
+            focus_main_window()
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+            wait_until(lambda: question not in page.text(), what="the question to be taken back")
+            self.assertEqual(s.script(dialogs), 2)
+            self.assertEqual(len(core(self.env, "list_calibration_profiles")), 1)
+            page.click(page.button("Löschen"))
+            wait_until(lambda: question in page.text(), what="the delete question")
+            page.click(f"//p[normalize-space()='{question}']/ancestor::div[@role='dialog'][1]"
+                       "//button[normalize-space()='Löschen']")
             wait_until(lambda: "Keine Kompensation ✓" in page.text(), what="the profile to be deleted")
+            self.assertNotIn(question, page.text())
             self.assertEqual(core(self.env, "list_calibration_profiles"), [])
         finally:
             s.quit()

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CalibrationProfile } from '../../core/types';
 import { usePreferencesStore } from '../../stores/preferencesStore';
@@ -64,6 +64,12 @@ const click = async (name: string | RegExp) => {
 };
 const type = (testId: string, value: string) => fireEvent.change(screen.getByTestId(testId), { target: { value } });
 const button = (name: string | RegExp) => screen.getByRole('button', { name }) as HTMLButtonElement;
+/** Answers the page's confirmation dialog, which names its question and its two buttons. */
+async function answer(question: string, choice: string) {
+  const dialog = screen.getByText(question).closest('[role=dialog]') as HTMLElement;
+  fireEvent.click(within(dialog).getByRole('button', { name: choice }));
+  await act(() => settle());
+}
 
 describe('the wizard', JOURNEY, () => {
   it('exports the pattern through the save dialog and saves the measured factors as the active profile', async () => {
@@ -170,7 +176,6 @@ describe('the wizard', JOURNEY, () => {
   });
 
   it('continues later from where it was, and a discarded wizard starts afresh', async () => {
-    vi.spyOn(window, 'confirm').mockReturnValue(true);
     await open();
     await click('+ Neues Profil');
     await click('80 × 80 cm');
@@ -187,19 +192,45 @@ describe('the wizard', JOURNEY, () => {
     await click('Zurück');
     await click('Zurück');
     expect(button('80 × 80 cm').getAttribute('aria-pressed')).toBe('true');
-    // Cancelling a resumed wizard asks first, then forgets it.
+    // Cancelling a resumed wizard asks first: kept when the question is cancelled, then forgotten.
     await click('Abbrechen');
-    expect(window.confirm).toHaveBeenCalledWith('Aktuellen Kalibrierungsfortschritt verwerfen?');
+    await answer('Aktuellen Kalibrierungsfortschritt verwerfen?', 'Abbrechen');
+    expect(screen.getByText('Schritt 1 – Profil & Testgrösse')).toBeTruthy();
+    expect(localStorage.getItem(WIZARD_STORAGE_KEY)).not.toBeNull();
+    await click('Abbrechen');
+    await answer('Aktuellen Kalibrierungsfortschritt verwerfen?', 'Verwerfen');
     expect(localStorage.getItem(WIZARD_STORAGE_KEY)).toBeNull();
     expect(screen.queryByTestId('calibration-resume-banner')).toBeNull();
+    expect(screen.getByText('+ Neues Profil')).toBeTruthy();
 
     localStorage.setItem(WIZARD_STORAGE_KEY, JSON.stringify({ step: 2, sizeIdx: 0 }));
     cleanup();
     await open();
     await click('Verwerfen');
+    await answer('Aktuellen Kalibrierungsfortschritt verwerfen?', 'Verwerfen');
     expect(localStorage.getItem(WIZARD_STORAGE_KEY)).toBeNull();
     await click('+ Neues Profil');
     expect(button('50 × 50 cm').getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it('asks without the web view: Escape or the backdrop answer the question and keep the manager open', async () => {
+    const confirm = vi.spyOn(window, 'confirm');
+    localStorage.setItem(WIZARD_STORAGE_KEY, JSON.stringify({ step: 3 }));
+    await open();
+    await click('Verwerfen');
+    const question = () => screen.queryByText('Aktuellen Kalibrierungsfortschritt verwerfen?');
+    expect(question()).toBeTruthy();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    await act(() => settle());
+    expect(question()).toBeNull();
+    await click('Verwerfen');
+    fireEvent.mouseDown(question()!.closest('[role=dialog]')!.parentElement!);
+    await act(() => settle());
+    expect(question()).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByTestId('calibration-resume-banner')).toBeTruthy();
+    expect(localStorage.getItem(WIZARD_STORAGE_KEY)).not.toBeNull();
+    expect(confirm).not.toHaveBeenCalled();
   });
 
   it('closes from the backdrop only in the list, and on Escape keeps the stored wizard as it was', async () => {
@@ -234,13 +265,13 @@ describe('the list', JOURNEY, () => {
   it('deletes after the confirmation, clearing the active choice when it was active', async () => {
     profiles = [stored()];
     usePreferencesStore.setState({ activeCalibrationProfileId: 'cal-1' });
-    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
     await open();
     await click('Löschen');
+    await answer('Profil «Baumwolle» löschen?', 'Abbrechen');
     expect(fake.callsOf('delete_calibration_profile')).toEqual([]);
-    confirm.mockReturnValue(true);
+    expect(usePreferencesStore.getState().activeCalibrationProfileId).toBe('cal-1');
     await click('Löschen');
-    expect(confirm).toHaveBeenLastCalledWith('Profil «Baumwolle» löschen?');
+    await answer('Profil «Baumwolle» löschen?', 'Löschen');
     expect(fake.callsOf('delete_calibration_profile')).toEqual([{ id: 'cal-1' }]);
     expect(usePreferencesStore.getState().activeCalibrationProfileId).toBeNull();
     expect(screen.queryByRole('button', { name: /Baumwolle/ })).toBeNull();

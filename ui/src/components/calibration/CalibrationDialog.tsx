@@ -7,6 +7,7 @@ import type { CalibrationProfile } from '../../core/types';
 import { deleteCalibrationProfile, loadCalibrationProfiles } from '../../actions/calibrationProfiles';
 import { useCatalogueStore } from '../../stores/catalogueStore';
 import { usePreferencesStore } from '../../stores/preferencesStore';
+import { ConfirmDialog } from '../ConfirmDialog';
 import { CloseIcon } from '../icons';
 import { ModalDialog } from '../ModalDialog';
 import { CalibrationEdit } from './CalibrationEdit';
@@ -15,6 +16,13 @@ import { Button, useFactorText } from './fields';
 import { type CalibrationWizardState, clearWizardState, DEFAULT_WIZARD_STATE, loadWizardState } from './wizardState';
 
 type View = { kind: 'list' } | { kind: 'wizard'; resumed: boolean } | { kind: 'edit'; profile: CalibrationProfile };
+
+/** A question asked before discarding or deleting, with what its confirmation does. */
+interface Question {
+  message: string;
+  confirmLabel: string;
+  then: () => void;
+}
 
 function ProfileRow({
   name,
@@ -65,6 +73,7 @@ export function CalibrationDialog({ onClose }: { onClose: () => void }) {
   const [view, setView] = useState<View>({ kind: 'list' });
   const [wizard, setWizard] = useState<CalibrationWizardState>(DEFAULT_WIZARD_STATE);
   const [stored, setStored] = useState(loadWizardState);
+  const [question, setQuestion] = useState<Question | null>(null);
 
   useEffect(() => {
     // A failed reload is reported and keeps the list that was there.
@@ -82,25 +91,35 @@ export function CalibrationDialog({ onClose }: { onClose: () => void }) {
     setView({ kind: 'wizard', resumed: resume !== null });
   }
 
+  const confirmDiscard = (then: () => void) =>
+    setQuestion({ message: t('calibration.confirmDiscardProgress'), confirmLabel: t('calibration.discard'), then });
+
   function discard() {
-    if (!window.confirm(t('calibration.confirmDiscardProgress'))) return;
-    clearWizardState();
-    setStored(null);
-    setWizard(DEFAULT_WIZARD_STATE);
+    confirmDiscard(() => {
+      clearWizardState();
+      setStored(null);
+      setWizard(DEFAULT_WIZARD_STATE);
+    });
   }
 
   function remove(profile: CalibrationProfile) {
-    if (!window.confirm(t('calibration.confirmDelete', { name: profile.name }))) return;
-    deleteCalibrationProfile(profile.id).catch((error) =>
-      console.error('Failed to delete calibration profile:', error),
-    );
+    setQuestion({
+      message: t('calibration.confirmDelete', { name: profile.name }),
+      confirmLabel: t('calibration.delete'),
+      then: () => {
+        deleteCalibrationProfile(profile.id).catch((error) =>
+          console.error('Failed to delete calibration profile:', error),
+        );
+      },
+    });
   }
 
   return (
     <ModalDialog
       label={t('calibration.title')}
-      onClose={onClose}
-      closeOn={view.kind === 'list' ? 'press' : 'none'}
+      // While a question is open, Escape and the backdrop answer it and leave the manager open.
+      onClose={question ? () => {} : onClose}
+      closeOn={view.kind === 'list' && !question ? 'press' : 'none'}
       backdropTestId="calibration-backdrop"
       style={{ width: 520, maxHeight: '90vh', overflowY: 'auto', padding: '1.25rem 1.5rem', gap: 14 }}
     >
@@ -121,6 +140,7 @@ export function CalibrationDialog({ onClose }: { onClose: () => void }) {
           state={wizard}
           onChange={setWizard}
           resumed={view.resumed}
+          confirmDiscard={confirmDiscard}
           onLeave={toList}
           onSaved={() => {
             setWizard(DEFAULT_WIZARD_STATE);
@@ -180,6 +200,18 @@ export function CalibrationDialog({ onClose }: { onClose: () => void }) {
           </div>
         </>
       )}
+      <ConfirmDialog
+        open={question !== null}
+        title={question?.confirmLabel ?? ''}
+        message={question?.message ?? ''}
+        confirmLabel={question?.confirmLabel}
+        danger
+        onConfirm={() => {
+          question?.then();
+          setQuestion(null);
+        }}
+        onCancel={() => setQuestion(null)}
+      />
     </ModalDialog>
   );
 }

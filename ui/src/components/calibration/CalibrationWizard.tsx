@@ -46,12 +46,15 @@ export function CalibrationWizard({
   state,
   onChange,
   resumed,
+  confirmDiscard,
   onLeave,
   onSaved,
 }: {
   state: CalibrationWizardState;
   onChange: (state: CalibrationWizardState) => void;
   resumed: boolean;
+  /** Asks whether to discard the stored progress; runs `then` when the user agrees. */
+  confirmDiscard: (then: () => void) => void;
   /** Back to the list: after cancelling or "continue later". */
   onLeave: () => void;
   /** Back to the list after the new profile was stored and made active. */
@@ -135,9 +138,12 @@ export function CalibrationWizard({
   }
 
   function cancel() {
-    if (resumed && !window.confirm(t('calibration.confirmDiscardProgress'))) return;
-    clearWizardState();
-    onLeave();
+    const leave = () => {
+      clearWizardState();
+      onLeave();
+    };
+    if (resumed) confirmDiscard(leave);
+    else leave();
   }
 
   return (
