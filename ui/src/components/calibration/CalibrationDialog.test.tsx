@@ -318,6 +318,30 @@ describe('the edit view', JOURNEY, () => {
   });
 });
 
+describe('the edit view in inches', JOURNEY, () => {
+  it('keeps an untouched roll width to the millimetre and takes a typed one', async () => {
+    usePreferencesStore.setState({ units: 'imperial' });
+    // 1000 mm shows as 39.4 in, which reads back as 1000.76 mm.
+    profiles = [stored({ rollWidthMm: 1000 })];
+    await open();
+    await click('Bearbeiten');
+    expect((screen.getByTestId('calibration-roll-width') as HTMLInputElement).value).toBe('39.4');
+    type('calibration-edit-name', 'Baumwolle neu');
+    await click('Speichern');
+    await click('Bearbeiten');
+    type('calibration-roll-width', '39.5');
+    await click('Speichern');
+    const saved = (fake.callsOf('save_calibration_profile') as { profile: CalibrationProfile }[]).map(({ profile }) => [
+      profile.name,
+      profile.rollWidthMm,
+    ]);
+    expect(saved).toEqual([
+      ['Baumwolle neu', 1000],
+      ['Baumwolle neu', 1003],
+    ]);
+  });
+});
+
 describe('from the settings dialog', JOURNEY, () => {
   it('opens with "Verwalten…"; Escape closes the manager first, then the settings', async () => {
     const closeSettings = vi.fn();

@@ -14,6 +14,7 @@ import {
   measuredIsValid,
   measuredRange,
   parseRollWidth,
+  rollWidthInRange,
   rollWidthText,
   toDisplay,
   unitLabel,
@@ -38,7 +39,8 @@ export function CalibrationEdit({ profile, onDone }: { profile: CalibrationProfi
   const [name, setName] = useState(profile.name);
   const [notes, setNotes] = useState(profile.notes);
   const [orientation, setOrientation] = useState<PrintOrientation | null>(profile.defaultOrientation);
-  const [rollWidth, setRollWidth] = useState(() => rollWidthText(profile.rollWidthMm, units));
+  const [initialRollWidth] = useState(() => rollWidthText(profile.rollWidthMm, units));
+  const [rollWidth, setRollWidth] = useState(initialRollWidth);
   const [saveError, setSaveError] = useState<string | null>(null);
 
   // An untouched measured field keeps the stored factor exactly: its text is rounded to two
@@ -66,7 +68,11 @@ export function CalibrationEdit({ profile, onDone }: { profile: CalibrationProfi
 
   async function save() {
     if (!valid('length') || !valid('width')) return;
-    const roll = parseRollWidth(rollWidth, units).mm;
+    // An untouched roll width keeps the stored millimetres: in inches its text has one decimal,
+    // and read back it would move the width by a millimetre on a save that only renames.
+    const storedRoll = profile.rollWidthMm;
+    const untouched = rollWidth === initialRollWidth && storedRoll != null && rollWidthInRange(storedRoll);
+    const roll = untouched ? storedRoll : parseRollWidth(rollWidth, units).mm;
     const { rollWidthMm: _dropped, ...rest } = profile;
     const changed: CalibrationProfile = {
       ...rest,

@@ -98,6 +98,8 @@ export interface RollWidth {
   invalid: boolean;
 }
 
+export const rollWidthInRange = (mm: number): boolean => mm >= ROLL_WIDTH_MIN_MM && mm <= ROLL_WIDTH_MAX_MM;
+
 export function parseRollWidth(text: string, units: Units): RollWidth {
   const trimmed = text.trim();
   if (trimmed === '') return { mm: undefined, invalid: false };
@@ -105,8 +107,7 @@ export function parseRollWidth(text: string, units: Units): RollWidth {
   if (!Number.isFinite(value) || value <= 0) return { mm: undefined, invalid: true };
   const mm = units === 'imperial' ? value * MM_PER_INCH : value;
   const rounded = Math.round(mm);
-  const inRange = (v: number) => v >= ROLL_WIDTH_MIN_MM && v <= ROLL_WIDTH_MAX_MM;
-  return { mm: inRange(rounded) ? rounded : undefined, invalid: !inRange(mm) };
+  return { mm: rollWidthInRange(rounded) ? rounded : undefined, invalid: !rollWidthInRange(mm) };
 }
 
 /** A stored roll width as the edit view shows it: whole mm, or inches to 1 decimal. */
