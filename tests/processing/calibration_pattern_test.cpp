@@ -281,6 +281,77 @@ TEST(CalibrationSheet, TopTextsInBothLanguages) {
     }
 }
 
+// The instruction box of a 200 x 300 mm sheet at 150 dpi, pixel for pixel: 170 mm wide (its
+// narrowest) and 110 mm high, centred; the title, the instruction line and step 1 with the
+// length before the width, the other steps one line each, and the footer.
+TEST(CalibrationSheet, InstructionBoxInBothLanguages) {
+    struct Case {
+        bool english, realistic;
+        const char* width_text;
+        const char* height_text;
+        const char* unit_text;
+        const char* title;
+        const char* instruction;
+        std::vector<std::string> steps;
+        const char* footer;
+    } cases[] = {
+        {false,
+         false,
+         "200",
+         "300",
+         "mm",
+         "Materialkalibrierung",
+         "Bitte Testbild mit Soll-Massen 300 × 200 mm drucken (Länge × Breite)",
+         {"1. Mit 100 % Skalierung drucken (Soll-Mass: 300 × 200 mm, Länge × Breite)",
+          "2. Trocknen lassen (mind. 24 h)",
+          "3. Länge (Lineal links) und Breite (Lineal oben) messen",
+          "4. Gemessene Werte in Tolvance unter Einstellungen > Materialkalibrierung eingeben"},
+         "Tolvance · Materialkalibrierung"},
+        {true,
+         true,
+         "7.9",
+         "11.8",
+         "in",
+         "Material Calibration",
+         "Please print this test image at target size 11.8 × 7.9 in (length × width)",
+         {"1. Print at 100 % scale (target: 11.8 × 7.9 in, length × width)",
+          "2. Let dry (at least 24 h)", "3. Measure length (left ruler) and width (top ruler)",
+          "4. Enter the measured values in Tolvance under Settings > Material Calibration"},
+         "Tolvance · Material Calibration"},
+    };
+    const Typeface face;
+    for (const Case& c : cases) {
+        CalibrationSheet sheet = sheet_of(200, 300, c.realistic, c.english);
+        sheet.width_text = c.width_text;
+        sheet.height_text = c.height_text;
+        sheet.unit_text = c.unit_text;
+        const RgbImage img = render_calibration_sheet(sheet);
+        ASSERT_EQ(img.width, 1181u);
+        ASSERT_EQ(img.height, 1772u);
+        // bw = px(170) = 1004, bh = px(110) = 650, bx = 177 / 2, by = 1122 / 2, frame px(0.3).
+        const int64_t bx = 88, by = 561, bw = 1004, bh = 650, cx = bx + 502;
+        RgbImage want = filled(img.width, img.height, kWhite);
+        draw_black_frame(want, bx, by, bw, bh, 2);
+        auto centred = [&](const char* text, int64_t top, uint32_t size, Rgb colour) {
+            const int64_t left = cx - int64_t(measure_sheet_text(face, text, size)) / 2;
+            draw_sheet_text(want, face, left, top, text, size, colour, false);
+        };
+        // Fonts px(6.5) = 38, px(5.2) = 31, px(4.2) = 25; tops by + px(5.5), + px(6.5) +
+        // px(3), + px(5.2) + px(4.5), then px(5.6) = 33 a line; the footer at by + bh - 32 - 25.
+        centred(c.title, 593, 38, kBlack);
+        centred(c.instruction, 649, 31, kBlack);
+        for (size_t k = 0; k < c.steps.size(); ++k)
+            draw_sheet_text(want, face, bx + 32, 707 + 33 * int64_t(k), c.steps[k], 25, kBlack,
+                            false);
+        centred(c.footer, 1154, 25, Rgb{110, 110, 110});
+        uint64_t differ = 0;
+        for (uint32_t y = uint32_t(by); y < uint32_t(by + bh); ++y)
+            for (uint32_t x = uint32_t(bx); x < uint32_t(bx + bw); ++x)
+                differ += !(pixel(img, x, y) == pixel(want, x, y));
+        EXPECT_EQ(differ, 0u) << c.title;
+    }
+}
+
 TEST(CalibrationSheet, LeftCaptionIsTurnedToReadUpwardsCentredOnTheLength) {
     const Typeface face;
     const char* caption = "Roll length (left ruler)";
