@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { historyEntries } from '../history/undo';
+import { historyEntries, undo } from '../history/undo';
 import { currentAppMode } from '../shell/globals';
 import { resetStores } from '../testing/stores';
 import { useCatalogueStore } from '../stores/catalogueStore';
@@ -8,7 +8,7 @@ import { useCollageStore } from '../stores/collageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { useShellStore } from '../stores/shellStore';
-import { setWrapMethod } from './jobSettings';
+import { setSize, setWrapMethod } from './jobSettings';
 import { setAppMode } from './switchMode';
 
 const wrap = () => useJobStore.getState().settings.config.wrapMethod;
@@ -48,6 +48,15 @@ describe('setAppMode', () => {
     setAppMode('single');
     expect(useJobStore.getState().settings.multiPanel.enabled).toBe(false);
     expect(historyEntries().undo).toEqual([]);
+  });
+
+  it('an undo after a mode switch takes back the edit only: multi-panel and the mode’s wrap stay', () => {
+    usePreferencesStore.setState({ modeWrapMethods: { multipanel: { type: 'stretch' } } });
+    setSize(500, 500);
+    setAppMode('multipanel');
+    undo();
+    expect(useJobStore.getState().settings.config).toMatchObject({ widthMm: 600, wrapMethod: { type: 'stretch' } });
+    expect(useJobStore.getState().settings.multiPanel.enabled).toBe(true);
   });
 
   it('an empty collage starts from the 2 × 2 grid; one with frames keeps them', () => {
