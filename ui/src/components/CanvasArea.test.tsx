@@ -6,7 +6,7 @@ import type { CropRect, PreviewResult } from '../core/types';
 import { historyEntries, undo } from '../history/undo';
 import { DEFAULT_MULTI_PANEL } from '../settings/jobSettings';
 import { settle, type FakeCore } from '../testing/fakeCore';
-import { resetStores, showImage } from '../testing/stores';
+import { imageInfo, resetStores, showImage } from '../testing/stores';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreviewStore } from '../stores/previewStore';
@@ -311,6 +311,15 @@ describe('the crop editor', () => {
     fireEvent.pointerUp(window, { clientX: 300, clientY: 200 });
     expect(crop()).toBeNull();
     expect(rectBox()[0]).toBe(Math.round(32 + 1000 * SCALE));
+    expect(historyEntries().undo).toHaveLength(0);
+  });
+
+  it('drops a drag when another image became active meanwhile', () => {
+    openEditor();
+    drag(screen.getByTestId('crop-rect'), [500, 400], [578, 400], false);
+    act(() => showImage(imageInfo({ path: '/photos/b.jpg', fileName: 'b.jpg' })));
+    fireEvent.pointerUp(window, { clientX: 578, clientY: 400 });
+    expect(crop()).toBeNull();
     expect(historyEntries().undo).toHaveLength(0);
   });
 

@@ -7,6 +7,7 @@ import * as strip from '../actions/addImages';
 import * as history from '../history/undo';
 import { useCollageStore } from '../stores/collageStore';
 import { useShellStore } from '../stores/shellStore';
+import { useJobStore } from '../stores/jobStore';
 import { useViewStore } from '../stores/viewStore';
 import { publishExport } from './globals';
 import { shortcutAction } from './shortcuts';
@@ -122,14 +123,19 @@ describe('menu actions', () => {
     expect(useCollageStore.getState().collageViewMode).toBe('editor');
     expect(useViewStore.getState().viewMode).toBe('source');
     runMenuAction('view_assembly');
-    expect(useViewStore.getState().viewMode).toBe('assembly');
+    expect(useViewStore.getState().viewMode).toBe('source');
   });
 
-  it('the view ids switch the canvas views otherwise', () => {
-    resetStores({ prepare_canvas: { previewDataUrl: 'p' } });
+  it('the view ids switch the canvas views otherwise, the assembly view in multi-panel mode only', () => {
+    resetStores({ prepare_canvas: { previewDataUrl: 'p' }, prepare_assembly_view: { previewDataUrl: 'a' } });
     showImage();
     runMenuAction('view_print');
     expect(useViewStore.getState().viewMode).toBe('print');
+    runMenuAction('view_assembly');
+    expect(useViewStore.getState().viewMode).toBe('print');
+    useJobStore.getState().changeMultiPanel({ enabled: true });
+    runMenuAction('view_assembly');
+    expect(useViewStore.getState().viewMode).toBe('assembly');
   });
 
   it('open_image hands a single answer to the image list as a list; cancel does nothing', async () => {

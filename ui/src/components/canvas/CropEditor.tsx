@@ -30,18 +30,29 @@ const CORNERS: readonly CornerHandle[] = ['nw', 'ne', 'sw', 'se'];
 const HANDLE_PX = 8;
 const TEXT_SHADOW = '0 1px 2px rgba(0,0,0,0.8)';
 
-/** Follows the pointer until release or Escape; the listeners go when the gesture ends. */
+/**
+ * Follows the pointer until release or Escape; the listeners go when the gesture ends. Another
+ * image becoming active meanwhile ends it as Escape does: its crop is not this one's.
+ */
 function followPointer(
   onMove: (e: PointerEvent) => void,
   onRelease: (e: PointerEvent) => void,
   onEscape: () => void,
 ): void {
+  const image = useImageStore.getState().info?.path;
+  const stillShown = () => useImageStore.getState().info?.path === image;
   const stop = () => {
-    window.removeEventListener('pointermove', onMove);
+    window.removeEventListener('pointermove', move);
     window.removeEventListener('pointerup', up);
     window.removeEventListener('keydown', key, true);
   };
+  const escape = () => {
+    stop();
+    onEscape();
+  };
+  const move = (e: PointerEvent) => (stillShown() ? onMove(e) : escape());
   const up = (e: PointerEvent) => {
+    if (!stillShown()) return escape();
     stop();
     onRelease(e);
   };
@@ -49,10 +60,9 @@ function followPointer(
     if (e.key !== 'Escape') return;
     e.preventDefault();
     e.stopPropagation();
-    stop();
-    onEscape();
+    escape();
   };
-  window.addEventListener('pointermove', onMove);
+  window.addEventListener('pointermove', move);
   window.addEventListener('pointerup', up);
   window.addEventListener('keydown', key, true);
 }
