@@ -378,7 +378,7 @@ struct Destination {
 };
 
 template <int C>
-void resample_rows(const PixelImage<C>& src, const AxisRegion& rx, const AxisRegion& ry,
+void resample_rows(const PixelView<C>& src, const AxisRegion& rx, const AxisRegion& ry,
                    Destination dst, uint32_t out_w, uint32_t out_h, ResampleFilter filter,
                    unsigned max_threads, const std::function<void(uint32_t)>& release_above) {
     const bool h_pass = !is_copy(rx, out_w);
@@ -483,14 +483,14 @@ template <int C>
 PixelImage<C> resample_impl(const PixelImage<C>& src, uint32_t out_w, uint32_t out_h,
                             ResampleFilter filter, unsigned max_threads) {
     PixelImage<C> dst = PixelImage<C>::uninitialized(out_w, out_h);
-    resample_rows(src, AxisRegion{0, double(src.width), src.width},
+    resample_rows(PixelView<C>(src), AxisRegion{0, double(src.width), src.width},
                   AxisRegion{0, double(src.height), src.height},
                   Destination{dst.samples.data(), dst.stride()}, out_w, out_h, filter, max_threads,
                   nullptr);
     return dst;
 }
 
-void resample_region_into(const ImageTarget& target, const RgbImage& image, SourceRegion region,
+void resample_region_into(const ImageTarget& target, const RgbView& image, SourceRegion region,
                           uint32_t width, uint32_t height, ResampleFilter filter,
                           const std::function<void(uint32_t)>& release_above) {
     require_target_fits("resample_into", target, width, height);
@@ -523,7 +523,7 @@ RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, Resa
                                            max_threads);
 }
 
-void resample_into(const ImageTarget& target, const RgbImage& image, SourceRegion region,
+void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion region,
                    uint32_t width, uint32_t height, ResampleFilter filter) {
     resize_detail::resample_region_into(target, image, region, width, height, filter, nullptr);
 }

@@ -36,7 +36,7 @@ struct SourceRegion {
 // resample, positioned on the region and reading only source pixels whose centres lie inside
 // it. A region of whole pixels gives exactly the pixels resample gives on the same pixels cut
 // out. Throws ImageTargetTooSmall when the target cannot hold width x height.
-void resample_into(const ImageTarget& target, const RgbImage& image, SourceRegion region,
+void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion region,
                    uint32_t width, uint32_t height, ResampleFilter filter);
 
 // The same, consuming `image`: output rows are made from the top down, and the source rows that

@@ -36,7 +36,6 @@ RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
 RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMethod& wrap,
                              const ExportGeometry& geometry, uint32_t feather,
                              const std::function<void()>& resampled = {});
-
 // The same from a source that stays whole, for exports that cut several prints from it.
 RgbImage compose_print_sheet(const RgbImage& source, SourceRegion region, const WrapMethod& wrap,
                              const ExportGeometry& geometry, uint32_t feather);

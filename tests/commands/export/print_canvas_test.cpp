@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "codecs/jpeg.h"
 #include "codecs/source_profile.h"
@@ -84,6 +85,11 @@ TEST(PrintCanvasTest, TheSheetResampledInPlaceIsTheSheetOfTheScaledPicture) {
         ASSERT_EQ(in_place.height, expected.height);
         EXPECT_TRUE(in_place.samples == expected.samples);
         EXPECT_TRUE(consumed.samples.empty());
+        // From a source that stays for others: the same sheet, the source untouched.
+        const RgbImage shared = compose_print_sheet(
+            std::as_const(source), SourceRegion{double(x), double(y), double(w), double(h)}, wrap,
+            g, 4);
+        EXPECT_TRUE(shared.samples == expected.samples);
     }
 }
 
