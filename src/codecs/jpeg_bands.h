@@ -60,6 +60,13 @@ Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSetting
 Result<BandedJpeg> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
                                      std::optional<std::span<const uint8_t>> icc);
 
+// encode_print_jpeg straight into a file in place of `path`, atomically: each band is written
+// (and handed to the disk) as soon as it and the bands before it are encoded, while the later
+// ones still are, and its memory goes then. Failures: encode_print_jpeg's, or the atomic
+// writer's; nothing replaces the target then.
+Status write_print_jpeg(const std::filesystem::path& path, const RgbImage& image, uint8_t quality,
+                        uint32_t dpi, std::optional<std::span<const uint8_t>> icc);
+
 // Writes the file in place of `path`, atomically: the header and then each band straight from
 // where it was encoded, with no joined copy. Failures are the atomic writer's.
 Status write_banded_jpeg(const std::filesystem::path& path, const BandedJpeg& jpeg);

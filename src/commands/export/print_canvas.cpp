@@ -36,14 +36,13 @@ void fill_margins(RgbImage& canvas, uint32_t inner_x, uint32_t inner_y, uint32_t
     });
 }
 
-// Releases the canvas as soon as it is encoded, before the file is written.
+// Releases the canvas as soon as the file is written.
 Status write_jpeg_file(const std::filesystem::path& path, RgbImage& canvas,
                        const PrintFileOptions& options) {
-    auto encoded =
-        encode_print_jpeg(canvas, options.export_config.jpeg_quality, options.dpi, options.icc);
-    if (!encoded) return encoded.failure();
+    Status written = write_print_jpeg(path, canvas, options.export_config.jpeg_quality, options.dpi,
+                                      options.icc);
     canvas = RgbImage{};
-    return write_banded_jpeg(path, *encoded);
+    return written;
 }
 
 }  // namespace
