@@ -1,12 +1,18 @@
 #include "codecs/image_decode.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 
 #include "codecs/decoders.h"
 #include "codecs/jpeg.h"
+#include "codecs/jpeg_layout.h"
+#include "codecs/libjpeg.h"
 #include "utils/atomic_file.h"
+#include "utils/memory_budget.h"
 #include "utils/paths.h"
 #include "utils/utf8.h"
 
@@ -127,16 +133,71 @@ std::optional<std::span<const uint8_t>> SourceFile::data() const {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
 }
 
+void SourceFile::close() {
+    bytes.reset();
+    rest = FileDescriptor();
+}
+
+namespace {
+
+// Appends up to `count` bytes from the descriptor; false on a read error.
+bool read_more(int fd, std::string& out, size_t count) {
+    const size_t at = out.size();
+    out.resize(at + count);
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, out.data() + at + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    out.resize(at + got);
+    return true;
+}
+
+}  // namespace
+
 SourceFile read_source_file(std::string_view path) {
     SourceFile source;
     source.path = std::string(path);
     const auto ext = path_extension_lower(path);
-    if (ext && (*ext == "jpg" || *ext == "jpeg")) {
-        // A file that cannot be read is left to the codec's branch, which names the cause.
-        if (auto bytes = read_file(source.path, kMaxImageFileBytes)) {
-            source.bytes = std::move(bytes).value();
+    if (!ext || (*ext != "jpg" && *ext != "jpeg")) return source;
+    // A file that cannot be opened or read is left to the codec's branch, which names the cause.
+    auto fd = open_regular_file(source.path, kMaxImageFileBytes);
+    if (!fd) return source;
+    struct stat st {};
+    if (::fstat(fd->get(), &st) != 0) return source;
+    source.file_size = uint64_t(st.st_size);
+    std::string head;
+    constexpr size_t kChunk = 64 * 1024;
+    std::optional<JpegLayout> layout;
+    while (!layout) {
+        const size_t before = head.size();
+        if (!read_more(fd->get(), head, kChunk)) return source;
+        layout = read_jpeg_layout(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(head.data()), head.size()));
+        if (head.size() == before) break;  // the end of the file
+    }
+    if (layout && layout->restart_interval == 0 && head.size() < source.file_size) {
+        source.bytes = std::move(head);
+        source.rest = std::move(fd).value();
+        return source;
+    }
+    // Restart markers (decoded in bands, which need the whole file) or no header found.
+    if (head.size() < source.file_size) {
+        if (!fits_available_memory(source.file_size)) return source;
+        if (!read_more(fd->get(), head, size_t(source.file_size - head.size()))) return source;
+        // Grown since it was opened: read on to its end.
+        while (true) {
+            const size_t before = head.size();
+            if (!read_more(fd->get(), head, kChunk)) return source;
+            if (head.size() == before) break;
+            if (head.size() > kMaxImageFileBytes) return source;
         }
     }
+    source.bytes = std::move(head);
+    source.whole = true;
     return source;
 }
 
@@ -148,8 +209,14 @@ std::optional<ImageSize> source_header_size(const SourceFile& source) {
     return *size;
 }
 
-Result<DecodedImage> open_source_image(const SourceFile& source, int denominator) {
+Result<DecodedImage> open_source_image(SourceFile& source, int denominator) {
     if (const auto data = source.data()) {
+        if (!source.whole) {
+            auto img = decode_jpeg_streaming(*data, source.rest.get(), denominator);
+            source.close();
+            if (img) return img;
+            return decode_image_file(source.path);
+        }
         auto img = decode_jpeg_turbo(*data, denominator);
         if (img) return img;
         // The codec's branch reads the same bytes, by the name's format.
@@ -161,7 +228,8 @@ Result<DecodedImage> open_source_image(const SourceFile& source, int denominator
 }
 
 Result<DecodedImage> open_full_image(std::string_view path) {
-    return open_source_image(read_source_file(path));
+    SourceFile source = read_source_file(path);
+    return open_source_image(source);
 }
 
 }  // namespace tvq

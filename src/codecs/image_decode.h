@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "utils/atomic_file.h"
 #include "utils/image.h"
 
 namespace tvq {
@@ -35,24 +36,33 @@ std::optional<ImageFormat> format_from_content(std::span<const uint8_t> leading)
 // without a prefix of its own.
 Result<DecodedImage> open_full_image(std::string_view path);
 
-// A source photograph read once for every step that needs its bytes. A JPEG name is read whole
-// here, as its decoder and its colour-profile search both need; other formats are read by their
-// decoders themselves (`bytes` empty).
+// A source photograph read once for every step that needs its bytes. A JPEG name is read as far
+// as its header here, which serves the colour-profile search and the header's size; a file
+// with restart markers (decoded in bands) or one whose header cannot be found is read whole,
+// any other keeps its descriptor, and its decoder reads the rest as it goes, so the file is
+// never held whole. Other formats are read by their decoders themselves (no bytes).
 struct SourceFile {
     std::string path;
-    std::optional<std::string> bytes;
+    std::optional<std::string> bytes;  // the whole file, or its first bytes
+    bool whole = false;
+    uint64_t file_size = 0;  // as the file was when opened
+    FileDescriptor rest;     // where the first bytes end, when not whole
 
     std::optional<std::span<const uint8_t>> data() const;
+    // Lets go of the bytes and the descriptor.
+    void close();
 };
 SourceFile read_source_file(std::string_view path);
 
-// The header's pixel size of a source read whole, or none (then only the decode tells).
+// The header's pixel size of a JPEG source read, or none (then only the decode tells).
 std::optional<ImageSize> source_header_size(const SourceFile& source);
 
 // open_full_image of a source already read: the same pixels and error texts. The TurboJPEG
-// branch decodes at 1/denominator (1, 2, 4 or 8: ceil(W / d) x ceil(H / d) pixels); the codec's
-// branch, which takes over when TurboJPEG refuses the file, always at full size.
-Result<DecodedImage> open_source_image(const SourceFile& source, int denominator = 1);
+// branch decodes at 1/denominator (1, 2, 4 or 8: ceil(W / d) x ceil(H / d) pixels), a source
+// not read whole by the library's own decoder with TurboJPEG's settings as the rest is read;
+// the codec's branch, which takes over where these refuse the file, always at full size. Reads
+// the rest of the file, so it is called once per source.
+Result<DecodedImage> open_source_image(SourceFile& source, int denominator = 1);
 
 // The codec alone: the decoder picked from the path's extension (none or an unknown one fails
 // with the codec's text), the limit of kDecodeLimitBytes, the file read through 8 KiB buffers.

@@ -1,5 +1,9 @@
 #include "codecs/libjpeg.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <new>
 #include <string>
@@ -7,6 +11,8 @@
 
 #include "codecs/decoders.h"
 #include "codecs/libjpeg_errors.h"
+#include "utils/memory_budget.h"
+#include "utils/numbers.h"
 
 // jerror.h needs jpeglib.h, which libjpeg_errors.h brings with the <cstdio> it needs.
 #include <jerror.h>
@@ -197,6 +203,109 @@ bool jpeg_decode_rows(JpegState& s) {
     return true;
 }
 
+// The bytes at hand first, then the rest of the file as the decoder asks for it.
+struct StreamSource {
+    jpeg_source_mgr pub;
+    std::span<const uint8_t> head;
+    bool head_given = false;
+    int fd = -1;
+    std::vector<JOCTET> buffer;
+};
+
+constexpr JOCTET kEndOfImage[2] = {0xFF, 0xD9};
+
+void stream_init(j_decompress_ptr) {}
+void stream_term(j_decompress_ptr) {}
+
+boolean stream_fill(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+    if (!src->head_given) {
+        src->head_given = true;
+        if (!src->head.empty()) {
+            src->pub.next_input_byte = src->head.data();
+            src->pub.bytes_in_buffer = src->head.size();
+            return TRUE;
+        }
+    }
+    ssize_t n = 0;
+    do {
+        n = ::read(src->fd, src->buffer.data(), src->buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        // The file ends (or cannot be read) before the image does: a warning, which fails it.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = kEndOfImage;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    src->pub.next_input_byte = src->buffer.data();
+    src->pub.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void stream_skip(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+    size_t left = size_t(count);
+    while (left > src->pub.bytes_in_buffer) {
+        left -= src->pub.bytes_in_buffer;
+        stream_fill(cinfo);
+    }
+    src->pub.next_input_byte += left;
+    src->pub.bytes_in_buffer -= left;
+}
+
+struct StreamDecoder {
+    jpeg_decompress_struct cinfo{};
+    LibjpegErrors err{};
+    ScanLimit progress{};
+    StreamSource src{};
+    bool created = false;
+    DecodedImage image;
+
+    ~StreamDecoder() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+bool stream_header(StreamDecoder& d, int denominator) {
+    d.cinfo.err = install_libjpeg_errors(d.err);
+    if (setjmp(d.err.jump)) return false;
+    jpeg_create_decompress(&d.cinfo);
+    d.created = true;
+    d.progress.pub.progress_monitor = jpeg_on_progress;
+    d.cinfo.progress = &d.progress.pub;
+    d.src.pub.init_source = stream_init;
+    d.src.pub.fill_input_buffer = stream_fill;
+    d.src.pub.skip_input_data = stream_skip;
+    d.src.pub.resync_to_restart = jpeg_resync_to_restart;
+    d.src.pub.term_source = stream_term;
+    d.cinfo.src = &d.src.pub;
+    jpeg_read_header(&d.cinfo, TRUE);
+    // TurboJPEG's decode to RGB: accurate DCT, smooth chroma upsampling; it converts no CMYK.
+    if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK) {
+        return false;
+    }
+    d.cinfo.out_color_space = JCS_RGB;
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = unsigned(denominator);
+    d.cinfo.dct_method = JDCT_ISLOW;
+    d.cinfo.do_fancy_upsampling = TRUE;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    return d.err.warnings == 0;
+}
+
+bool stream_rows(StreamDecoder& d) {
+    if (setjmp(d.err.jump)) return false;
+    jpeg_start_decompress(&d.cinfo);
+    const size_t stride = size_t(d.image.width) * 3;
+    while (d.cinfo.output_scanline < d.cinfo.output_height && d.err.warnings == 0) {
+        JSAMPROW row = d.image.samples.data() + size_t(d.cinfo.output_scanline) * stride;
+        jpeg_read_scanlines(&d.cinfo, &row, 1);
+    }
+    return d.err.warnings == 0 && d.cinfo.output_scanline == d.cinfo.output_height;
+}
+
 }  // namespace
 
 JpegSettings turbojpeg_settings(int quality) {
@@ -257,6 +366,34 @@ Result<ImageSize> jpeg_size(FILE* f) {
     JpegState s;
     if (!jpeg_start(s, f)) return Failure{s.error()};
     return ImageSize{s.cinfo.image_width, s.cinfo.image_height};
+}
+
+Result<DecodedImage> decode_jpeg_streaming(std::span<const uint8_t> head, int fd, int denominator) {
+    if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
+        return Failure{"Unsupported scaling factor"};
+    }
+    StreamDecoder d;
+    d.src.head = head;
+    d.src.fd = fd;
+    d.src.buffer.resize(256 * 1024);
+    if (!stream_header(d, denominator)) {
+        return Failure{"JPEG decoding failed: " + std::string(d.err.message)};
+    }
+    const uint32_t width = d.cinfo.output_width, height = d.cinfo.output_height;
+    if (auto st = check_nonempty(width, height); !st) return st.failure();
+    const uint64_t bytes = uint64_t(width) * height * 3;
+    if (!fits_available_memory(bytes)) {
+        return Failure{"Not enough memory to decode a " + uint_text(width) + " x " +
+                       uint_text(height) + " JPEG (" + uint_text(bytes) + " bytes)"};
+    }
+    if (auto st = allocate(d.image, width, height, PixelLayout::Rgb8); !st) return st.failure();
+    if (!stream_rows(d)) {
+        if (d.cinfo.input_scan_number > kMaxJpegScans) {
+            return Failure{"JPEG decoding failed: too many scans"};
+        }
+        return Failure{"JPEG decoding failed: " + std::string(d.err.message)};
+    }
+    return std::move(d.image);
 }
 
 }  // namespace tvq

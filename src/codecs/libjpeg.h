@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/result.h"
@@ -32,5 +33,12 @@ JpegSettings turbojpeg_settings(int quality);
 // turbojpeg_settings the bytes are tjCompress2's; with the defaults, encode_baseline_jpeg's.
 Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbView& rows, const JpegSettings& settings,
                                               size_t initial_capacity = 0);
+
+// Decodes a JPEG whose first bytes (`head`, the header at least) are at hand and whose rest is
+// read from `fd` as the decoder goes, at 1/denominator (1, 2, 4 or 8) into RGB 8-bit, so the
+// file is never held whole: TurboJPEG's pixels (the library's own decoder with TurboJPEG's
+// settings). Like TurboJPEG it refuses CMYK and fails on the first warning (corrupt or cut-off
+// data) and beyond 500 progressive scans; the caller then takes the codec's branch.
+Result<DecodedImage> decode_jpeg_streaming(std::span<const uint8_t> head, int fd, int denominator);
 
 }  // namespace tvq

@@ -199,8 +199,11 @@ std::optional<IccProfile> extract_from(const std::filesystem::path& source,
     return extract_icc_profile(source);
 }
 
+// `file` holds the file's bytes as far as the search needs them, read when it was `file_size`
+// long; the answer is kept only if the file still is.
 std::optional<IccProfile> cached_profile(const std::filesystem::path& source,
-                                         std::optional<std::span<const uint8_t>> file) {
+                                         std::optional<std::span<const uint8_t>> file,
+                                         uint64_t file_size) {
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0) return extract_from(source, file);
     const std::string& key = source.native();
@@ -217,8 +220,8 @@ std::optional<IccProfile> cached_profile(const std::filesystem::path& source,
         return extract_from(source, file);
     }
     auto profile = extract_from(source, file);
-    // Bytes of another length were read before the file changed: not what the file now holds.
-    if (file && uint64_t(st.st_size) != file->size()) return profile;
+    // Bytes read before the file changed: not what the file now holds.
+    if (file && uint64_t(st.st_size) != file_size) return profile;
     try {
         std::lock_guard lock(c.mutex);
         c.entries.insert_or_assign(key, CacheEntry{profile, st.st_size, st.st_mtim});
@@ -231,16 +234,16 @@ std::optional<IccProfile> cached_profile(const std::filesystem::path& source,
 }  // namespace
 
 std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source) {
-    return cached_profile(source, std::nullopt);
+    return cached_profile(source, std::nullopt, 0);
 }
 
 std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source,
                                              std::span<const uint8_t> file) {
-    return cached_profile(source, file);
+    return cached_profile(source, file, file.size());
 }
 
 std::optional<IccProfile> source_icc_profile(const SourceFile& source) {
-    return cached_profile(source.path, source.data());
+    return cached_profile(source.path, source.data(), source.file_size);
 }
 
 std::span<const uint8_t> builtin_srgb_profile() {

@@ -26,7 +26,8 @@ std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source
 // kept only when `file` is as long as the file on disk.
 std::optional<IccProfile> source_icc_profile(const std::filesystem::path& source,
                                              std::span<const uint8_t> file);
-// The profile of a source read once: from its bytes where it was read whole.
+// The profile of a source read once: searched in the bytes it holds (a JPEG's header holds its
+// profile), kept in the cache while the file is as long as when it was read.
 std::optional<IccProfile> source_icc_profile(const SourceFile& source);
 
 // The standard 3,144-byte "sRGB IEC61966-2.1" display profile, byte for byte.

@@ -81,7 +81,7 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     const auto header = source_header_size(file);
     const int denominator = header ? planned_denominator(job, *header) : 1;
     auto decoded = open_source_image(file, denominator);
-    file.bytes.reset();
+    file.close();
     if (!decoded) return export_error(Kind::OpenImage, decoded.error());
     RgbImage source = to_rgb(std::move(decoded).value());
     mark_export_phase(timing, "decode");

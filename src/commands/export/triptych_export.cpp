@@ -123,7 +123,7 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
     SourceFile file = read_source_file(job.image_path);
     const std::optional<IccProfile> icc = source_icc_profile(file);
     auto decoded = open_source_image(file);
-    file.bytes.reset();
+    file.close();
     if (!decoded) return export_error(ExportError::Kind::OpenImage, decoded.error());
     RgbImage source = to_rgb(std::move(decoded).value());
 

@@ -158,7 +158,7 @@ ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job
         SourceFile file = read_source_file(*readable);
         in.icc = source_icc_profile(file);
         auto decoded = open_source_image(file);
-        file.bytes.reset();
+        file.close();
         if (!decoded) return export_error(Kind::OpenImage, decoded.error());
         in.source = to_rgb(std::move(decoded).value());
     }
