@@ -483,25 +483,6 @@ void draw_background(RgbImage& canvas, const CollageSource& background, const Co
 
 }  // namespace
 
-CollageSourceOpener plain_collage_sources() {
-    CollageSourceOpener o;
-    o.open = [](const std::string& path, uint32_t) -> std::optional<CollageSource> {
-        auto decoded = open_full_image(path);
-        if (!decoded) return std::nullopt;
-        CollageSource s;
-        s.picture = to_rgb(std::move(decoded).value());
-        s.full_width = s.picture.width;
-        s.full_height = s.picture.height;
-        return s;
-    };
-    o.read_size = [](const std::string& path) -> std::optional<ImageSize> {
-        auto size = read_image_size(path, std::nullopt);
-        if (!size) return std::nullopt;
-        return *size;
-    };
-    return o;
-}
-
 CollageCanvasSize collage_canvas_size(const CollageArea& area) {
     return {size_of(area.width_mm / 25.4 * area.dpi), size_of(area.height_mm / 25.4 * area.dpi)};
 }

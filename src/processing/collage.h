@@ -36,9 +36,6 @@ struct CollageSourceOpener {
     std::function<std::optional<ImageSize>(const std::string& path)> read_size;
 };
 
-// Whole decodes (open_full_image) and header reads (read_image_size).
-CollageSourceOpener plain_collage_sources();
-
 // The rectangle to draw and the background's placement.
 struct CollageArea {
     double width_mm = 0;

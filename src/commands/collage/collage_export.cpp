@@ -23,13 +23,7 @@ constexpr std::string_view kCommand = "export_collage";
 constexpr uint32_t kCollageFeather = 3;
 
 struct CollageExportArgs {
-    CollageConfig collage;
-    CanvasConfig canvas;
-    ExportConfig export_config;
-    MarkerConfig markers;
-    std::optional<EdgeLabelConfig> label;
-    std::optional<LogoProfile> logo;
-    std::string output_path;
+    CollageExportJob job;
     std::optional<uint32_t> feather;  // read, so that a malformed one fails the call; not used
     std::optional<PrintOrientation> orientation;
 };
@@ -37,15 +31,16 @@ struct CollageExportArgs {
 Result<CollageExportArgs> read_collage_export_args(const CommandArgs& args) {
     const std::string_view c = kCommand;
     CollageExportArgs a;
+    CollageExportJob& j = a.job;
     Failure f;
-    if (read_into(read_required_arg(args, c, "collageConfig", collage_config_from_value), a.collage,
+    if (read_into(read_required_arg(args, c, "collageConfig", collage_config_from_value), j.collage,
                   f) &&
-        read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), a.canvas, f) &&
-        read_into(read_export_config_arg(args, c), a.export_config, f) &&
-        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
-        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.label, f) &&
-        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo, f) &&
-        read_into(required_arg<std::string>(args, c, "outputPath"), a.output_path, f) &&
+        read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), j.canvas, f) &&
+        read_into(read_export_config_arg(args, c), j.export_config, f) &&
+        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), j.markers, f) &&
+        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), j.label, f) &&
+        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), j.logo, f) &&
+        read_into(required_arg<std::string>(args, c, "outputPath"), j.output_path, f) &&
         read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
         read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
         return a;
@@ -132,18 +127,10 @@ Result<HeavyWork> prepare_collage_export(AppContext& ctx, const CommandArgs& arg
     if (!read) return read.failure();
     return HeavyWork([&ctx, a = std::move(read).value()]() mutable -> CommandAnswer {
         const CalibrationFactors calibration = active_calibration(ctx);
-        CollageExportJob job;
-        job.collage = std::move(a.collage);
-        job.canvas = std::move(a.canvas);
-        job.export_config = a.export_config;
-        job.markers = a.markers;
-        job.label = std::move(a.label);
-        job.logo = std::move(a.logo);
-        job.output_path = std::move(a.output_path);
-        job.factor_length = calibration.factor_length;
-        job.factor_width = calibration.factor_width;
-        job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
-        auto outcome = export_collage_file(job);
+        a.job.factor_length = calibration.factor_length;
+        a.job.factor_width = calibration.factor_width;
+        a.job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
+        auto outcome = export_collage_file(a.job);
         if (const ExportError* e = export_failure(outcome)) return Failure{e->message()};
         return json::to_compact(std::get<ExportResult>(outcome));
     });
