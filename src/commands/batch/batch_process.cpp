@@ -211,10 +211,16 @@ uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig&
     auto geometry = export_geometry(config, crop.width, crop.height, factor_length, factor_width,
                                     crosswise, output_format);
     if (export_failure(geometry)) return 0;
-    // JPEG decodes straight into RGB; other codecs may give 16-bit samples that are converted.
-    const uint64_t per_pixel = format == ImageFormat::Jpeg ? 3 : 9;
-    return export_peak_bytes(std::get<ExportGeometry>(geometry),
-                             uint64_t(size->width) * size->height * per_pixel, crosswise);
+    const ExportGeometry& g = std::get<ExportGeometry>(geometry);
+    if (format != ImageFormat::Jpeg) {
+        // Other codecs may give 16-bit samples that are converted to 8-bit RGB.
+        return export_peak_bytes(g, uint64_t(size->width) * size->height * 9, crosswise);
+    }
+    // A JPEG decodes straight into RGB, at the DCT scale the export will choose.
+    const uint64_t d = uint64_t(
+        source_decode_denominator(crop.width, crop.height, g.target_width, g.target_height));
+    const uint64_t width = (size->width + d - 1) / d, height = (size->height + d - 1) / d;
+    return export_peak_bytes(g, width * height * 3, crosswise);
 }
 
 void register_batch_commands(std::vector<CommandSpec>& table) {
