@@ -24,6 +24,7 @@ import { UpdateNotice, VisibleAreaHighlight } from './canvas/PrintOverlays';
 import { ViewModeBar } from './canvas/ViewModeBar';
 import { busyTextKey, displayedUrl, printUrl, type ViewInputs } from './canvas/viewContent';
 import { PictureIcon } from './icons';
+import { PanelRectEditor } from './multipanel/PanelRectEditor';
 
 /** True while files from outside are dragged over the window. */
 function useFileDragOver(): boolean {
@@ -255,6 +256,7 @@ function PreviewView() {
       )}
       {bounds && viewMode === 'source' && !multiPanel && <CropEditor bounds={bounds} container={container} />}
       {/* In multi-panel mode the panel editor takes the crop editor's place over the source view. */}
+      {bounds && viewMode === 'source' && multiPanel && <PanelRectEditor bounds={bounds} />}
       {bounds && print && highlightVisible && <VisibleAreaHighlight bounds={bounds} />}
       {bounds && print && magnifierEnabled && url && printUrl(inputs) && (
         <Loupe

@@ -13,7 +13,7 @@ import { removeImages } from '../actions/removeImage';
 import { selectImage } from '../actions/selectImage';
 import { selectedImageIds, useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';
 import { useShellStore } from '../stores/shellStore';
-import { MenuEntry, MenuFrame, menuPosition } from './collage/CollageContextMenu';
+import { MenuEntry, MenuFrame, menuPosition } from './ContextMenu';
 import { ConfirmDialog } from './ConfirmDialog';
 import { CloseIcon } from './icons';
 

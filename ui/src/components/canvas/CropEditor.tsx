@@ -18,8 +18,9 @@ import {
   type CornerHandle,
 } from '../../geometry/cropEditor';
 import type { Bounds } from '../../geometry/imageBounds';
-import { qualityRating } from '../../format/qualityRating';
 import { begin, cancel, commit } from '../../history/undo';
+import { followPointer } from './followPointer';
+import { ResolutionBadge } from './ResolutionBadge';
 import { useImageStore } from '../../stores/imageStore';
 import { useJobStore } from '../../stores/jobStore';
 import { usePreviewStore } from '../../stores/previewStore';
@@ -28,44 +29,6 @@ type DragMode = 'move' | CornerHandle;
 
 const CORNERS: readonly CornerHandle[] = ['nw', 'ne', 'sw', 'se'];
 const HANDLE_PX = 8;
-const TEXT_SHADOW = '0 1px 2px rgba(0,0,0,0.8)';
-
-/**
- * Follows the pointer until release or Escape; the listeners go when the gesture ends. Another
- * image becoming active meanwhile ends it as Escape does: its crop is not this one's.
- */
-function followPointer(
-  onMove: (e: PointerEvent) => void,
-  onRelease: (e: PointerEvent) => void,
-  onEscape: () => void,
-): void {
-  const image = useImageStore.getState().info?.path;
-  const stillShown = () => useImageStore.getState().info?.path === image;
-  const stop = () => {
-    window.removeEventListener('pointermove', move);
-    window.removeEventListener('pointerup', up);
-    window.removeEventListener('keydown', key, true);
-  };
-  const escape = () => {
-    stop();
-    onEscape();
-  };
-  const move = (e: PointerEvent) => (stillShown() ? onMove(e) : escape());
-  const up = (e: PointerEvent) => {
-    if (!stillShown()) return escape();
-    stop();
-    onRelease(e);
-  };
-  const key = (e: KeyboardEvent) => {
-    if (e.key !== 'Escape') return;
-    e.preventDefault();
-    e.stopPropagation();
-    escape();
-  };
-  window.addEventListener('pointermove', move);
-  window.addEventListener('pointerup', up);
-  window.addEventListener('keydown', key, true);
-}
 
 export function CropEditor({ bounds, container }: { bounds: Bounds; container: HTMLElement | null }) {
   const info = useImageStore((s) => s.info);
@@ -156,7 +119,6 @@ export function CropEditor({ bounds, container }: { bounds: Bounds; container: H
     );
   };
 
-  const rating = qualityRating(dpi);
   return (
     <div data-testid="crop-editor" style={{ position: 'absolute', inset: 0, pointerEvents: 'none' }}>
       <div
@@ -201,52 +163,7 @@ export function CropEditor({ bounds, container }: { bounds: Bounds; container: H
             }}
           />
         ))}
-        <div
-          data-testid="crop-dpi"
-          style={{
-            position: 'absolute',
-            right: 4,
-            // Its top 28 px above the rectangle's bottom, the size line's 16 px.
-            bottom: 16,
-            display: 'flex',
-            alignItems: 'center',
-            gap: 4,
-            fontSize: 9,
-            fontWeight: 700,
-            lineHeight: '12px',
-            whiteSpace: 'nowrap',
-            color: rating.color,
-            textShadow: TEXT_SHADOW,
-            pointerEvents: 'none',
-          }}
-        >
-          <span
-            style={{
-              width: 6,
-              height: 6,
-              borderRadius: '50%',
-              background: rating.color,
-              boxShadow: `0 0 4px color-mix(in srgb, ${rating.color} 50%, transparent)`,
-            }}
-          />
-          {`${dpi} DPI`}
-        </div>
-        <div
-          data-testid="crop-size"
-          style={{
-            position: 'absolute',
-            right: 4,
-            bottom: 4,
-            fontSize: 9,
-            lineHeight: '12px',
-            whiteSpace: 'nowrap',
-            color: 'rgba(255,255,255,0.85)',
-            textShadow: TEXT_SHADOW,
-            pointerEvents: 'none',
-          }}
-        >
-          {`${widthMm}x${heightMm}mm`}
-        </div>
+        <ResolutionBadge dpi={dpi} widthMm={widthMm} heightMm={heightMm} testIdPrefix="crop" />
       </div>
     </div>
   );

@@ -1,7 +1,6 @@
 // The collage editor's right-button menus: for a frame (arrangement of the selection, stacking,
 // background, turning, duplicating, clearing and deleting) and for the bare canvas (background).
 
-import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   alignCollageItems,
@@ -15,6 +14,7 @@ import {
   updateCollageItem,
 } from '../../actions/collage';
 import { useCollageStore } from '../../stores/collageStore';
+import { MenuEntry, MenuFrame, menuPosition, MenuSeparator } from '../ContextMenu';
 
 export interface CollageMenuRequest {
   /** Window coordinates of the press. */
@@ -28,101 +28,6 @@ interface Props {
   request: CollageMenuRequest;
   onClose(): void;
 }
-
-/** Where a menu opens: at the pointer, kept away from the window's right and bottom edges. */
-export function menuPosition(
-  x: number,
-  y: number,
-  keepRight: number,
-  keepBottom: number,
-): { left: number; top: number } {
-  return {
-    left: Math.max(0, Math.min(x, window.innerWidth - keepRight)),
-    top: Math.max(0, Math.min(y, window.innerHeight - keepBottom)),
-  };
-}
-
-export function MenuFrame({
-  left,
-  top,
-  onClose,
-  children,
-}: {
-  left: number;
-  top: number;
-  onClose(): void;
-  children: ReactNode;
-}) {
-  const ref = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    // The next press anywhere else closes the menu.
-    const close = (e: PointerEvent) => {
-      if (!ref.current?.contains(e.target as Node)) onClose();
-    };
-    window.addEventListener('pointerdown', close, true);
-    return () => window.removeEventListener('pointerdown', close, true);
-  }, [onClose]);
-  return (
-    <div
-      ref={ref}
-      role="menu"
-      data-testid="collage-menu"
-      onContextMenu={(e) => e.preventDefault()}
-      style={{
-        position: 'fixed',
-        left,
-        top,
-        zIndex: 50,
-        minWidth: 180,
-        padding: 4,
-        borderRadius: 8,
-        background: 'var(--tvq-bg-raised)',
-        border: '1px solid var(--tvq-border)',
-        boxShadow: '0 8px 24px rgba(0, 0, 0, 0.35)',
-        fontSize: 12,
-      }}
-    >
-      {children}
-    </div>
-  );
-}
-
-export function MenuEntry({
-  label,
-  onChoose,
-  disabled,
-  danger,
-}: {
-  label: string;
-  onChoose(): void;
-  disabled?: boolean;
-  danger?: boolean;
-}) {
-  return (
-    <button
-      type="button"
-      role="menuitem"
-      className="tvq-hover"
-      disabled={disabled}
-      onClick={onChoose}
-      style={{
-        display: 'block',
-        width: '100%',
-        textAlign: 'left',
-        padding: '5px 10px',
-        borderRadius: 5,
-        color: danger ? 'var(--tvq-red)' : disabled ? 'var(--tvq-text-muted)' : 'var(--tvq-text-primary)',
-        opacity: disabled ? 0.6 : 1,
-      }}
-    >
-      {label}
-    </button>
-  );
-}
-
-export const MenuSeparator = () => (
-  <div role="separator" style={{ height: 1, margin: '4px 2px', background: 'var(--tvq-border)' }} />
-);
 
 function IconRow({
   title,
@@ -182,14 +87,14 @@ export function CollageContextMenu({ request, onClose }: Props) {
   const item = request.itemId ? items.find((i) => i.id === request.itemId) : undefined;
   if (!item) {
     return (
-      <MenuFrame left={left} top={top} onClose={onClose}>
+      <MenuFrame left={left} top={top} onClose={onClose} testId="collage-menu">
         {backgroundEntries || <MenuEntry label={t('collage.noBackground')} disabled onChoose={() => {}} />}
       </MenuFrame>
     );
   }
 
   return (
-    <MenuFrame left={left} top={top} onClose={onClose}>
+    <MenuFrame left={left} top={top} onClose={onClose} testId="collage-menu">
       {selectedCount >= 2 && (
         <>
           <IconRow

@@ -12,7 +12,7 @@ import {
 import type { CollageTemplate } from '../../core/types';
 import { useCatalogueStore } from '../../stores/catalogueStore';
 import { useCollageStore } from '../../stores/collageStore';
-import { MenuEntry, MenuFrame, menuPosition } from './CollageContextMenu';
+import { MenuEntry, MenuFrame, menuPosition } from '../ContextMenu';
 
 export const TEMPLATE_STRIP_WIDTH = 80;
 const PRESSED_MS = 200;
@@ -162,7 +162,7 @@ export function CollageTemplateStrip() {
         +
       </button>
       {menu && place && (
-        <MenuFrame left={place.left} top={place.top} onClose={() => setMenu(null)}>
+        <MenuFrame left={place.left} top={place.top} onClose={() => setMenu(null)} testId="collage-menu">
           <MenuEntry
             label={t('collage.applyTemplate')}
             onChoose={() => {

@@ -1,0 +1,135 @@
+"""A multi-panel set from the page in the real program: multi-panel mode, a three-panel
+template, the assembly view, and every panel exported into a folder chosen in the real folder
+dialog, the files checked by independent readers (identify, exiftool, djpeg)."""
+
+import base64
+import os
+import subprocess
+import tempfile
+import unittest
+
+from harness import WORK, Driver, Session, answer_folder_dialog, visible_windows, wait_until
+from test_page import Page
+
+driver = None
+
+
+def setUpModule():
+    global driver
+    driver = Driver()
+
+
+def tearDownModule():
+    driver.close()
+
+
+def run(*args, data=None):
+    return subprocess.run(args, check=True, capture_output=True, input=data).stdout
+
+
+# Three bands, one per panel of a row of three squares: red, green, blue.
+BANDS = [(200, 40, 40), (40, 200, 40), (40, 40, 200)]
+
+
+def banded_photo(path):
+    colours = [f"xc:rgb({r},{g},{b})" for r, g, b in BANDS]
+    subprocess.run(["convert", "-size", "1600x1600", *colours, "+append", "-density", "300",
+                    "-units", "PixelsPerInch", "-quality", "95", path], check=True)
+    return path
+
+
+def pixel(path, x, y):
+    text = run("convert", path, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
+               f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:").decode()
+    return tuple(int(v) for v in text.split(","))
+
+
+class MultiPanelJourney(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(dir=WORK, prefix="panels-")
+        cls.out = os.path.join(cls.folder, "panel prints")
+        os.makedirs(cls.out)
+        cls.photo = banded_photo(os.path.join(cls.folder, "Wand.jpg"))
+        cls.s = Session(driver, args=[cls.photo])
+        cls.page = Page(cls.s)
+        wait_until(lambda: "Wand.jpg" in cls.page.status(), timeout=30, what="the opened photo")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
+
+    def shown_picture(self):
+        return self.s.script(
+            "const i = document.querySelector('[data-testid=canvas-area] img'); return i ? i.src : null")
+
+    def test_lay_out_preview_and_export_three_panels(self):
+        # Multi-panel mode, then the template of three equal squares.
+        self.page.click("//header//button[normalize-space()='Multi-Panel' or normalize-space()='Mehrteilig']")
+        self.page.click("//button[@data-testid='template-3-equal']")
+        rows = wait_until(lambda: self.s.script(
+            "return document.querySelectorAll('[data-testid^=panel-row-]').length") == 3,
+            what="three panel rows")
+        self.assertTrue(rows)
+        # The source view shows the three panels' rectangles from the core's arrangement.
+        wait_until(lambda: self.s.script(
+            "return document.querySelectorAll('[data-testid^=panel-rect-]').length") == 3,
+            timeout=30, what="the panel rectangles over the source view")
+
+        # The assembly view: the wall picture from the core, 1200 px on its long edge.
+        source = self.shown_picture()
+        self.page.click("//button[normalize-space()='Assembly' or normalize-space()='Montage']")
+        shown = wait_until(lambda: (lambda u: u if u and u != source else None)(self.shown_picture()),
+                           timeout=30, what="the assembly view")
+        prefix = "data:image/jpeg;base64,"
+        self.assertTrue(shown.startswith(prefix), shown[:40])
+        wall = os.path.join(self.folder, "wall.jpg")
+        with open(wall, "wb") as f:
+            f.write(base64.b64decode(shown[len(prefix):]))
+        kind, width, height = run("identify", "-format", "%m %w %h", wall).decode().split()
+        self.assertEqual(kind, "JPEG")
+        self.assertEqual(max(int(width), int(height)), 1200)
+        # Three faces side by side on the grey wall, in the photo's colours.
+        w, h = int(width), int(height)
+        for k, colour in enumerate(BANDS):
+            got = pixel(wall, int(w * (0.5 + (k - 1) * 0.28)), h // 2)
+            for a, b in zip(got, colour):
+                self.assertLess(abs(a - b), 40, (k, got))
+        self.assertLess(abs(pixel(wall, 3, 3)[0] - 230), 12)
+
+        # Every panel as JPEG into a folder chosen in the real folder dialog.
+        self.page.click("//div[@data-testid='export-panel']//button[normalize-space()='JPEG']")
+        before = visible_windows()
+        self.page.click("//button[@data-testid='export-main']")
+        answer_folder_dialog(self.out, before)
+        names = [f"Wand_400x400mm_teil{k}von3.jpg" for k in (1, 2, 3)]
+        try:
+            wait_until(lambda: sorted(os.listdir(self.out)) == names, timeout=120,
+                       what="the three panel files")
+        except AssertionError:
+            raise AssertionError(f"in the folder: {sorted(os.listdir(self.out))}") from None
+        wait_until(lambda: self.s.script(
+            "const b = document.querySelector('[data-testid=export-main]'); return b && !b.disabled"),
+            timeout=60, what="the export to end")
+        progress = self.s.events("multi-panel-export-progress")
+        self.assertEqual(sorted(p["panel"] for p in progress), [1, 2, 3])
+        self.assertTrue(all(p["total"] == 3 for p in progress))
+        sizes = set()
+        for k, name in enumerate(names):
+            path = os.path.join(self.out, name)
+            kind, width, height = run("identify", "-format", "%m %w %h", path).decode().split()
+            self.assertEqual(kind, "JPEG")
+            sizes.add((width, height))
+            self.assertEqual(subprocess.run(["djpeg", "-outfile", os.devnull, path]).returncode, 0)
+            dpi, unit = run("exiftool", "-s3", "-XResolution", "-ResolutionUnit", path).decode().split()
+            self.assertEqual(unit, "inches")
+            self.assertTrue(72 <= int(dpi) <= 300, dpi)
+            # The face in the middle shows this panel's band of the photo.
+            got = pixel(path, int(width) // 2, int(height) // 2)
+            for a, b in zip(got, BANDS[k]):
+                self.assertLess(abs(a - b), 30, (name, got))
+        self.assertEqual(len(sizes), 1, sizes)
+
+
+if __name__ == "__main__":
+    unittest.main()
