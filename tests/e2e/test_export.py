@@ -143,6 +143,26 @@ class SingleImage(unittest.TestCase):
         self.assertEqual(self.panel.text("export-result"), last)
         self.assertIsNone(self.panel.text("export-cancel"))
 
+    def test_ctrl_e_with_the_sidebar_hidden_exports_and_the_panel_shows_it_later(self):
+        self.panel.choose_format("JPEG")
+        target = os.path.join(self.out, "hidden sidebar.jpg")
+        focus_main_window()
+        xdotool("key", "--clearmodifiers", "ctrl+b")
+        try:
+            wait_until(lambda: self.panel.text("export-panel") is None, what="the sidebar to hide")
+            before = visible_windows()
+            xdotool("key", "--clearmodifiers", "ctrl+e")
+            answer_save_dialog(target, before)
+            wait_until(lambda: os.path.exists(target), timeout=90, what="the file")
+        finally:
+            focus_main_window()
+            xdotool("key", "--clearmodifiers", "ctrl+b")
+            wait_until(lambda: self.panel.text("export-panel") is not None, what="the sidebar to return")
+        width, height, fmt, size = self.panel.result()
+        self.assertEqual(fmt, "JPEG")
+        self.assertEqual(size, size_text(os.path.getsize(target)))
+        self.assertEqual(run("identify", "-format", "%m %w %h", target), f"JPEG {width} {height}")
+
     def test_a_folder_that_cannot_be_written_shows_the_error(self):
         # Nothing can create files in /proc, not even the superuser the tests may run as.
         self.panel.choose_format("JPEG")

@@ -1,8 +1,10 @@
-import { runExport } from '../shell/globals';
+import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
+import { exportCanvas } from './exportCanvas';
+import { exportCollage } from './exportCollage';
 
-/** Starts the export of the current mode through the export panel's published handler. */
+/** The export of the current mode: the collage in collage mode, else the open image's canvas. */
 export const exportCurrent: Action = {
   name: 'exportCurrent',
-  run: runExport,
+  run: () => (useShellStore.getState().appMode === 'collage' ? exportCollage() : exportCanvas()),
 };

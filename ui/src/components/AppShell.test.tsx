@@ -3,9 +3,11 @@ import i18next from 'i18next';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { onLanguageChanged } from '../i18n/setup';
 import { settle } from '../testing/fakeCore';
-import { imageInfo, resetStores } from '../testing/stores';
+import { calibrationProfile, imageInfo, resetStores } from '../testing/stores';
 import { currentAppMode } from '../shell/globals';
+import { useCatalogueStore } from '../stores/catalogueStore';
 import { useJobStore } from '../stores/jobStore';
+import { usePreferencesStore } from '../stores/preferencesStore';
 import { useImageStore } from '../stores/imageStore';
 import { AppShell, resetShellStartup } from './AppShell';
 
@@ -83,6 +85,36 @@ describe('AppShell', () => {
     act(() => fake.emit('menu-action', 'mode_collage'));
     expect(screen.getByTitle('Collage (⌘3)').getAttribute('aria-pressed')).toBe('true');
     expect(currentAppMode()).toBe('collage');
+  });
+
+  it('with the sidebar hidden, Ctrl+E still asks the orientation question and exports', async () => {
+    const fake = startCore();
+    fake.on('export_canvas', {
+      main: { outputPath: '/out/a.tiff', widthPx: 4000, heightPx: 3000, fileSizeBytes: 4096, format: 'TIFF' },
+    });
+    render(<AppShell />);
+    await act(() => settle(30));
+    act(() => {
+      useCatalogueStore.getState().setCalibrationProfiles([calibrationProfile({ factorLength: 1.02 })]);
+      usePreferencesStore.getState().setActiveCalibrationProfileId('p1');
+    });
+    fireEvent.keyDown(window, { key: 'b', ctrlKey: true });
+    expect(screen.queryByTestId('export-panel')).toBeNull();
+    fake.dialogAnswers.push('/out/a.tiff');
+    await act(async () => {
+      fireEvent.keyDown(window, { key: 'e', ctrlKey: true });
+      await settle();
+    });
+    fireEvent.click(screen.getByTestId('orientation-crosswise'));
+    await act(async () => {
+      fireEvent.click(screen.getByText('Export starten'));
+      await settle();
+    });
+    expect(fake.callsOf('export_canvas').map((c) => [c.outputPath, c.orientation])).toEqual([
+      ['/out/a.tiff', 'crosswise'],
+    ]);
+    fireEvent.keyDown(window, { key: 'b', ctrlKey: true });
+    expect(screen.getByTestId('export-result').textContent).toContain('4000 x 3000 px');
   });
 
   it('switching to English in the settings changes the page, stores the choice and relabels the menu', async () => {

@@ -11,6 +11,7 @@ import { useShellStore } from '../stores/shellStore';
 import { loadPersistedState, suppressContextMenu, wireCoreEvents, wireFileDrops } from '../shell/startup';
 import { CanvasArea } from './CanvasArea';
 import { ErrorBoundary } from './ErrorBoundary';
+import { ExportHost } from './ExportHost';
 import { Filmstrip } from './Filmstrip';
 import { HeaderToolbar } from './HeaderToolbar';
 import { SettingsDialog } from './SettingsDialog';
@@ -73,6 +74,9 @@ export function AppShell() {
       <StatusBar />
       <AboutDialog open={aboutOpen} onClose={() => setAboutOpen(false)} />
       <SettingsDialog open={settingsOpen} onClose={() => setSettingsOpen(false)} />
+      <ErrorBoundary>
+        <ExportHost />
+      </ErrorBoundary>
     </div>
   );
 }

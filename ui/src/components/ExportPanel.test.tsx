@@ -1,7 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CalibrationProfile } from '../core/types';
-import { runExport } from '../shell/globals';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useExportStore } from '../stores/exportStore';
 import { useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';
@@ -9,6 +8,7 @@ import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { settle, type FakeCore } from '../testing/fakeCore';
 import { calibrationProfile, imageInfo, resetStores, showImage } from '../testing/stores';
+import { ExportHost } from './ExportHost';
 import { ExportPanel } from './ExportPanel';
 import { imageSettingsOf } from '../settings/jobSettings';
 import type { AppMode } from '../core/types';
@@ -29,7 +29,12 @@ function page(mode: AppMode = 'single', extra: Record<string, unknown> = {}): Fa
     { export_canvas: RESULT, cancel_export: null, save_settings: null, check_quality: {}, ...extra },
     mode,
   );
-  render(<ExportPanel />);
+  render(
+    <>
+      <ExportHost />
+      <ExportPanel />
+    </>,
+  );
   return fake;
 }
 
@@ -124,30 +129,12 @@ describe('buttons by mode', () => {
     expect(screen.queryByTestId('export-batch')).toBeNull();
   });
 
-  it.each([
-    ['single', 'export_canvas'],
-    ['multipanel', 'export_canvas'],
-  ] as const)('Ctrl+E in %s mode starts the single-canvas export', async (mode, command) => {
-    const fake = page(mode);
-    act(() => showImage());
-    fake.dialogAnswers.push('/out/a.tiff');
-    await act(async () => {
-      runExport();
-      await settle();
-    });
-    expect(fake.callsOf(command)).toHaveLength(1);
-  });
-
-  it('in collage mode the menu export is the collage export', async () => {
-    const fake = page('collage', { export_collage: RESULT.main });
+  it('in collage mode the main button exports the collage and needs a frame', () => {
+    page('collage');
+    strip(3);
     expect(mainButton().textContent).toBe('Collage exportieren (Ctrl+E)');
-    act(() => showImage());
-    await act(async () => {
-      runExport();
-      await settle();
-    });
-    // No frame: nothing to export, and the single export was not started either.
-    expect(fake.dialogCalls).toEqual([]);
+    expect(mainButton().disabled).toBe(true);
+    expect(screen.queryByTestId('export-batch')).toBeNull();
   });
 });
 
@@ -194,17 +181,6 @@ describe('a running export', () => {
     expect(screen.getByTestId('export-cancel')).toBeTruthy();
     act(() => useFilmstripStore.getState().setExportingAll(false));
     expect(screen.getByTestId('export-batch').textContent).toBe('Batch-Export (3 Dateien)');
-  });
-
-  it('unsubscribes from the progress events when it goes', async () => {
-    const fake = page();
-    await act(() => settle());
-    expect(fake.listenerCount('export-progress')).toBe(1);
-    cleanup();
-    await settle();
-    expect(['export-progress', 'batch-progress', 'multi-panel-export-progress'].map(fake.listenerCount)).toEqual([
-      0, 0, 0,
-    ]);
   });
 });
 
@@ -277,12 +253,5 @@ describe('calibration and the roll', () => {
     });
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(fake.callsOf('export_canvas')[0].orientation).toBe('crosswise');
-  });
-
-  it('another active profile drops the session roll width', () => {
-    page();
-    act(() => useExportStore.getState().set({ rollWidthOverride: 900 }));
-    activate({});
-    expect(useExportStore.getState().rollWidthOverride).toBeNull();
   });
 });

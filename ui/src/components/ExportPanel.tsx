@@ -1,6 +1,6 @@
 // The foot of the sidebar: output format and its options, the export buttons with the progress the
-// core reports, cancelling, and what the last export gave. It hosts the print-orientation dialog
-// and publishes the export of the current mode for the menu and Ctrl+E.
+// core reports, cancelling, and what the last export gave. What a running export needs when the
+// sidebar is hidden (progress events, Escape, the orientation question) lives in ExportHost.
 
 import { useEffect, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -10,15 +10,7 @@ import { exportBatch } from '../actions/exportBatch';
 import { exportCanvas } from '../actions/exportCanvas';
 import { exportCollage } from '../actions/exportCollage';
 import { exportMultiPanel } from '../actions/exportMultiPanel';
-import {
-  cancelOrientation,
-  commitOrientation,
-  focusOrientationImage,
-  overrideRollWidth,
-} from '../actions/orientationDialog';
-import { platform } from '../core/platform';
-import type { BatchProgress, ExportFormat, ExportProgress, MultiPanelProgress } from '../core/types';
-import { CORE_EVENTS } from '../core/commands';
+import type { ExportFormat } from '../core/types';
 import { batchImages } from '../export/exportFiles';
 import { rollWidthLimit } from '../export/resolveOrientation';
 import { rollWidthWarning } from '../export/rollWidthWarning';
@@ -27,8 +19,7 @@ import { isAnisotropic } from '../geometry/orientation';
 import { rectsOfPanels } from '../geometry/panelRects';
 import { activeCalibrationProfile } from '../geometry/printDirection';
 import { formatFileSize } from '../format/fileSize';
-import { displayUnit, formatLength, toDisplayLength } from '../format/length';
-import { publishExport } from '../shell/globals';
+import { displayUnit, formatLength } from '../format/length';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore } from '../stores/collageStore';
 import { DEFAULT_JPEG_QUALITY, useExportStore, type ExportMessage } from '../stores/exportStore';
@@ -38,7 +29,6 @@ import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { useShellStore } from '../stores/shellStore';
 import { Caption, Check, Segmented } from './controls';
-import { PrintOrientationDialog } from './PrintOrientationDialog';
 
 const FORMATS: readonly [ExportFormat, string][] = [
   ['tiff', 'TIFF'],
@@ -47,25 +37,6 @@ const FORMATS: readonly [ExportFormat, string][] = [
 ];
 
 const shortcutHint = () => (typeof navigator !== 'undefined' && navigator.platform.includes('Mac') ? '⌘E' : 'Ctrl+E');
-
-/** The core's three progress events, kept in the export store while the panel is shown. */
-function useProgressEvents(): void {
-  useEffect(() => {
-    const set = useExportStore.getState().set;
-    const subscriptions = [
-      platform().listen<BatchProgress>(CORE_EVENTS.batchProgress, ({ payload }) => {
-        if (payload.status === 'processing' || payload.status === 'complete') {
-          set({ batchProgress: { current: payload.current, total: payload.total, file: payload.currentFile } });
-        }
-      }),
-      platform().listen<ExportProgress>(CORE_EVENTS.exportProgress, ({ payload }) => set({ exportProgress: payload })),
-      platform().listen<MultiPanelProgress>(CORE_EVENTS.multiPanelExportProgress, ({ payload }) =>
-        set({ multiPanelProgress: payload }),
-      ),
-    ].map((subscription) => subscription.catch(() => () => {}));
-    return () => subscriptions.forEach((subscription) => void subscription.then((unlisten) => unlisten()));
-  }, []);
-}
 
 /** A button whose accent fill grows with the progress of what it started. */
 function ProgressButton({
@@ -169,7 +140,6 @@ function MessageLine({ message }: { message: ExportMessage }) {
 
 export function ExportPanel() {
   const { t } = useTranslation();
-  useProgressEvents();
 
   const appMode = useShellStore((s) => s.appMode);
   const info = useImageStore((s) => s.info);
@@ -186,36 +156,13 @@ export function ExportPanel() {
   const collageItemCount = useCollageStore((s) => s.items.length);
   const e = useExportStore();
 
-  // A new panel starts at the default quality; an override of the roll width lasts for one profile.
+  // A new panel starts at the default quality.
   useEffect(() => useExportStore.getState().set({ jpegQuality: DEFAULT_JPEG_QUALITY }), []);
-  useEffect(() => useExportStore.getState().set({ rollWidthOverride: null }), [activeProfileId]);
 
   const busy = e.exporting || isExportingAll || e.multiPanelExporting;
   const anyRunning = busy || e.collageExporting || e.flowActive;
 
-  useEffect(() => {
-    if (!busy) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      event.preventDefault();
-      event.stopPropagation();
-      cancelExport();
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, [busy]);
-
-  useEffect(() => {
-    publishExport(appMode === 'collage' ? exportCollage : exportCanvas);
-    return () => publishExport(undefined);
-  }, [appMode]);
-
   const profile = activeCalibrationProfile(profiles, activeProfileId);
-  const asking = e.orientationRequest !== null;
-  // A question about a profile that is gone (deleted meanwhile) cannot be answered: it is cancelled.
-  useEffect(() => {
-    if (asking && !profile) cancelOrientation();
-  }, [asking, profile]);
   const anisotropic = isAnisotropic(profile);
   const rollWidth = rollWidthLimit(e.rollWidthOverride, profile);
   const unit = displayUnit(units);
@@ -290,7 +237,6 @@ export function ExportPanel() {
 
   const batchShown = images.length > 1 && !multiPanel.enabled && appMode !== 'collage';
   const batchProgress = isExportingAll ? e.batchProgress : null;
-  const request = e.orientationRequest;
 
   return (
     <div data-testid="export-panel" style={{ padding: 12, display: 'flex', flexDirection: 'column', gap: 10 }}>
@@ -445,29 +391,6 @@ export function ExportPanel() {
             {e.collageResult.format} -- {formatFileSize(e.collageResult.fileSizeBytes)}
           </div>
         </div>
-      )}
-
-      {request && profile && (
-        <PrintOrientationDialog
-          open
-          profile={profile}
-          printWidthMm={request.printWidthMm}
-          printHeightMm={request.printHeightMm}
-          rollWidthLimitMm={rollWidth}
-          initialPersist={request.persistDefault}
-          recommendation={request.recommendation}
-          unitLabel={unit}
-          toDisplay={(mm) => toDisplayLength(mm, units)}
-          onCommit={({ orientations, persist }) => void commitOrientation(orientations, persist)}
-          onCancel={cancelOrientation}
-          batch={request.batch}
-          onRollWidthOverride={overrideRollWidth}
-          batchImages={request.batchImages}
-          batchThumbnails={request.batchThumbnails}
-          initialOrientations={request.initialOrientations}
-          initialFocusedIndex={request.initialFocusedIndex}
-          onFocusedIndexChange={focusOrientationImage}
-        />
       )}
     </div>
   );

@@ -1,4 +1,4 @@
-// The page-wide values the shell and the export panel publish on the window object.
+// The page-wide values the shell and the export host publish on the window object.
 
 import type { AppMode } from '../core/types';
 
@@ -21,9 +21,4 @@ export function publishAppMode(mode: AppMode, setAppMode: (mode: AppMode) => voi
 
 export function publishExport(run: (() => unknown) | undefined): void {
   globals.__tvqExport = run;
-}
-
-/** Starts the export of the current mode when the export panel has published one. */
-export function runExport(): void {
-  if (typeof globals.__tvqExport === 'function') globals.__tvqExport();
 }

@@ -9,7 +9,6 @@ import { useCollageStore } from '../stores/collageStore';
 import { useShellStore } from '../stores/shellStore';
 import { useJobStore } from '../stores/jobStore';
 import { useViewStore } from '../stores/viewStore';
-import { publishExport } from './globals';
 import { shortcutAction } from './shortcuts';
 
 vi.mock('../actions/addImages', async (original) => ({
@@ -104,15 +103,16 @@ describe('menu actions', () => {
     expect(useShellStore.getState()).toMatchObject({ aboutOpen: true, settingsOpen: true, sidebarVisible: false });
   });
 
-  it('export calls the published export, when there is one', () => {
-    resetStores();
-    publishExport(undefined);
-    expect(() => runMenuAction('export')).not.toThrow();
-    const run = vi.fn();
-    publishExport(run);
+  it('export runs the export of the open image, with or without the export panel', async () => {
+    const fake = resetStores({ export_canvas: { main: {} }, check_quality: {} });
     runMenuAction('export');
-    expect(run).toHaveBeenCalledTimes(1);
-    publishExport(undefined);
+    await settle();
+    expect(fake.dialogCalls).toEqual([]);
+    showImage();
+    fake.dialogAnswers.push('/out/a.tiff');
+    runMenuAction('export');
+    await settle();
+    expect(fake.callsOf('export_canvas').map((c) => c.outputPath)).toEqual(['/out/a.tiff']);
   });
 
   it('the view ids switch the collage views in collage mode', () => {
