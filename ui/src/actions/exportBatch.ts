@@ -51,8 +51,10 @@ export function exportBatch(): Promise<void> {
       const images = batchImages(strip.images, strip.selectedIds);
       if (images.length === 0) return;
       const config = currentJob().config;
-      const items = images.map((image) => ({
-        ...printFileSize(image.settings.config ?? config),
+      const configs = images.map(batchConfigOf);
+      // Each image is judged on the canvas it is exported on: its own once loaded, else the current one.
+      const items = images.map((image, index) => ({
+        ...printFileSize(configs[index] ?? config),
         fileName: image.fileName,
         thumbnailUrl: image.thumbnailUrl,
       }));
@@ -67,7 +69,7 @@ export function exportBatch(): Promise<void> {
         usePreferencesStore.getState().exportFormat,
         orientations,
         images.map((image) => image.id),
-        images.map(batchConfigOf),
+        configs,
       ];
     } catch (error) {
       console.error('Batch export dialog failed:', error);

@@ -9,6 +9,7 @@ import { useExportStore } from '../stores/exportStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
+import { printFileSize } from '../geometry/orientation';
 import { addImages } from './addImages';
 import { cancelExport } from './cancelExport';
 import { changeOrientationDefault } from './changeOrientationDefault';
@@ -323,6 +324,24 @@ describe('batch export', () => {
     await exportBatch();
     const jobs = fake.callsOf('batch_process')[0].jobs as BatchJob[];
     expect(jobs.map((j) => j.config === null)).toEqual([false, true, false]);
+  });
+
+  it('an image still loading is judged on the roll by the canvas it is exported on', async () => {
+    const fake = core({ batch_process: BATCH_OK });
+    const images = await threeImages(fake);
+    // Its own settings hold another canvas, but without information it takes the current one.
+    strip().updateImage(images[1].id, (image) => ({
+      info: null,
+      settings: { ...image.settings, config: { ...image.settings.config, widthMm: 1400, heightMm: 300 } },
+    }));
+    activate({ rollWidthMm: 1500 });
+    fake.dialogAnswers.push('/out');
+    const running = exportBatch();
+    await settle(30);
+    expect(exportState().orientationRequest?.batchImages[1]).toEqual(printFileSize(job().config));
+    cancelOrientation();
+    await running;
+    expect(fake.callsOf('batch_process')).toEqual([]);
   });
 
   it('asks for every image with the nested plan and sends the committed orientations', async () => {
