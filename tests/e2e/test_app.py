@@ -11,6 +11,7 @@ from harness import (PROGRAM, WORK, Driver, Session, answer_folder_dialog, answe
 driver = None
 OPENED_URLS = os.path.join(WORK, "opened-urls")
 CONFIG_DIR = os.path.join(os.environ["XDG_CONFIG_HOME"], "com.tolvance.desktop")
+RUN_SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "run")
 
 
 def install_url_recorder(env=os.environ):
@@ -299,6 +300,17 @@ class OpenFiles(unittest.TestCase):
             time.sleep(0.5)
             self.assertEqual(len(s.events("open-files")), 1)
             self.assertEqual(s.invoke("take_pending_open_files"), [])
+        finally:
+            s.quit()
+
+    def test_scripts_run_opens_images_relative_to_the_callers_folder(self):
+        s = Session(driver)
+        try:
+            run = subprocess.run(["bash", RUN_SCRIPT, "sub/later.png"], cwd=self.other,
+                                 capture_output=True, timeout=120)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(s.wait_for_event("open-files"),
+                             [[os.path.join(self.other, "sub", "later.png")]])
         finally:
             s.quit()
 
