@@ -52,6 +52,7 @@ struct Host {
     WindowState geometry;
     bool geometry_known = false;
     bool state_saved = false;
+    guint page_close_timeout = 0;  // set while the page is asked to let the window close
 
     DropState drop;
 };
@@ -67,6 +68,8 @@ void create_main_window(Host& h);
 void present_main_window(Host& h);
 void save_main_window_state(Host& h);
 void close_main_window(Host& h);
+// Closes the window as a user's close does: the page may finish first (see main_window.cpp).
+void request_main_window_close(Host& h);
 bool is_app_uri(const char* uri);
 
 // The page bridge (page_bridge.cpp): the script-message handler and events to the page.

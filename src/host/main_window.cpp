@@ -123,6 +123,17 @@ gboolean on_view_close(WebKitWebView*, gpointer data) {
     return TRUE;
 }
 
+// A page that does not let the window go in this time (hung, or its process gone) is closed
+// all the same.
+constexpr guint kPageCloseTimeoutMs = 3000;
+
+gboolean on_page_close_timeout(gpointer data) {
+    auto& h = *static_cast<Host*>(data);
+    h.page_close_timeout = 0;
+    close_main_window(h);
+    return G_SOURCE_REMOVE;
+}
+
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer) {
     if (reason == WEBKIT_WEB_PROCESS_CRASHED ||
@@ -178,8 +189,12 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    save_main_window_state(*static_cast<Host*>(data));
-    return FALSE;  // close
+    auto& h = *static_cast<Host*>(data);
+    save_main_window_state(h);
+    // A second request while the page is asked closes at once.
+    if (!h.view || h.page_close_timeout != 0) return FALSE;
+    request_main_window_close(h);
+    return TRUE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
@@ -352,9 +367,26 @@ void save_main_window_state(Host& h) {
 }
 
 void close_main_window(Host& h) {
+    if (h.page_close_timeout != 0) {
+        g_source_remove(h.page_close_timeout);
+        h.page_close_timeout = 0;
+    }
     if (!h.window) return;
     save_main_window_state(h);
     gtk_widget_destroy(GTK_WIDGET(h.window));
+}
+
+void request_main_window_close(Host& h) {
+    if (!h.window) return;
+    if (!h.view) {
+        close_main_window(h);
+        return;
+    }
+    if (h.page_close_timeout != 0) return;
+    // The page runs its unload handlers first (it writes what it still holds back, such as
+    // the settings saved a moment after the last change); its "close" then ends the window.
+    h.page_close_timeout = g_timeout_add(kPageCloseTimeoutMs, on_page_close_timeout, &h);
+    webkit_web_view_try_close(h.view);
 }
 
 void setup_app(Host& h, const std::vector<std::string>& arguments, const std::string& cwd) {

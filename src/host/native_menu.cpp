@@ -31,8 +31,12 @@ void on_predefined_activate(GtkMenuItem*, gpointer data) {
     const auto which = static_cast<Predefined>(GPOINTER_TO_INT(data));
     switch (which) {
         case Predefined::Quit:
-            save_main_window_state(h);
-            g_application_quit(G_APPLICATION(h.app));
+            // The application ends with its last window.
+            if (h.window) {
+                request_main_window_close(h);
+            } else {
+                g_application_quit(G_APPLICATION(h.app));
+            }
             break;
         case Predefined::Minimize:
             if (h.window) gtk_window_iconify(h.window);

@@ -102,10 +102,16 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
     return 0;
 }
 
+// Ends as a close of the window does, so the page writes what it holds back; a second signal
+// while the page is asked ends at once.
 gboolean on_terminate_signal(gpointer data) {
     auto& h = *static_cast<Host*>(data);
     host::save_main_window_state(h);
-    g_application_quit(G_APPLICATION(h.app));
+    if (h.window && h.page_close_timeout == 0) {
+        host::request_main_window_close(h);
+    } else {
+        g_application_quit(G_APPLICATION(h.app));
+    }
     return G_SOURCE_CONTINUE;
 }
 

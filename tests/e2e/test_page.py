@@ -6,12 +6,14 @@ The program runs with a German desktop and data folders of its own, so what the 
 
 import json
 import os
+import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import PROGRAM, WORK, Driver, Session, focus_main_window, screenshot, wait_until, xdotool
+from harness import (PROGRAM, WORK, Driver, Session, app_name_owned, focus_main_window, screenshot,
+                     wait_until, xdotool)
 from test_app import install_url_recorder, opened_urls
 
 INVOKE = os.path.join(os.path.dirname(PROGRAM), "tvq-invoke")
@@ -181,6 +183,70 @@ class PageInGerman(unittest.TestCase):
             self.assertEqual(self.open_guide(), GUIDE["en"])
         finally:
             s.quit()
+
+
+def program_pid(home):
+    """The process id of the program running with `home` as its HOME."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.readlink(f"/proc/{entry}/exe") != os.path.realpath(PROGRAM):
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if f"HOME={home}".encode() in f.read().split(b"\0"):
+                    return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+class SettingsAtTheEnd(unittest.TestCase):
+    """A setting changed just before the program ends is kept, however it is ended."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(dir=WORK, prefix="closing-home-")
+        cls.env = german_desktop(cls.home)
+        cls.driver = Driver(env=cls.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def quit_by_menu(self):
+        # Datei → "Tolvance beenden", the menu's last entry.
+        for key, pause in [("F10", 0.3), ("Up", 0.3), ("Return", 0)]:
+            xdotool("key", "--clearmodifiers", key)
+            time.sleep(pause)
+
+    def test_a_unit_chosen_right_before_the_end_is_stored(self):
+        ends = [
+            ("the window closed", lambda: xdotool("key", "--clearmodifiers", "alt+F4")),
+            ("Quit in the menu", self.quit_by_menu),
+            ("a terminate signal", lambda: os.kill(program_pid(self.home), signal.SIGTERM)),
+        ]
+        for how, end in ends:
+            with self.subTest(how):
+                # Each time the unit not stored yet.
+                units = "imperial" if core(self.env, "load_settings")["units"] == "metric" else "metric"
+                button = {"imperial": "inch", "metric": "mm"}[units]
+                s = Session(self.driver)
+                page = Page(s)
+                try:
+                    wait_until(lambda: "Voreinstellungen" in page.text(), what="the page")
+                    focus_main_window()
+                    xdotool("key", "--clearmodifiers", "ctrl+comma")
+                    wait_until(lambda: page.s.script("return !!document.querySelector('[role=dialog]')"),
+                               what="the settings dialog")
+                    page.click(page.button(button))
+                    # Within the second the page waits before it saves.
+                    focus_main_window()
+                    end()
+                    wait_until(lambda: not app_name_owned(), timeout=15, what="the program to end")
+                finally:
+                    s.quit()
+                self.assertEqual(core(self.env, "load_settings")["units"], units)
 
 
 if __name__ == "__main__":

@@ -80,6 +80,23 @@ describe('saving the settings', () => {
     expect(fake.callsOf('save_settings')).toEqual([]);
   });
 
+  it('a save still waiting when the page goes is written at once, with the values as they stand', () => {
+    vi.useFakeTimers();
+    for (const event of ['beforeunload', 'pagehide']) {
+      const fake = resetStores({ save_settings: null });
+      window.dispatchEvent(new Event(event));
+      expect(fake.callsOf('save_settings')).toEqual([]);
+      usePreferencesStore.getState().setUnits('imperial');
+      vi.advanceTimersByTime(300);
+      window.dispatchEvent(new Event(event));
+      const calls = fake.callsOf('save_settings');
+      expect(calls.map((c) => (c.settings as { units: string }).units)).toEqual(['imperial']);
+      // The waiting save is the one just written: nothing more follows.
+      vi.advanceTimersByTime(2000);
+      expect(fake.callsOf('save_settings')).toHaveLength(1);
+    }
+  });
+
   it('a failed save is logged and shown in the status bar, and the next change saves again', async () => {
     vi.useFakeTimers();
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});

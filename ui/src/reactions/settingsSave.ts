@@ -1,7 +1,8 @@
 // The settings file follows the page: one second after the last change of a saved value, the
 // settings are written as they stand then, so a burst of changes is one write. Loading the
 // settings, restoring an image's own settings and defaults the page fills in itself are applied
-// without saving (`withoutSaving`); the next save carries them along.
+// without saving (`withoutSaving`); the next save carries them along. A save still waiting when
+// the page goes (the window closes) is written at once.
 
 import * as core from '../core/commands';
 import { report } from '../core/request';
@@ -43,12 +44,24 @@ export function currentSettings(): AppSettings {
   };
 }
 
+function save(): void {
+  core.saveSettings(currentSettings()).catch((error) => report('settingsSave', 'Failed to save settings:', error));
+}
+
 export function scheduleSave(): void {
   clearTimeout(timer);
   timer = setTimeout(() => {
     timer = undefined;
-    core.saveSettings(currentSettings()).catch((error) => report('settingsSave', 'Failed to save settings:', error));
+    save();
   }, SAVE_DELAY_MS);
+}
+
+/** Writes a save that is still waiting, at once: the page is about to go (the window closes). */
+export function flushPendingSave(): void {
+  if (timer === undefined) return;
+  clearTimeout(timer);
+  timer = undefined;
+  save();
 }
 
 // The recent files are kept by the core itself when one is added; a new list alone is no reason to write.
@@ -92,8 +105,13 @@ function check(): void {
 export function watchSettingsSave(): () => void {
   baseline = savedValues();
   const unsubscribes = [useJobStore, usePreferencesStore, useCollageStore].map((store) => store.subscribe(check));
+  // The program asks the page before it closes the window; the message is sent before the page goes.
+  window.addEventListener('beforeunload', flushPendingSave);
+  window.addEventListener('pagehide', flushPendingSave);
   return () => {
     unsubscribes.forEach((unsubscribe) => unsubscribe());
+    window.removeEventListener('beforeunload', flushPendingSave);
+    window.removeEventListener('pagehide', flushPendingSave);
     baseline = null;
     clearTimeout(timer);
     timer = undefined;
