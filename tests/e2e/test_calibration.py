@@ -4,6 +4,7 @@ export from the export panel is larger by the measured factors."""
 
 import json
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -48,11 +49,11 @@ class CalibrationJourney(unittest.TestCase):
         time.sleep(1.5)  # the web view paints a little after the page changed
         screenshot(os.path.join(WORK, f"page-calibration-{name}.png"))
 
-    def export(self, panel, name, orientation=None):
-        """A JPEG from the export panel through the real save dialog; with `orientation`, the
+    def export(self, panel, name, orientation=None, fmt="JPEG"):
+        """A print from the export panel through the real save dialog; with `orientation`, the
         orientation question that a direction-dependent calibration asks is answered so."""
         output = os.path.join(self.home, name)
-        panel.choose_format("JPEG")
+        panel.choose_format(fmt)
         answer_save_dialog(output, panel.start())
         if orientation:
             card = f"//button[@data-testid='orientation-{orientation}']"
@@ -61,9 +62,10 @@ class CalibrationJourney(unittest.TestCase):
                 what="the orientation question")
             panel.page.click(card)
             panel.page.click(panel.page.button("Export starten"))
-        width, height, fmt, _size = panel.result()
-        self.assertEqual(fmt, "JPEG")
-        self.assertEqual(identify(output), (width, height))
+        width, height, written, _size = panel.result()
+        self.assertEqual(written, fmt)
+        if fmt == "JPEG":
+            self.assertEqual(identify(output), (width, height))
         return width, height
 
     def type_into(self, page, test_id, text):
@@ -140,6 +142,15 @@ class CalibrationJourney(unittest.TestCase):
             self.assertGreater(calibrated[1], plain[1])
             self.assertAlmostEqual(calibrated[0] / plain[0], profile["factorWidth"], delta=0.004)
             self.assertAlmostEqual(calibrated[1] / plain[1], profile["factorLength"], delta=0.004)
+            # The PDF's page is that larger print too (at the JPEG's resolution), not the
+            # nominal size that would print it back uncalibrated.
+            dpi = exif(os.path.join(self.home, "after.jpg"))["XResolution"]
+            self.assertEqual(self.export(panel, "after.pdf", orientation="lengthwise", fmt="PDF"), calibrated)
+            pdf_info = subprocess.run(["pdfinfo", os.path.join(self.home, "after.pdf")], capture_output=True,
+                                  text=True, check=True).stdout
+            size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", pdf_info)
+            self.assertAlmostEqual(float(size[1]), calibrated[0] * 72 / dpi, delta=0.01)
+            self.assertAlmostEqual(float(size[2]), calibrated[1] * 72 / dpi, delta=0.01)
 
             # Deleting asks first in the page's own dialog: Escape takes the question back and
             # leaves the manager open; confirming deletes, and the active profile then leaves no

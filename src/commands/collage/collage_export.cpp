@@ -98,6 +98,8 @@ ExportOr<ExportResult> run_collage_export(const CollageExportJob& job) {
     if (icc) tail.file.icc = std::span<const uint8_t>(*icc);
     tail.file.canvas = job.canvas;
     tail.file.crosswise = job.crosswise;
+    tail.file.factor_length = job.factor_length;
+    tail.file.factor_width = job.factor_width;
     tail.output_path = job.output_path;
     tail.back_px = g.back_px;
     tail.frame_px = g.frame_px;

@@ -137,6 +137,17 @@ PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise) {
                          canvas.back_margin_mm, crosswise);
 }
 
+namespace {
+
+PdfPageSize print_pdf_page(const RgbImage& sheet, const PrintFileOptions& options) {
+    const bool calibrated = options.factor_length != 1.0 || options.factor_width != 1.0;
+    if (!calibrated || options.dpi == 0) return pdf_page_size(options.canvas, options.crosswise);
+    const double points_per_pixel = 72.0 / options.dpi;
+    return PdfPageSize{sheet.width * points_per_pixel, sheet.height * points_per_pixel};
+}
+
+}  // namespace
+
 ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage canvas,
                                         const PrintFileOptions& options) {
     const std::filesystem::path path(output_path);
@@ -152,7 +163,7 @@ ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage
     Status written = ok_status();
     switch (options.export_config.format) {
         case ExportFormat::Pdf:
-            written = write_pdf(path, canvas, pdf_page_size(options.canvas, options.crosswise));
+            written = write_pdf(path, canvas, print_pdf_page(canvas, options));
             break;
         case ExportFormat::Jpeg:
             written = write_jpeg_file(path, canvas, options);

@@ -47,8 +47,8 @@ RgbImage quarter_turn_clockwise(const RgbImage& image);
 // "tiff", "jpg", "pdf".
 std::string_view export_file_extension(ExportFormat format);
 
-// The PDF page of a canvas print: the whole print at its nominal size; overlap and calibration
-// play no part.
+// The PDF page of an uncalibrated canvas print: the whole print at its nominal size; the
+// overlap plays no part.
 PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise);
 
 // What a print file records besides its pixels.
@@ -60,6 +60,11 @@ struct PrintFileOptions {
     // The PDF page: the canvas at its nominal size, crosswise swapping the face's sides.
     CanvasConfig canvas;
     bool crosswise = false;
+    // The calibration the sheet was made larger by. A calibrated PDF page is the sheet's own
+    // size at `dpi`, as the JPEG and TIFF files record it: a nominal page would print the
+    // enlarged sheet back at the uncalibrated size.
+    double factor_length = 1.0;
+    double factor_width = 1.0;
 };
 
 // Writes the canvas (consumed, so that its memory goes as soon as the file is encoded) to

@@ -18,6 +18,8 @@ PrintTail sheet_print_tail(const SheetPrint& p) {
     if (p.icc) tail.file.icc = std::span<const uint8_t>(*p.icc);
     tail.file.canvas = p.canvas;
     tail.file.crosswise = p.crosswise;
+    tail.file.factor_length = p.factor_length;
+    tail.file.factor_width = p.factor_width;
     tail.output_path = p.output_path;
     tail.back_px = g.back_px;
     tail.frame_px = g.frame_px;

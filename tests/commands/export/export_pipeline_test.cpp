@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -131,6 +132,55 @@ TEST(ExportPipelineTest, EveryFormatWritesAPrintFileThatReadersAccept) {
                 << info.out;
         }
     }
+}
+
+// The page a PDF print names, in points, read from the document's text.
+std::pair<double, double> pdf_media_box(const fs::path& path) {
+    const auto bytes = testing::read_bytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string key = "/MediaBox [0 0 ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return {0, 0};
+    double width = 0, height = 0;
+    const char* p = text.c_str() + at + key.size();
+    char* end = nullptr;
+    width = std::strtod(p, &end);
+    height = std::strtod(end, nullptr);
+    return {width, height};
+}
+
+TEST(ExportPipelineTest, ACalibratedPdfPageIsThePrintsCalibratedSize) {
+    // A material that shrinks 5 % along the roll and 2 % across: the print is made larger by
+    // the factors, and the PDF's page must grow with it, as the JPEG's resolution says it does;
+    // a page of the nominal size would print it back at the uncalibrated size.
+    TempDir dir;
+    const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
+    for (bool crosswise : {false, true}) {
+        SCOPED_TRACE(crosswise ? "crosswise" : "lengthwise");
+        ExportJob job = small_job(source, dir / "print.jpg", ExportFormat::Jpeg);
+        job.factor_length = 1.05;
+        job.factor_width = 1.02;
+        job.crosswise = crosswise;
+        const ExportResult jpeg = result_of(run(job));
+        const std::optional<uint32_t> dpi =
+            testing::jfif_dpi(testing::read_bytes(dir / "print.jpg"));
+        ASSERT_TRUE(dpi);
+        job.output_path = (dir / "print.pdf").string();
+        job.export_config.format = ExportFormat::Pdf;
+        const ExportResult pdf = result_of(run(job));
+        EXPECT_EQ(std::make_pair(pdf.width_px, pdf.height_px),
+                  std::make_pair(jpeg.width_px, jpeg.height_px));
+        const auto [width_pt, height_pt] = pdf_media_box(dir / "print.pdf");
+        EXPECT_NEAR(width_pt, jpeg.width_px * 72.0 / *dpi, 0.01);
+        EXPECT_NEAR(height_pt, jpeg.height_px * 72.0 / *dpi, 0.01);
+    }
+    // Without a calibration the page stays the canvas at its nominal size.
+    const ExportResult plain =
+        result_of(run(small_job(source, dir / "plain.pdf", ExportFormat::Pdf)));
+    EXPECT_GT(plain.width_px, 0u);
+    const auto [width_pt, height_pt] = pdf_media_box(dir / "plain.pdf");
+    EXPECT_NEAR(width_pt, 385.51, 0.005);
+    EXPECT_NEAR(height_pt, 314.65, 0.005);
 }
 
 TEST(ExportPipelineTest, ASourceWithoutProfileGivesFilesWithout) {
