@@ -83,6 +83,13 @@ double cpu_seconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The part of it spent in the kernel (page faults, zeroing, mapping and unmapping).
+double system_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -541,15 +548,20 @@ int main(int argc, char** argv) {
     // Wall and processor time of each way, so that a machine busy with other work shows as
     // processor time that the wall clock did not get.
     std::vector<double> serial_one, serial_all, batch, cpu_one, cpu_all, cpu_batch;
+    std::vector<double> sys_one, sys_all, sys_batch;
     const int batch_rounds = std::max(1, rounds / 2);
     for (int r = 0; r < batch_rounds; ++r) {
-        double c0 = cpu_seconds();
+        double c0 = cpu_seconds(), s0 = system_seconds();
         serial_one.push_back(one_at_a_time(true));
         cpu_one.push_back(cpu_seconds() - c0);
+        sys_one.push_back(system_seconds() - s0);
         c0 = cpu_seconds();
+        s0 = system_seconds();
         serial_all.push_back(one_at_a_time(false));
         cpu_all.push_back(cpu_seconds() - c0);
+        sys_all.push_back(system_seconds() - s0);
         c0 = cpu_seconds();
+        s0 = system_seconds();
         const auto t0 = Clock::now();
         const std::string answer = call_and_wait(ctx, "batch_process", args);
         if (answer.rfind("ok:", 0) != 0) {
@@ -558,18 +570,21 @@ int main(int argc, char** argv) {
         }
         batch.push_back(seconds_since(t0));
         cpu_batch.push_back(cpu_seconds() - c0);
+        sys_batch.push_back(system_seconds() - s0);
     }
     const double t_one = median(serial_one), t_all = median(serial_all), t_batch = median(batch);
     std::printf("\nBatch of %d x 12-MP JPEGs on %u worker threads (median of %d)\n", kBatchCopies,
                 threads, batch_rounds);
-    std::printf("  %-56s %9s %9s %12s\n", "", "wall ms", "CPU ms", "busy threads");
-    auto batch_row = [](const char* name, double wall, double cpu) {
-        std::printf("  %-56s %9s %9s %12s\n", name, fixed(wall * 1000, 0).c_str(),
-                    fixed(cpu * 1000, 0).c_str(), fixed(cpu / wall, 1).c_str());
+    std::printf("  %-50s %9s %9s %9s %12s\n", "", "wall ms", "CPU ms", "of it sys", "busy threads");
+    auto batch_row = [](const char* name, double wall, double cpu, double sys) {
+        std::printf("  %-50s %9s %9s %9s %12s\n", name, fixed(wall * 1000, 0).c_str(),
+                    fixed(cpu * 1000, 0).c_str(), fixed(sys * 1000, 0).c_str(),
+                    fixed(cpu / wall, 1).c_str());
     };
-    batch_row("one job at a time, each on one thread", t_one, median(cpu_one));
-    batch_row("one job at a time, each with the whole machine", t_all, median(cpu_all));
-    batch_row("batch_process", t_batch, median(cpu_batch));
+    batch_row("one job at a time, each on one thread", t_one, median(cpu_one), median(sys_one));
+    batch_row("one job at a time, each with the whole machine", t_all, median(cpu_all),
+              median(sys_all));
+    batch_row("batch_process", t_batch, median(cpu_batch), median(sys_batch));
     const double per_thread = t_one / t_batch / threads;
     std::printf("  %-60s %7s   goal %-24s %s\n", "speed-up per worker thread (over one thread)",
                 fixed(per_thread, 2).c_str(), ">= 0.75", per_thread >= 0.75 ? "met" : "NOT met");
