@@ -101,6 +101,9 @@ describe('print preview', () => {
       printPreviewUrl: 'data:a',
       magnifierSourceUrl: 'data:a-sharp',
       outputInfo: { widthPx: 9000, heightPx: 6000, frameDepthPx: 0, backMarginPx: 0 },
+      panelPreviewUrls: ['data:a-panel-1', null, 'data:a-panel-3'],
+      assemblyPreviewUrl: 'data:a-assembly',
+      isAssemblyLoading: true,
     });
     const sharp = refreshMagnifierSource();
     showImage(imageInfo({ path: '/photos/b.jpg' }));
@@ -109,6 +112,9 @@ describe('print preview', () => {
       magnifierSourceUrl: null,
       magnifierLoading: false,
       outputInfo: null,
+      panelPreviewUrls: [null, null, null],
+      assemblyPreviewUrl: null,
+      isAssemblyLoading: false,
     });
     answers[0].resolve(preview('data:a-late'));
     await sharp;

@@ -112,7 +112,10 @@ export async function refreshMagnifierSource(): Promise<void> {
   });
 }
 
-/** A new active image (or none) drops the previews of the one before and any render still running. */
+/**
+ * A new active image (or none) drops the previews of the one before, the panel previews and the
+ * assembly view included, and any render still running.
+ */
 export function watchActiveImage(): () => void {
   let shown = useImageStore.getState().info?.path ?? null;
   return useImageStore.subscribe((state) => {
@@ -121,12 +124,17 @@ export function watchActiveImage(): () => void {
     shown = path;
     supersede('printPreview');
     supersede('magnifier');
-    usePreviewStore.getState().change({
+    supersede('assemblyPreview');
+    const previews = usePreviewStore.getState();
+    previews.change({
       printPreviewUrl: null,
       isPrintPreviewLoading: false,
       outputInfo: null,
       magnifierSourceUrl: null,
       magnifierLoading: false,
+      panelPreviewUrls: previews.panelPreviewUrls.map(() => null),
+      assemblyPreviewUrl: null,
+      isAssemblyLoading: false,
     });
   });
 }
