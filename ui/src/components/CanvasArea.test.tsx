@@ -325,6 +325,10 @@ describe('the crop editor', () => {
 
   it('zooms about the centre by the wheel anywhere in the view, storing the crop at once', () => {
     openEditor();
+    // A sideways scroll is no zoom, and leaves the default crop unstored.
+    fireEvent.wheel(screen.getByTestId('canvas-view'), { deltaX: 100, deltaY: 0 });
+    expect(crop()).toBeNull();
+    expect(historyEntries().undo).toHaveLength(0);
     fireEvent.wheel(screen.getByTestId('canvas-view'), { deltaY: -100 });
     expect(crop()).toEqual({ x: 1120, y: 120, width: 3760, height: 3760 });
     fireEvent.wheel(screen.getByTestId('canvas-view'), { deltaY: 100 });

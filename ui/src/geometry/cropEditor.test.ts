@@ -142,6 +142,10 @@ describe('wheelZoomCrop', () => {
   ])('%s', (_, start, deltaY, image, k, expected) => {
     expect(wheelZoomCrop(start, deltaY, image, k)).toEqual(expected);
   });
+
+  it('makes no step on a sideways scroll', () => {
+    expect(wheelZoomCrop(START, 0, PHOTO, K)).toBeNull();
+  });
 });
 
 describe('panCrop', () => {

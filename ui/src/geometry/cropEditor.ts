@@ -93,11 +93,12 @@ export function resizeCrop(
 }
 
 /**
- * One wheel step about the crop's centre: deltaY > 0 (towards the user) grows it by 6 %, otherwise
- * it shrinks by 6 %.
+ * One wheel step about the crop's centre: deltaY > 0 (towards the user) grows it by 6 %, deltaY < 0
+ * shrinks it by 6 %. A sideways scroll (no vertical turn) is no step: null.
  */
 export function wheelZoomCrop(start: CropRect, deltaY: number, image: ImageSize, k: number): CropRect | null {
   if (!usable(image.width) || !usable(image.height) || !usable(k)) return null;
+  if (!(deltaY > 0 || deltaY < 0)) return null;
   const size = fittedSize(start.width * (deltaY > 0 ? WHEEL_GROW : WHEEL_SHRINK), image, k);
   const cx = start.x + start.width / 2;
   const cy = start.y + start.height / 2;

@@ -16,6 +16,10 @@ describe('loupe zoom', () => {
   it('steps up and stops at 14', () => {
     expect(zoomSteps(-1, 10)).toEqual([4.2, 5, 6, 7.2, 8.6, 10.3, 12.4, 14, 14, 14]);
   });
+
+  it('leaves the zoom on a sideways scroll', () => {
+    expect(zoomSteps(0, 2)).toEqual([3.5, 3.5]);
+  });
 });
 
 describe('visibleAreaBox', () => {

@@ -30,8 +30,12 @@ export function visibleAreaBox(
   };
 }
 
-/** One wheel step: away from the user (deltaY < 0) magnifies by 1.2, towards the user by 1 / 1.2. */
+/**
+ * One wheel step: away from the user (deltaY < 0) magnifies by 1.2, towards the user by 1 / 1.2; a
+ * sideways scroll leaves the zoom.
+ */
 export function zoomStep(zoom: number, deltaY: number): number {
+  if (!(deltaY > 0 || deltaY < 0)) return zoom;
   const factor = deltaY < 0 ? ZOOM_STEP : 1 / ZOOM_STEP;
   return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, Math.round(zoom * factor * 10) / 10));
 }
