@@ -30,6 +30,12 @@ def picture(data_url, path):
     return int(out[0]), int(out[1]), out[2]
 
 
+def relative(box, picture):
+    """A box as fractions of the picture's rectangle."""
+    return [(box[0] - picture[0]) / picture[2], (box[1] - picture[1]) / picture[3],
+            box[2] / picture[2], box[3] / picture[3]]
+
+
 class Canvas(Page):
     def box(self, css):
         """The element's rectangle in the page, or None."""
@@ -41,6 +47,15 @@ class Canvas(Page):
     def src(self):
         return self.js("const i = document.querySelector('[data-testid=canvas-view] img');"
                        "return i && i.complete && getComputedStyle(i).opacity === '1' ? i.src : null")
+
+    def picture(self):
+        """Where the preview's pixels lie: the picture fitted into its element inside the padding."""
+        return self.js(
+            "const i = document.querySelector('[data-testid=canvas-view] img');"
+            "if (!i || !i.naturalWidth) return null; const r = i.getBoundingClientRect();"
+            "const w = r.width - 64, h = r.height - 64, a = i.naturalWidth / i.naturalHeight;"
+            "const [pw, ph] = w / h > a ? [h * a, h] : [w, w / a];"
+            "return [r.left + (r.width - pw) / 2, r.top + (r.height - ph) / 2, pw, ph];")
 
     def dpi(self):
         return self.text("[data-testid=crop-dpi]")
@@ -147,6 +162,8 @@ class CanvasAreaInTheWindow(unittest.TestCase):
             wait_until(lambda: page.box("[data-testid=crop-rect]")[2] < moved[2] - 100, what="the resized crop")
             wait_until(lambda: page.dpi() != zoomed_dpi, what="the quality of the resized crop")
             resized_dpi = int(page.dpi().split()[0])
+            resized = page.box("[data-testid=crop-rect]")
+            on_picture = relative(resized, page.picture())
             self.assertLess(resized_dpi, int(zoomed_dpi.split()[0]))
             self.shot("source")
 
@@ -186,6 +203,20 @@ class CanvasAreaInTheWindow(unittest.TestCase):
             xdotool("click", "4")
             wait_until(lambda: page.text("[data-testid=loupe-zoom]") == "4.2×", what="the zoom step")
             self.shot("print-loupe", keep_pointer=True)
+
+            # Back in the source view the crop stands where it was left, and it stays on the same
+            # pixels of the picture when a smaller window makes the picture smaller.
+            focus_main_window()
+            xdotool("key", "--clearmodifiers", "ctrl+8")
+            back = wait_until(lambda: page.box("[data-testid=crop-rect]"), what="the crop again")
+            self.assertEqual([round(v) for v in back], [round(v) for v in resized])
+            shown = page.picture()
+            xdotool("windowsize", focus_main_window(), "1100", "650")
+            smaller = wait_until(lambda: (lambda p: p if p and p[2] < shown[2] - 50 else None)(page.picture()),
+                                 what="the smaller picture")
+            time.sleep(0.5)
+            for got, want in zip(relative(page.box("[data-testid=crop-rect]"), smaller), on_picture):
+                self.assertAlmostEqual(got, want, delta=0.01)
         finally:
             s.quit()
 
