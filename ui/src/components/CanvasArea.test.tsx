@@ -181,6 +181,29 @@ describe('the print view', () => {
   });
 });
 
+describe('the print view without a print preview', () => {
+  beforeEach(() => start());
+
+  it('lays neither the highlight nor the loupe over the source standing in for it', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    fake.on('prepare_canvas', () => {
+      throw 'no memory';
+    });
+    showImage();
+    act(() => {
+      useViewStore.getState().setHighlightVisible(true);
+      useViewStore.getState().setMagnifierEnabled(true);
+    });
+    render(<CanvasArea appMode="single" />);
+    fireEvent.click(screen.getByText('Druckvorschau'));
+    await act(() => settle());
+    expect(picture().getAttribute('src')).toBe('data:src');
+    loadPicture();
+    expect(screen.queryByTestId('visible-area')).toBeNull();
+    expect(screen.queryByTestId('loupe-layer')).toBeNull();
+  });
+});
+
 describe('the loupe', () => {
   beforeEach(() => start());
 

@@ -257,7 +257,8 @@ function PreviewView() {
       {bounds && viewMode === 'source' && !multiPanel && <CropEditor bounds={bounds} container={container} />}
       {/* In multi-panel mode the panel editor takes the crop editor's place over the source view. */}
       {bounds && viewMode === 'source' && multiPanel && <PanelRectEditor bounds={bounds} />}
-      {bounds && print && highlightVisible && <VisibleAreaHighlight bounds={bounds} />}
+      {/* The print view's overlays rest on the whole print, not on the source standing in for it. */}
+      {bounds && print && highlightVisible && printUrl(inputs) && <VisibleAreaHighlight bounds={bounds} />}
       {bounds && print && magnifierEnabled && url && printUrl(inputs) && (
         <Loupe
           imgBounds={bounds}
