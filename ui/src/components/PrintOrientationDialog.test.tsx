@@ -84,6 +84,50 @@ describe('single image', () => {
     expect(screen.queryByTestId('recommended-badge')).toBeNull();
   });
 
+  it.each([
+    // factor length, factor width, subtitle's percentages, lengthwise card's, crosswise card's
+    [
+      'growing',
+      1.0125,
+      1.004,
+      'Länge +1.25 % · Breite +0.40 %',
+      'horizontal +0.40 % · vertikal +1.25 %',
+      'horizontal +1.25 % · vertikal +0.40 %',
+    ],
+    [
+      'shrinking',
+      500 / 505,
+      0.996,
+      'Länge -0.99 % · Breite -0.40 %',
+      'horizontal -0.40 % · vertikal -0.99 %',
+      'horizontal -0.99 % · vertikal -0.40 %',
+    ],
+    [
+      'unchanged',
+      1,
+      1,
+      'Länge +0.00 % · Breite +0.00 %',
+      'horizontal +0.00 % · vertikal +0.00 %',
+      'horizontal +0.00 % · vertikal +0.00 %',
+    ],
+    [
+      'mixed',
+      0.98,
+      1.01,
+      'Länge -2.00 % · Breite +1.00 %',
+      'horizontal +1.00 % · vertikal -2.00 %',
+      'horizontal -2.00 % · vertikal +1.00 %',
+    ],
+  ])(
+    'a %s profile shows each percentage with its own sign',
+    (_, factorLength, factorWidth, subtitle, lengthwise, crosswise) => {
+      open({ profile: { ...profile, factorLength, factorWidth } });
+      expect(screen.getByText(`Profil: Canvas matt  ·  ${subtitle}`, { normalizer: (text) => text })).toBeTruthy();
+      expect(within(card('lengthwise')).getByText(`Faktoren: ${lengthwise}`)).toBeTruthy();
+      expect(within(card('crosswise')).getByText(`Faktoren: ${crosswise}`)).toBeTruthy();
+    },
+  );
+
   it('without a roll width the use of the width is a dash', () => {
     open({ rollWidthLimitMm: null });
     expect(within(card('lengthwise')).getByText('≈ 51.0 cm Vorschub · – % Breitennutzung')).toBeTruthy();

@@ -5,6 +5,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { CalibrationProfile, PrintOrientation } from '../core/types';
+import { formatFactorPercent } from '../format/factorPercent';
 import {
   effectiveRollWidth,
   recommendOrientation,
@@ -58,8 +59,6 @@ function firstOrientations(props: PrintOrientationDialogProps): PrintOrientation
   const recommended = props.recommendation?.recommended;
   return [props.initialOrientation ?? (recommended && recommended !== 'none' ? recommended : 'lengthwise')];
 }
-
-const percent = (factor: number) => ((factor - 1) * 100).toFixed(2);
 
 export function PrintOrientationDialog(props: PrintOrientationDialogProps) {
   if (!props.open) return null;
@@ -180,8 +179,8 @@ function OpenDialog(props: PrintOrientationDialogProps) {
       <div style={{ fontSize: 12, color: 'var(--tvq-text-secondary)' }}>
         {t('printOrientation.subtitle', {
           profile: profile.name,
-          length: percent(profile.factorLength),
-          width: percent(profile.factorWidth),
+          length: formatFactorPercent(profile.factorLength),
+          width: formatFactorPercent(profile.factorWidth),
         })}
       </div>
       {batch && (
@@ -301,8 +300,12 @@ function OpenDialog(props: PrintOrientationDialogProps) {
                 </span>
                 <span style={{ fontSize: 12 }}>
                   {t('printOrientation.appliedFactors', {
-                    h: o.lengthwise ? percent(profile.factorWidth) : percent(profile.factorLength),
-                    v: o.lengthwise ? percent(profile.factorLength) : percent(profile.factorWidth),
+                    h: o.lengthwise
+                      ? formatFactorPercent(profile.factorWidth)
+                      : formatFactorPercent(profile.factorLength),
+                    v: o.lengthwise
+                      ? formatFactorPercent(profile.factorLength)
+                      : formatFactorPercent(profile.factorWidth),
                   })}
                 </span>
                 <span style={{ fontSize: 12 }}>

@@ -49,6 +49,20 @@ describe('settings dialog', () => {
     expect(screen.queryByText(/Kalibrierung aktiv/)?.textContent ?? null).toBe(hint);
   });
 
+  it.each([
+    ['growing', 1.0125, 1.004, 'Länge +1.25 % · Breite +0.40 %'],
+    ['shrinking', 500 / 505, 0.996, 'Länge -0.99 % · Breite -0.40 %'],
+    ['unchanged', 1, 1, 'Länge +0.00 % · Breite +0.00 %'],
+    ['mixed', 0.98, 1.01, 'Länge -2.00 % · Breite +1.00 %'],
+  ])('a %s active profile shows each percentage with its own sign', async (_, factorLength, factorWidth, shown) => {
+    profiles = [calibrationProfile({ id: 'p1', name: 'Baumwolle', factorLength, factorWidth })];
+    usePreferencesStore.getState().setActiveCalibrationProfileId('p1');
+    await open();
+    expect(screen.getByText(/Kalibrierung aktiv/).textContent).toBe(
+      `Kalibrierung aktiv: ${shown} (Datei wird entsprechend grösser exportiert)`,
+    );
+  });
+
   it('lists "no compensation" and each profile, and chooses the active one', async () => {
     await open();
     expect([...select().options].map((o) => [o.value, o.textContent])).toEqual([

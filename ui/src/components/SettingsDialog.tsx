@@ -2,6 +2,7 @@
 
 import { useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { formatFactorPercent } from '../format/factorPercent';
 import { currentLanguage } from '../i18n/setup';
 import { loadCalibrationProfiles } from '../actions/calibrationProfiles';
 import { useCatalogueStore } from '../stores/catalogueStore';
@@ -122,8 +123,8 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
           {active && (
             <div style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>
               {t('calibration.activeHint', {
-                length: ((active.factorLength - 1) * 100).toFixed(2),
-                width: ((active.factorWidth - 1) * 100).toFixed(2),
+                length: formatFactorPercent(active.factorLength),
+                width: formatFactorPercent(active.factorWidth),
               })}
             </div>
           )}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { formatFactorPercent } from './factorPercent';
 import { formatFileSize } from './fileSize';
 import { qualityRating } from './qualityRating';
 
@@ -12,6 +13,21 @@ describe('file size text', () => {
     [5_242_880, '5.0 MB'],
   ])('%i bytes read %s', (bytes, text) => {
     expect(formatFileSize(bytes)).toBe(text);
+  });
+});
+
+describe('calibration factor percentage', () => {
+  it.each([
+    [500 / 495, '+1.01'],
+    [1.25, '+25.00'],
+    [1, '+0.00'],
+    [500 / 505, '-0.99'],
+    [0.75, '-25.00'],
+    // Rounded to zero either side reads as no change, never "-0.00".
+    [0.99999, '+0.00'],
+    [1.00001, '+0.00'],
+  ])('factor %f reads %s', (factor, text) => {
+    expect(formatFactorPercent(factor)).toBe(text);
   });
 });
 

@@ -221,7 +221,7 @@ export const de = {
       'Tipp: Sie können hier «Später fortsetzen» wählen und nach dem Trocknen mit Schritt 4 weitermachen.',
     confirmDelete: 'Profil «{{name}}» löschen?',
     activeHint:
-      'Kalibrierung aktiv: Länge +{{length}} % · Breite +{{width}} % (Datei wird entsprechend grösser exportiert)',
+      'Kalibrierung aktiv: Länge {{length}} % · Breite {{width}} % (Datei wird entsprechend grösser exportiert)',
     anisotropicHint: 'Bei abweichenden Faktoren wirst du beim Export nach der Druckorientierung gefragt.',
     step1Title: 'Schritt 1 – Profil & Testgrösse',
     step2Title: 'Schritt 2 – Testbild exportieren',
@@ -287,7 +287,7 @@ export const de = {
   },
   printOrientation: {
     title: 'Druck-Ausrichtung wählen',
-    subtitle: 'Profil: {{profile}}  ·  Länge +{{length}} % · Breite +{{width}} %',
+    subtitle: 'Profil: {{profile}}  ·  Länge {{length}} % · Breite {{width}} %',
     option1Title: 'Option 1',
     option1Heading: 'STANDARD',
     option1RotationLabel: '0°',
@@ -303,7 +303,7 @@ export const de = {
     printedSize: 'Druckmass: {{l}} × {{w}} {{unit}} (Länge × Breite)',
     exceedsRollWidth: '⚠ Übersteigt deine übliche Rollenbreite',
     exceedsRollWidthBoth: '⚠ Bild passt in keiner Orientierung auf die Rolle',
-    appliedFactors: 'Faktoren: horizontal +{{h}} % · vertikal +{{v}} %',
+    appliedFactors: 'Faktoren: horizontal {{h}} % · vertikal {{v}} %',
     recommendedBadge: '✓ Empfohlen',
     recommendReason_smallerFeed: 'Geringerer Rollenverbrauch',
     recommendReason_onlyOneFits: 'Andere Orientierung passt nicht auf die Rolle',

@@ -220,8 +220,7 @@ export const en: Resource = {
     factorWidth: 'Roll width factor',
     step3LaterHint: 'Tip: you can choose “Continue later” here and go on with step 4 once the print has dried.',
     confirmDelete: 'Delete profile “{{name}}”?',
-    activeHint:
-      'Calibration active: length +{{length}} % · width +{{width}} % (file is exported correspondingly larger)',
+    activeHint: 'Calibration active: length {{length}} % · width {{width}} % (file is exported correspondingly larger)',
     anisotropicHint: 'With differing factors you will be asked for the print orientation when exporting.',
     step1Title: 'Step 1 – Profile & test size',
     step2Title: 'Step 2 – Export the test image',
@@ -286,7 +285,7 @@ export const en: Resource = {
   },
   printOrientation: {
     title: 'Choose print orientation',
-    subtitle: 'Profile: {{profile}}  ·  length +{{length}} % · width +{{width}} %',
+    subtitle: 'Profile: {{profile}}  ·  length {{length}} % · width {{width}} %',
     option1Title: 'Option 1',
     option1Heading: 'STANDARD',
     option1RotationLabel: '0°',
@@ -302,7 +301,7 @@ export const en: Resource = {
     printedSize: 'Printed size: {{l}} × {{w}} {{unit}} (length × width)',
     exceedsRollWidth: '⚠ Exceeds your usual roll width',
     exceedsRollWidthBoth: '⚠ The image fits the roll in neither orientation',
-    appliedFactors: 'Factors: horizontal +{{h}} % · vertical +{{v}} %',
+    appliedFactors: 'Factors: horizontal {{h}} % · vertical {{v}} %',
     recommendedBadge: '✓ Recommended',
     recommendReason_smallerFeed: 'Less roll material',
     recommendReason_onlyOneFits: 'The other orientation does not fit the roll',

@@ -147,8 +147,8 @@ const QUOTED: [string, string, string | null][] = [
   ['calibration.manage', 'Verwalten…', 'Manage…'],
   [
     'calibration.activeHint',
-    'Kalibrierung aktiv: Länge +{{length}} % · Breite +{{width}} % (Datei wird entsprechend grösser exportiert)',
-    'Calibration active: length +{{length}} % · width +{{width}} % (file is exported correspondingly larger)',
+    'Kalibrierung aktiv: Länge {{length}} % · Breite {{width}} % (Datei wird entsprechend grösser exportiert)',
+    'Calibration active: length {{length}} % · width {{width}} % (file is exported correspondingly larger)',
   ],
   ['calibration.rollWidthInvalid', 'Wert zwischen 200 und 2500 mm erwartet.', null],
   ['multipanel.title', 'Mehrteilig', 'Multi-Panel'],
@@ -157,7 +157,16 @@ const QUOTED: [string, string, string | null][] = [
   ['collage.addFrame', 'Rahmen hinzufügen', 'Add frame'],
   ['collage.noPreview', 'Keine Vorschau verfügbar', 'No preview available'],
   ['printOrientation.title', 'Druck-Ausrichtung wählen', null],
-  ['printOrientation.subtitle', 'Profil: {{profile}}  ·  Länge +{{length}} % · Breite +{{width}} %', null],
+  [
+    'printOrientation.subtitle',
+    'Profil: {{profile}}  ·  Länge {{length}} % · Breite {{width}} %',
+    'Profile: {{profile}}  ·  length {{length}} % · width {{width}} %',
+  ],
+  [
+    'printOrientation.appliedFactors',
+    'Faktoren: horizontal {{h}} % · vertikal {{v}} %',
+    'Factors: horizontal {{h}} % · vertical {{v}} %',
+  ],
   ['printOrientation.recommendReason_noConstraint', 'Geringerer Rollenverbrauch (keine Rollenbreite hinterlegt)', null],
   ['export.tiffCompressionLabel', 'TIFF-Kompression (LZW)', null],
   ['filmstrip.setAsBackground', 'Als Hintergrund setzen', 'Set as background'],
@@ -204,6 +213,8 @@ describe('interface texts', () => {
   ])('%s has no empty text and placeholders only where listed', (_lang, resource) => {
     for (const [key, text] of Object.entries(flatten(resource as Tree))) {
       expect(text.trim(), key).not.toBe('');
+      // A signed value brings its own sign: a literal one before it would read "+-0.99 %".
+      expect(text, key).not.toMatch(/[+\-±]\{\{/);
       expect(placeholdersOf(text), key).toBe(PLACEHOLDERS[key] ? PLACEHOLDERS[key].split(' ').sort().join(' ') : '');
     }
   });

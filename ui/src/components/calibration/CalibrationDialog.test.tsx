@@ -318,6 +318,37 @@ describe('the edit view', JOURNEY, () => {
   });
 });
 
+describe('factor texts', JOURNEY, () => {
+  // name, stored factor, the measured size of a 500 mm side that gives it, its percentage
+  const FACTORS: [string, number, string, string][] = [
+    ['growing', 500 / 495, '495', '+1.01'],
+    ['shrinking', 500 / 505, '505', '-0.99'],
+    ['unchanged', 1, '500', '+0.00'],
+  ];
+  const hint = (length: string, width: string) =>
+    `Kalibrierung aktiv: Länge ${length} % · Breite ${width} % (Datei wird entsprechend grösser exportiert)`;
+
+  it.each(FACTORS)(
+    'a %s factor carries its own sign in the list and the edit view',
+    async (_, factor, _typed, shown) => {
+      profiles = [stored({ factorLength: factor, notes: '' })];
+      await open();
+      expect(button(/Baumwolle/).textContent).toBe(`Baumwolle${hint(shown, '+0.00')}`);
+      await click('Bearbeiten');
+      expect(screen.getByTestId('calibration-edit-factors').textContent).toBe(hint(shown, '+0.00'));
+    },
+  );
+
+  it.each(FACTORS)('a %s factor carries its own sign in the wizard', async (_, _factor, typed, shown) => {
+    localStorage.setItem(WIZARD_STORAGE_KEY, JSON.stringify({ step: 4, measuredLength: '500', measuredWidth: typed }));
+    await open();
+    await click('Fortsetzen');
+    expect(screen.getByTestId('calibration-computed-factors').textContent).toBe(
+      `Berechnete Korrekturfaktoren: ${hint('+0.00', shown)}`,
+    );
+  });
+});
+
 describe('the edit view in inches', JOURNEY, () => {
   it('keeps an untouched roll width to the millimetre and takes a typed one', async () => {
     usePreferencesStore.setState({ units: 'imperial' });

@@ -4,7 +4,8 @@
 import type { ButtonHTMLAttributes, CSSProperties, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Units } from '../../core/types';
-import { factorPercent, parseRollWidth, ROLL_WIDTH_MAX_MM, ROLL_WIDTH_MIN_MM } from './rules';
+import { formatFactorPercent } from '../../format/factorPercent';
+import { parseRollWidth, ROLL_WIDTH_MAX_MM, ROLL_WIDTH_MIN_MM } from './rules';
 
 export const ERROR_RED = '#e57373';
 
@@ -95,11 +96,14 @@ export function Note({ children, error }: { children: ReactNode; error?: boolean
   );
 }
 
-/** "Kalibrierung aktiv: Länge +… % · Breite +… %" for two factors. */
+/** "Kalibrierung aktiv: Länge +… % · Breite -… %" for two factors, each with its own sign. */
 export function useFactorText(): (factorLength: number, factorWidth: number) => string {
   const { t } = useTranslation();
   return (factorLength, factorWidth) =>
-    t('calibration.activeHint', { length: factorPercent(factorLength), width: factorPercent(factorWidth) });
+    t('calibration.activeHint', {
+      length: formatFactorPercent(factorLength),
+      width: formatFactorPercent(factorWidth),
+    });
 }
 
 export function RollWidthField({

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { Units } from '../../core/types';
+import { formatFactorPercent } from '../../format/factorPercent';
 import {
   calibrationFactor,
   defaultProfileName,
-  factorPercent,
   measuredFromFactor,
   measuredIsValid,
   parseRollWidth,
@@ -17,23 +17,23 @@ import { DEFAULT_WIZARD_STATE, parseWizardState } from './wizardState';
 describe('factors and measured values', () => {
   it.each<[string, number, string, Units, string, boolean]>([
     // name, nominal mm, typed, unit, shown percentage, may be saved
-    ['shrunk 495 of 500 mm', 500, '495', 'metric', '1.01', true],
+    ['shrunk 495 of 500 mm', 500, '495', 'metric', '+1.01', true],
     ['grown 505 of 500 mm', 500, '505', 'metric', '-0.99', true],
-    ['exactly nominal', 300, '300', 'metric', '0.00', true],
-    ['imperial 19.8 of 20 in', 508, '19.8', 'imperial', '1.01', true],
-    ['leading number of the text', 500, '495 mm', 'metric', '1.01', true],
-    ['decimal comma reads up to the comma', 500, '495,5', 'metric', '1.01', true],
-    ['empty', 500, '', 'metric', '0.00', false],
-    ['zero', 500, '0', 'metric', '0.00', false],
-    ['negative', 500, '-495', 'metric', '0.00', false],
-    ['not a number', 500, 'abc', 'metric', '0.00', false],
-    ['infinite', 500, 'Infinity', 'metric', '0.00', false],
-    ['below half the nominal (a missing digit)', 500, '49.5', 'metric', '910.10', false],
+    ['exactly nominal', 300, '300', 'metric', '+0.00', true],
+    ['imperial 19.8 of 20 in', 508, '19.8', 'imperial', '+1.01', true],
+    ['leading number of the text', 500, '495 mm', 'metric', '+1.01', true],
+    ['decimal comma reads up to the comma', 500, '495,5', 'metric', '+1.01', true],
+    ['empty', 500, '', 'metric', '+0.00', false],
+    ['zero', 500, '0', 'metric', '+0.00', false],
+    ['negative', 500, '-495', 'metric', '+0.00', false],
+    ['not a number', 500, 'abc', 'metric', '+0.00', false],
+    ['infinite', 500, 'Infinity', 'metric', '+0.00', false],
+    ['below half the nominal (a missing digit)', 500, '49.5', 'metric', '+910.10', false],
     ['above twice the nominal (an extra digit)', 500, '4950', 'metric', '-89.90', false],
     ['millimetres typed in inch mode', 508, '502.9', 'imperial', '-96.02', false],
-    ['half the nominal is still taken', 500, '250', 'metric', '100.00', true],
+    ['half the nominal is still taken', 500, '250', 'metric', '+100.00', true],
   ])('%s', (_name, nominal, typed, units, percent, valid) => {
-    expect(factorPercent(calibrationFactor(nominal, typed, units))).toBe(percent);
+    expect(formatFactorPercent(calibrationFactor(nominal, typed, units))).toBe(percent);
     expect(measuredIsValid(nominal, typed, units)).toBe(valid);
   });
 

@@ -88,9 +88,6 @@ export function measuredRange(nominalMm: number, units: Units): { min: number; m
   };
 }
 
-/** A factor as the signed percentage shown beside it, e.g. 1.0101 → "1.01". */
-export const factorPercent = (factor: number): string => ((factor - 1) * 100).toFixed(2);
-
 export interface RollWidth {
   /** What is saved: whole millimetres within the limits, or none. */
   mm: number | undefined;
