@@ -10,7 +10,8 @@
 //   three    export_panels of the three panels (one decode of the source, panels in parallel)
 //   alone    export_panels of each panel on its own (its own decode of the source)
 //   memory   the growth of the process's peak resident memory during the three-panel export,
-//            against the source file and its decoded pixels plus the three panels' planned peaks
+//            against the decoded source (and its file, when held whole) plus the three panels'
+//            planned peaks
 
 #include <unistd.h>
 
@@ -144,18 +145,20 @@ int main(int argc, char** argv) {
         "most 1.30x)\n",
         fixed(t_three * 1000, 1).c_str(), fixed(t_three / slowest, 2).c_str());
 
-    // The source is read whole and decoded before the panels start; the panels then reserve
-    // their own peaks beside the decoded source.
-    uint64_t planned_bytes = fs::file_size(source) + uint64_t(size->width) * size->height * 3;
+    // The source is decoded before the panels start (its file held whole only when it is
+    // decoded in bands); the panels then reserve their own peaks beside the decoded source.
+    const bool held_whole = tvq::read_source_file(source.string()).whole;
+    uint64_t planned_bytes =
+        (held_whole ? fs::file_size(source) : 0) + uint64_t(size->width) * size->height * 3;
     for (const tvq::PanelPlan& plan : plans) planned_bytes += plan.peak_bytes;
     if (reset && peak > before) {
         std::printf(
             "  peak memory of the export     %9s MB   %sx the scheduler's reservation of "
-            "%s MB (the source read and decoded, three panels; %s MB available)   (goal at most "
-            "1.00x)\n",
+            "%s MB (the source %s, three panels; %s MB available)   (goal at most 1.00x)\n",
             fixed((peak - before) / 1e6, 1).c_str(),
             fixed(double(peak - before) / double(planned_bytes), 2).c_str(),
             fixed(planned_bytes / 1e6, 1).c_str(),
+            held_whole ? "file and its decoded pixels" : "decoded as it is read",
             fixed(tvq::available_memory_bytes() / 1e6, 0).c_str());
     } else {
         std::printf("  peak memory: the peak could not be reset (/proc/self/clear_refs)\n");
