@@ -219,6 +219,46 @@ def focus_main_window():
     return wid
 
 
+def element_box(session, css):
+    """The element's rectangle in the page (left, top, width, height), or None."""
+    return session.script(
+        "const e = document.querySelector(arguments[0]);"
+        "if (!e) return null; const r = e.getBoundingClientRect();"
+        "return [r.left, r.top, r.width, r.height];", css)
+
+
+def pointer_offset(session, area_css):
+    """Screen position minus page position, read from where a real pointer move over the
+    element `area_css` lands in the page."""
+    session.script("window.__tvqPointer = null; window.addEventListener('mousemove',"
+                   " (e) => { window.__tvqPointer = [e.screenX, e.screenY, e.clientX, e.clientY]; })")
+    left, top, width, height = element_box(session, area_css)
+    window = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell",
+                                                         focus_main_window()).split())
+    # A point surely over the view: the window's middle, right of the sidebar.
+    sx, sy = int(window["X"]) + int(window["WIDTH"]) * 2 // 3, int(window["Y"]) + int(window["HEIGHT"]) // 2
+    for dx in (0, 3):
+        xdotool("mousemove", "--sync", str(sx + dx), str(sy))
+        time.sleep(0.1)
+    seen = wait_until(lambda: session.script("return window.__tvqPointer"), what="the pointer in the page")
+    if not (left <= seen[2] <= left + width and top <= seen[3] <= top + height):
+        raise AssertionError(f"the pointer landed outside {area_css}: {seen}")
+    return sx + 3 - seen[2], sy - seen[3]
+
+
+def drag_pointer(offset, start, end, steps=8):
+    """A real left-button drag from page point `start` to `end`; `offset` from pointer_offset."""
+    ox, oy = offset
+    x0, y0 = round(start[0] + ox), round(start[1] + oy)
+    x1, y1 = round(end[0] + ox), round(end[1] + oy)
+    xdotool("mousemove", "--sync", str(x0), str(y0))
+    xdotool("mousedown", "1")
+    for i in range(1, steps + 1):
+        xdotool("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
+        time.sleep(0.03)
+    xdotool("mouseup", "1")
+
+
 def screenshot(path):
     subprocess.run(["import", "-window", "root", path], check=True)
 

@@ -15,8 +15,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_open_dialog, focus_main_window, screenshot,
-                     visible_windows, wait_until, xdotool)
+from harness import (WORK, Driver, Session, answer_open_dialog, drag_pointer, focus_main_window,
+                     pointer_offset, screenshot, visible_windows, wait_until, xdotool)
 from test_job_settings import Page
 from test_page import core, desktop
 
@@ -90,33 +90,6 @@ class CanvasAreaInTheWindow(unittest.TestCase):
         time.sleep(2)
         screenshot(os.path.join(WORK, f"page-canvas-{name}.png"))
 
-    def screen_offset(self, page):
-        """Screen position minus page position, read from where a real pointer move lands."""
-        page.js("window.__tvqPointer = null; window.addEventListener('mousemove',"
-                " (e) => { window.__tvqPointer = [e.screenX, e.screenY, e.clientX, e.clientY]; })")
-        left, top, width, height = page.box("[data-testid=canvas-area]")
-        window = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell",
-                                                             focus_main_window()).split())
-        # A point surely over the view: the window's middle, right of the sidebar.
-        sx, sy = int(window["X"]) + int(window["WIDTH"]) * 2 // 3, int(window["Y"]) + int(window["HEIGHT"]) // 2
-        for dx in (0, 3):
-            xdotool("mousemove", "--sync", str(sx + dx), str(sy))
-            time.sleep(0.1)
-        seen = wait_until(lambda: page.js("return window.__tvqPointer"), what="the pointer in the page")
-        self.assertTrue(left <= seen[2] <= left + width and top <= seen[3] <= top + height, seen)
-        return sx + 3 - seen[2], sy - seen[3]
-
-    def drag(self, offset, start, end, steps=8):
-        ox, oy = offset
-        x0, y0 = round(start[0] + ox), round(start[1] + oy)
-        x1, y1 = round(end[0] + ox), round(end[1] + oy)
-        xdotool("mousemove", "--sync", str(x0), str(y0))
-        xdotool("mousedown", "1")
-        for i in range(1, steps + 1):
-            xdotool("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
-            time.sleep(0.03)
-        xdotool("mouseup", "1")
-
     def test_crop_in_the_source_view_and_judge_the_print_with_the_loupe(self):
         s = Session(self.driver)
         page = Canvas(s)
@@ -135,7 +108,7 @@ class CanvasAreaInTheWindow(unittest.TestCase):
             first_dpi = wait_until(lambda: (lambda d: d if d not in ("", "0 DPI") else None)(page.dpi()),
                                    what="the first quality answer")
 
-            offset = self.screen_offset(page)
+            offset = pointer_offset(s, "[data-testid=canvas-area]")
             full = page.box("[data-testid=crop-rect]")
             # Three wheel steps away from the user shrink the crop about its centre.
             focus_main_window()
@@ -151,14 +124,14 @@ class CanvasAreaInTheWindow(unittest.TestCase):
 
             # Moving the crop keeps its size; the corner drag makes it smaller still.
             cx, cy = zoomed[0] + zoomed[2] / 2, zoomed[1] + zoomed[3] / 2
-            self.drag(offset, (cx, cy), (cx - 40, cy - 25))
+            drag_pointer(offset, (cx, cy), (cx - 40, cy - 25))
             moved = wait_until(lambda: (lambda b: b if abs(b[0] - (zoomed[0] - 40)) < 2 else None)(
                 page.box("[data-testid=crop-rect]")), what="the moved crop")
             self.assertAlmostEqual(moved[2], zoomed[2], delta=1)
             self.assertAlmostEqual(moved[1], zoomed[1] - 25, delta=2)
             self.assertEqual(page.dpi(), zoomed_dpi)
             se = page.box("[data-testid=crop-handle-se]")
-            self.drag(offset, (se[0] + 4, se[1] + 4), (se[0] + 4 - 120, se[1] + 4 - 80))
+            drag_pointer(offset, (se[0] + 4, se[1] + 4), (se[0] + 4 - 120, se[1] + 4 - 80))
             wait_until(lambda: page.box("[data-testid=crop-rect]")[2] < moved[2] - 100, what="the resized crop")
             wait_until(lambda: page.dpi() != zoomed_dpi, what="the quality of the resized crop")
             resized_dpi = int(page.dpi().split()[0])
@@ -239,7 +212,7 @@ class CanvasAreaInTheWindow(unittest.TestCase):
                                  else ["rgb(255, 255, 255)", "rgb(22, 24, 32)"])
                 self.shot(f"settings-{theme.lower()}")
                 # The open list is drawn by the host.
-                ox, oy = self.screen_offset(page)
+                ox, oy = pointer_offset(s, "[data-testid=canvas-area]")
                 left, top, width, height = page.box("[role=dialog] select")
                 xdotool("mousemove", "--sync", str(round(left + width / 2 + ox)), str(round(top + height / 2 + oy)))
                 xdotool("click", "1")

@@ -1,6 +1,7 @@
 """A multi-panel set from the page in the real program: multi-panel mode, a three-panel
-template, the assembly view, and every panel exported into a folder chosen in the real folder
-dialog, the files checked by independent readers (identify, exiftool, djpeg)."""
+template, the assembly view, every panel exported into a folder chosen in the real folder
+dialog, the files checked by independent readers (identify, exiftool, djpeg), and a panel's
+source rectangle resized with the real mouse."""
 
 import base64
 import os
@@ -8,7 +9,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import WORK, Driver, Session, answer_folder_dialog, visible_windows, wait_until
+from harness import (WORK, Driver, Session, answer_folder_dialog, drag_pointer, element_box,
+                     focus_main_window, pointer_offset, visible_windows, wait_until, xdotool)
 from test_page import Page
 
 driver = None
@@ -129,6 +131,37 @@ class MultiPanelJourney(unittest.TestCase):
             for a, b in zip(got, BANDS[k]):
                 self.assertLess(abs(a - b), 30, (name, got))
         self.assertEqual(len(sizes), 1, sizes)
+
+        # Back in the source view, the real mouse picks the second panel and pulls its right
+        # edge in by a quarter: its print width follows (400 -> 300 mm), its height stays, and
+        # the one drag is one undo step.
+        self.page.click("//button[normalize-space()='Source Image' or normalize-space()='Quellbild']")
+        second = wait_until(lambda: element_box(self.s, "[data-testid=panel-rect-1]"), timeout=30,
+                            what="the panel rectangles again")
+        offset = pointer_offset(self.s, "[data-testid=canvas-area]")
+        left, top, width, height = second
+        focus_main_window()
+        xdotool("mousemove", "--sync", str(round(left + width / 2 + offset[0])),
+                str(round(top + height / 2 + offset[1])))
+        xdotool("click", "1")
+        edge = wait_until(lambda: element_box(self.s, "[data-testid=panel-rect-1] [data-testid=panel-handle-e]"),
+                          what="the active panel's edge handles")
+        ex, ey = edge[0] + edge[2] / 2, edge[1] + edge[3] / 2
+        drag_pointer(offset, (ex, ey), (ex - width / 4, ey))
+
+        def size(i):
+            return self.s.script(
+                "const [w, h] = ['width', 'height'].map((d) =>"
+                " document.querySelector(`input[data-testid=panel-${d}-${arguments[0]}]`));"
+                "return w && h ? [Number(w.value), Number(h.value)] : null", i)
+
+        resized = wait_until(lambda: (lambda v: v if v and v[0] != 400 else None)(size(1)),
+                             timeout=20, what="the second panel's new print width")
+        self.assertTrue(290 <= resized[0] <= 310, resized)
+        self.assertEqual(resized[1], 400)
+        self.assertEqual([size(0), size(2)], [[400, 400], [400, 400]])
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        wait_until(lambda: size(1) == [400, 400], what="the resize undone")
 
 
 if __name__ == "__main__":
