@@ -48,6 +48,7 @@
 #include "bench_support.h"
 #include "codecs/image_decode.h"
 #include "codecs/jpeg.h"
+#include "codecs/jpeg_bands.h"
 #include "codecs/libjpeg.h"
 #include "codecs/tiff_lzw.h"
 #include "codecs/tiff_writer.h"
@@ -515,21 +516,33 @@ int main(int argc, char** argv) {
     }
     fs::remove(big);
 
-    // 4. The batch: 16 copies of a 12-MP JPEG.
+    // 4. The batch: 16 copies of a 12-MP JPEG, once as TurboJPEG writes it (no restart
+    // markers: each source is decoded on one thread) and once with a restart marker before every
+    // MCU row, as many cameras write (each source decoded in bands).
     const tvq::RgbImage twelve = tvq::resize_exact(*source_rgb, 4243, 2828);
     const std::string copy = jpeg_of(tjc, twelve, 92);
-    const fs::path in = work / "batch_in", batch_out = work / "batch_out";
-    fs::create_directories(in);
+    auto marked = tvq::encode_jpeg_in_bands(twelve, tvq::turbojpeg_settings(92));
+    if (!marked) return 1;
+    const std::vector<uint8_t> marked_bytes = marked->joined();
+    const std::string marked_copy(marked_bytes.begin(), marked_bytes.end());
+    const fs::path batch_out = work / "batch_out";
     fs::create_directories(batch_out);
-    std::vector<fs::path> inputs;
-    for (int i = 0; i < kBatchCopies; ++i) {
-        inputs.push_back(in / ("copy_" + std::to_string(i) + ".jpg"));
-        if (!tvq::write_file_atomic(inputs.back(), copy)) return 1;
-    }
+    auto copies_in = [&](const std::string& folder, const std::string& bytes) {
+        std::vector<fs::path> files;
+        fs::create_directories(work / folder);
+        for (int i = 0; i < kBatchCopies; ++i) {
+            files.push_back(work / folder / ("copy_" + std::to_string(i) + ".jpg"));
+            if (!tvq::write_file_atomic(files.back(), bytes)) files.clear();
+        }
+        return files;
+    };
+    const std::vector<fs::path> inputs = copies_in("batch_in", copy);
+    const std::vector<fs::path> marked_inputs = copies_in("batch_in_marked", marked_copy);
+    if (inputs.size() != kBatchCopies || marked_inputs.size() != kBatchCopies) return 1;
     const unsigned threads = tvq::batch_thread_count(tvq::available_processors());
-    auto one_at_a_time = [&](bool one_thread) {
+    auto one_at_a_time = [&](const std::vector<fs::path>& files, bool one_thread) {
         const auto t0 = Clock::now();
-        for (const auto& input : inputs) {
+        for (const auto& input : files) {
             const auto job = bench_job(input.string(), (work / "single.jpg").string(), 300,
                                        tvq::ExportFormat::Jpeg);
             bool done = false;
@@ -544,53 +557,64 @@ int main(int argc, char** argv) {
         return seconds_since(t0);
     };
     BenchContext ctx(work / "home");
-    const nlohmann::json args = batch_args(inputs, batch_out);
-    // Wall and processor time of each way, so that a machine busy with other work shows as
-    // processor time that the wall clock did not get.
-    std::vector<double> serial_one, serial_all, batch, cpu_one, cpu_all, cpu_batch;
-    std::vector<double> sys_one, sys_all, sys_batch;
-    const int batch_rounds = std::max(1, rounds / 2);
-    for (int r = 0; r < batch_rounds; ++r) {
-        double c0 = cpu_seconds(), s0 = system_seconds();
-        serial_one.push_back(one_at_a_time(true));
-        cpu_one.push_back(cpu_seconds() - c0);
-        sys_one.push_back(system_seconds() - s0);
-        c0 = cpu_seconds();
-        s0 = system_seconds();
-        serial_all.push_back(one_at_a_time(false));
-        cpu_all.push_back(cpu_seconds() - c0);
-        sys_all.push_back(system_seconds() - s0);
-        c0 = cpu_seconds();
-        s0 = system_seconds();
+    auto batch_process = [&](const std::vector<fs::path>& files) {
         const auto t0 = Clock::now();
-        const std::string answer = call_and_wait(ctx, "batch_process", args);
+        const std::string answer =
+            call_and_wait(ctx, "batch_process", batch_args(files, batch_out));
         if (answer.rfind("ok:", 0) != 0) {
             std::printf("  batch failed: %s\n", answer.c_str());
-            return 1;
+            return -1.0;
         }
-        batch.push_back(seconds_since(t0));
-        cpu_batch.push_back(cpu_seconds() - c0);
-        sys_batch.push_back(system_seconds() - s0);
+        return seconds_since(t0);
+    };
+    // Wall, processor and kernel time of each way, so that a machine busy with other work shows
+    // as processor time that the wall clock did not get.
+    struct Way {
+        const char* name;
+        std::function<double()> run;
+        std::vector<double> wall, cpu, sys;
+    };
+    std::vector<Way> ways = {
+        {"one job at a time, each on one thread", [&] { return one_at_a_time(inputs, true); }},
+        {"one job at a time, each with the whole machine",
+         [&] { return one_at_a_time(inputs, false); }},
+        {"batch_process", [&] { return batch_process(inputs); }},
+        {"with restart markers: one at a time, one thread",
+         [&] { return one_at_a_time(marked_inputs, true); }},
+        {"with restart markers: batch_process", [&] { return batch_process(marked_inputs); }},
+    };
+    const int batch_rounds = std::max(1, rounds / 2);
+    for (int r = 0; r < batch_rounds; ++r) {
+        for (Way& way : ways) {
+            const double c0 = cpu_seconds(), s0 = system_seconds();
+            const double wall = way.run();
+            if (wall < 0) return 1;
+            way.wall.push_back(wall);
+            way.cpu.push_back(cpu_seconds() - c0);
+            way.sys.push_back(system_seconds() - s0);
+        }
     }
-    const double t_one = median(serial_one), t_all = median(serial_all), t_batch = median(batch);
     std::printf("\nBatch of %d x 12-MP JPEGs on %u worker threads (median of %d)\n", kBatchCopies,
                 threads, batch_rounds);
     std::printf("  %-50s %9s %9s %9s %12s\n", "", "wall ms", "CPU ms", "of it sys", "busy threads");
-    auto batch_row = [](const char* name, double wall, double cpu, double sys) {
-        std::printf("  %-50s %9s %9s %9s %12s\n", name, fixed(wall * 1000, 0).c_str(),
-                    fixed(cpu * 1000, 0).c_str(), fixed(sys * 1000, 0).c_str(),
+    for (const Way& way : ways) {
+        const double wall = median(way.wall), cpu = median(way.cpu);
+        std::printf("  %-50s %9s %9s %9s %12s\n", way.name, fixed(wall * 1000, 0).c_str(),
+                    fixed(cpu * 1000, 0).c_str(), fixed(median(way.sys) * 1000, 0).c_str(),
                     fixed(cpu / wall, 1).c_str());
-    };
-    batch_row("one job at a time, each on one thread", t_one, median(cpu_one), median(sys_one));
-    batch_row("one job at a time, each with the whole machine", t_all, median(cpu_all),
-              median(sys_all));
-    batch_row("batch_process", t_batch, median(cpu_batch), median(sys_batch));
+    }
+    const double t_one = median(ways[0].wall), t_all = median(ways[1].wall),
+                 t_batch = median(ways[2].wall);
     const double per_thread = t_one / t_batch / threads;
     std::printf("  %-60s %7s   goal %-24s %s\n", "speed-up per worker thread (over one thread)",
                 fixed(per_thread, 2).c_str(), ">= 0.75", per_thread >= 0.75 ? "met" : "NOT met");
     std::printf("  %-60s %7s   (%s x one job at a time with the whole machine)\n",
                 "speed-up per worker thread (over whole-machine jobs)",
                 fixed(t_all / t_batch / threads, 2).c_str(), fixed(t_all / t_batch, 2).c_str());
+    const double marked_per_thread = median(ways[3].wall) / median(ways[4].wall) / threads;
+    std::printf("  %-60s %7s   goal %-24s %s\n", "with restart markers: speed-up per worker thread",
+                fixed(marked_per_thread, 2).c_str(), ">= 0.75",
+                marked_per_thread >= 0.75 ? "met" : "NOT met");
 
     // 5. The print-preview update from the page's source preview.
     auto preview_url = tvq::make_source_preview(source.string());
