@@ -515,6 +515,29 @@ describe('multi-panel and collage exports', () => {
     expect(exportState().collageResult).toMatchObject({ format: 'tiff' });
   });
 
+  it('a collage prints its background where the user placed and zoomed it', async () => {
+    const fake = core({
+      export_collage: { outputPath: '/c/collage.jpg', widthPx: 100, heightPx: 80, fileSizeBytes: 10, format: 'jpeg' },
+    });
+    await addImages(['/strip/a.jpg']);
+    const [a] = strip().images;
+    const collage = useCollageStore.getState();
+    collage.reset();
+    collage.addItem({ imageId: a.id });
+    collage.setBackgroundImage(a.id);
+    collage.setBackgroundPos(0.1, 0.9);
+    collage.setBackgroundScale(2.5);
+    fake.dialogAnswers.push('/c/collage.jpg');
+    await exportCollage();
+    const [call] = fake.callsOf('export_collage');
+    expect(call.collageConfig).toMatchObject({
+      backgroundImagePath: '/strip/a.jpg',
+      backgroundPosX: 0.1,
+      backgroundPosY: 0.9,
+      backgroundScale: 2.5,
+    });
+  });
+
   it('a collage export failing with the cancel marker is logged like any failure', async () => {
     const fake = core({
       export_collage: () => {

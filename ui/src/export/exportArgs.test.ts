@@ -153,6 +153,9 @@ describe('export_collage arguments', () => {
     ],
     backgroundColor: '#ffffff',
     backgroundImageId: 'fs-1',
+    backgroundPosX: 0.5,
+    backgroundPosY: 0.5,
+    backgroundScale: 1,
   };
   const images = [
     { id: 'fs-1', path: '/p/one.jpg' },

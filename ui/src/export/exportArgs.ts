@@ -49,6 +49,9 @@ export interface CollageFace {
   items: CollageFrame[];
   backgroundColor: string;
   backgroundImageId: string | null;
+  backgroundPosX: number;
+  backgroundPosY: number;
+  backgroundScale: number;
 }
 
 /** What the exports need to know of a filmstrip image. */
@@ -119,7 +122,10 @@ export function exportMultiPanelArgs(
   };
 }
 
-/** The collage as the export takes it: pictures by path, no display copies. */
+/**
+ * The collage as the export takes it: pictures by path, no display copies, and the background
+ * where the user placed it (the print shows what the preview showed).
+ */
 export function collageExportConfig(face: CollageFace, images: StripImage[]): CollageConfig {
   const pathOf = (id: string | null) => (id === null ? null : (images.find((image) => image.id === id)?.path ?? null));
   return {
@@ -139,6 +145,9 @@ export function collageExportConfig(face: CollageFace, images: StripImage[]): Co
     })),
     backgroundColor: face.backgroundColor,
     backgroundImagePath: pathOf(face.backgroundImageId),
+    backgroundPosX: face.backgroundPosX,
+    backgroundPosY: face.backgroundPosY,
+    backgroundScale: face.backgroundScale,
   };
 }
 

@@ -97,6 +97,6 @@ describe('collage start folder', () => {
     ['background without framed pictures', [frame(null)], 'c', '/back'],
     ['first strip image otherwise', [], null, '/strip'],
   ])('%s', (_, items, backgroundImageId, folder) => {
-    expect(collageStartFolder({ items, backgroundColor: '#fff', backgroundImageId }, images)).toBe(folder);
+    expect(collageStartFolder({ items, backgroundImageId }, images)).toBe(folder);
   });
 });

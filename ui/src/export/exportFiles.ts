@@ -65,7 +65,10 @@ export function batchStartFolder(images: BatchImage[], selectedIds: ReadonlySet<
 }
 
 /** The first framed picture's folder, else the background's, else the first filmstrip image's. */
-export function collageStartFolder(face: CollageFace, images: { id: string; path: string }[]): string | null {
+export function collageStartFolder(
+  face: Pick<CollageFace, 'items' | 'backgroundImageId'>,
+  images: { id: string; path: string }[],
+): string | null {
   const pathOf = (id: string | null) => (id === null ? undefined : images.find((image) => image.id === id)?.path);
   const path =
     face.items.map((item) => pathOf(item.imageId)).find((p) => p !== undefined) ??

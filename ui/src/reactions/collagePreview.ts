@@ -22,9 +22,6 @@ export function collageConfig(): CollageConfig {
       sourcePreview: previewOf(state.items[i].imageId),
       ...rest,
     })),
-    backgroundPosX: state.backgroundPosX,
-    backgroundPosY: state.backgroundPosY,
-    backgroundScale: state.backgroundScale,
   };
 }
 
