@@ -207,6 +207,25 @@ describe('switching images', () => {
     expect(settings().config).toMatchObject({ widthMm: 500, heightMm: 500 });
   });
 
+  it('the collage’s settings stay the collage’s: the image keeps its own and the collage gets its own back', () => {
+    const [a, b] = strip().images;
+    setSize(500, 500);
+    setAppMode('collage');
+    setSize(600, 400);
+    const frames = useCollageStore.getState().items;
+    setAppMode('single');
+    expect(strip().activeImageId).toBe(a.id);
+    expect(settings().config).toMatchObject({ widthMm: 500, heightMm: 500 });
+    selectImage(b.id);
+    selectImage(a.id);
+    expect(settings().config).toMatchObject({ widthMm: 500, heightMm: 500 });
+    setAppMode('collage');
+    expect(settings().config).toMatchObject({ widthMm: 600, heightMm: 400 });
+    expect(useCollageStore.getState().items).toBe(frames);
+    setAppMode('single');
+    expect(settings().config).toMatchObject({ widthMm: 500, heightMm: 500 });
+  });
+
   it('a crop that no longer fits the image is fitted into it on the way in', () => {
     const [, b] = strip().images;
     // A landscape image's crop, carried to the portrait image without its size known then.

@@ -1,11 +1,14 @@
 // Switching the working mode: each mode keeps its own wrap method, multi-panel follows the mode,
-// an empty collage starts from the 2 × 2 grid, and the undo history is the mode's own (the
-// collage's, or the active image's).
+// the collage keeps its own job settings apart from the images', an empty collage starts from the
+// 2 × 2 grid, and the undo history is the mode's own (the collage's, or the active image's).
 
 import { isWrapMethod } from '../core/records';
 import type { AppMode } from '../core/types';
 import { switchHistory } from '../history/undo';
+import { withoutSaving } from '../reactions/settingsSave';
+import { imageSettingsOf } from '../settings/jobSettings';
 import { publishAppMode } from '../shell/globals';
+import { useCollageStore } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
@@ -29,20 +32,26 @@ export function setAppMode(target: AppMode): void {
   const leaving = useShellStore.getState().appMode;
   const modeWrapMethods = { ...prefs.modeWrapMethods, [leaving]: job.settings.config.wrapMethod };
   prefs.setModeWrapMethods(modeWrapMethods);
-  // In collage mode the job's settings are the collage's; the image keeps what it had.
-  if (target === 'collage' && leaving !== 'collage') {
+  // In collage mode the job's settings are the collage's; the image keeps what it had, and the
+  // collage gets its own back when it is entered again.
+  const entering = target === 'collage' && leaving !== 'collage';
+  const leavingCollage = leaving === 'collage' && target !== 'collage';
+  const collageSettings = useCollageStore.getState().jobSettings;
+  if (entering) {
     snapshotActiveSettings();
     imageAtCollage = useFilmstripStore.getState().activeImageId;
+    // Before the mode changes, so that the frames find the face they were laid out on.
+    if (collageSettings) withoutSaving(() => useJobStore.getState().change(collageSettings));
   }
+  if (leavingCollage) useCollageStore.getState().setJobSettings(imageSettingsOf(job.settings));
 
   useShellStore.getState().setMode(target);
   // The page globals follow at once rather than at the next render.
   publishAppMode(target, setAppMode);
-  // An image made active in collage mode brings its own settings once the mode is left.
+  // The active image brings its own settings back once the mode is left; one made active in
+  // collage mode has them fitted to it.
   const active = findEntry(useFilmstripStore.getState().activeImageId);
-  if (leaving === 'collage' && target !== 'collage' && active && active.id !== imageAtCollage) {
-    restoreEntrySettings(active, true);
-  }
+  if (leavingCollage && active) restoreEntrySettings(active, active.id !== imageAtCollage);
   // The map comes back from the settings file as stored; only a valid method is taken over.
   const targetWrap = modeWrapMethods[target];
   if (isWrapMethod(targetWrap)) useJobStore.getState().changeCanvas({ wrapMethod: targetWrap });

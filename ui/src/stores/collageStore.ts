@@ -4,6 +4,7 @@
 
 import { create } from 'zustand';
 import type { CollageItemConfig, CollageTemplate, CropRect } from '../core/types';
+import type { ImageSettings } from '../settings/jobSettings';
 
 /** A frame as the page holds it: its picture by image-strip id, where the record names a path. */
 export interface CollageItem extends Omit<CollageItemConfig, 'imagePath' | 'sourcePreview'> {
@@ -36,6 +37,8 @@ export interface CollageState {
   collageViewMode: 'editor' | 'preview';
   collagePreviewUrl: string | null;
   isPreviewLoading: boolean;
+  /** The job's settings (canvas, wrap, markers…) the collage had when its mode was last left. */
+  jobSettings: ImageSettings | null;
 
   /** A frame from the defaults (100 x 100 mm at the top left, no picture) with `fields` over them. */
   addItem(fields?: Partial<CollageItem>): string;
@@ -84,6 +87,7 @@ export interface CollageState {
   setCollageViewMode(mode: 'editor' | 'preview'): void;
   setPreview(url: string | null, loading: boolean): void;
   setPreviewLoading(loading: boolean): void;
+  setJobSettings(settings: ImageSettings | null): void;
   reset(): void;
 }
 
@@ -170,6 +174,7 @@ export const useCollageStore = create<CollageState>()((set, get) => {
     canvasPaddingMm: 6,
     collageViewMode: 'editor',
     isPreviewLoading: false,
+    jobSettings: null,
 
     addItem(fields = {}) {
       const items = get().items;
@@ -451,6 +456,10 @@ export const useCollageStore = create<CollageState>()((set, get) => {
 
     setPreviewLoading(isPreviewLoading) {
       set({ isPreviewLoading });
+    },
+
+    setJobSettings(jobSettings) {
+      set({ jobSettings });
     },
 
     reset() {
