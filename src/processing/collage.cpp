@@ -545,11 +545,13 @@ RgbImage render_collage(const std::vector<CollageItem>& items,
 uint64_t collage_render_bytes(const std::vector<CollageItem>& items, const CollageArea& area,
                               std::optional<ImageSize> background_size) {
     const CollageCanvasSize size = collage_canvas_size(area);
-    uint64_t total = uint64_t(std::max(1u, size.width)) * std::max(1u, size.height) * 3;
+    uint64_t total = rgb_bytes(std::max(1u, size.width), std::max(1u, size.height));
     if (background_size && background_size->width > 0 && background_size->height > 0) {
         const auto fit =
             collage_background_fit(area, background_size->width, background_size->height);
-        total += uint64_t(std::max(1u, fit.scaled_width)) * std::max(1u, fit.scaled_height) * 3;
+        const uint64_t scaled =
+            rgb_bytes(std::max(1u, fit.scaled_width), std::max(1u, fit.scaled_height));
+        total = total > UINT64_MAX - scaled ? UINT64_MAX : total + scaled;
     }
     const double ppm = area.dpi / 25.4;
     // Every item's picture is held until it is drawn; the shadow masks of one at a time.

@@ -73,8 +73,10 @@ struct PixelImage {
         std::fill(img.samples.begin(), img.samples.end(), uint8_t{0});
         return img;
     }
-    // Contents undefined: only for steps that write every sample.
+    // Contents undefined: only for steps that write every sample. A sample count beyond what
+    // can be addressed is an allocation failure, never a smaller buffer behind a large size.
     static PixelImage uninitialized(uint32_t w, uint32_t h) {
+        if (h != 0 && w > SIZE_MAX / Channels / h) throw std::bad_alloc();
         PixelImage img;
         img.width = w;
         img.height = h;

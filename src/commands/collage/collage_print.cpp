@@ -17,8 +17,9 @@ uint32_t size_of(double v) {
     return round_saturate<uint32_t>(v);
 }
 
+// Saturating: a TIFF sheet may be up to 2^32 - 1 pixels a side.
 uint64_t rgb_bytes(uint64_t w, uint64_t h) {
-    return w * h * 3;
+    return h != 0 && w > UINT64_MAX / 3 / h ? UINT64_MAX : w * h * 3;
 }
 
 std::string whole_mm(double mm) {

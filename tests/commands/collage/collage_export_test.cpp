@@ -213,6 +213,27 @@ TEST_F(CollageExport, RefusesToReplaceItsOwnSourceAndSheetsBeyondTheFormat) {
     }
 }
 
+TEST_F(CollageExport, RefusesATiffSheetWhoseSampleCountPassesSixtyFourBits) {
+    // 4293443238 x 1432163965 pixels: three samples each would wrap to a few kilobytes.
+    job.export_config.format = ExportFormat::Tiff;
+    job.canvas.output_dpi = 1;
+    job.canvas.width_mm = 4293443238.0 * 25.4;
+    job.canvas.height_mm = 1432163965.0 * 25.4;
+    job.canvas.frame_depth_mm = 0;
+    job.canvas.overlap_mm = 0;
+    job.canvas.back_margin_mm = 0;
+    job.output_path = (dir / "huge.tiff").string();
+    const auto r = export_collage_file(job);
+    ASSERT_TRUE(export_failure(r));
+    EXPECT_TRUE(export_failure(r)->message().starts_with("Not enough memory: "))
+        << export_failure(r)->message();
+    EXPECT_FALSE(fs::exists(job.output_path));
+}
+
+TEST(PixelImageSize, ASampleCountBeyondMemoryIsAnAllocationFailure) {
+    EXPECT_THROW(RgbImage::uninitialized(4293443238u, 1432163965u), std::bad_alloc);
+}
+
 TEST_F(CollageExport, UnreadableItemsAreLeftOutAndHeicItemsAreConverted) {
     // A converter on PATH that "converts" any HEIC into the green JPEG.
     const std::string green = write_jpeg(dir / "green.jpg", Rgb{30, 200, 30}, false);
