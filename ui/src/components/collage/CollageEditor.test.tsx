@@ -8,6 +8,7 @@ import { useCatalogueStore } from '../../stores/catalogueStore';
 import { useCollageStore } from '../../stores/collageStore';
 import { useFilmstripStore, type FilmstripImage } from '../../stores/filmstripStore';
 import { useJobStore } from '../../stores/jobStore';
+import { ModalDialog } from '../ModalDialog';
 import { CollageEditor } from './CollageEditor';
 
 // The work area starts at 800 x 600 px: a 300 x 200 mm face is drawn at 2 px per mm here.
@@ -188,6 +189,25 @@ describe('collage editor', () => {
     key('Delete');
     expect(collage().items).toHaveLength(2);
     input.remove();
+  });
+
+  it('keys leave the frames alone while a dialog is open over the editor', () => {
+    setUp();
+    collage().addItem({ id: 'a', x: 10, y: 10 } as never);
+    collage().setActiveItem('a');
+    render(
+      <>
+        <CollageEditor />
+        <ModalDialog label="Settings" onClose={() => {}} style={{}}>
+          <button type="button">Dark</button>
+        </ModalDialog>
+      </>,
+    );
+    const button = screen.getByRole('button', { name: 'Dark' });
+    for (const key of ['ArrowRight', 'Delete', 'Backspace']) fireEvent.keyDown(button, { key });
+    fireEvent.keyDown(window, { key: 'd', ctrlKey: true });
+    expect(collage().items).toMatchObject([{ id: 'a', x: 10, y: 10 }]);
+    expect(historyEntries().undo).toEqual([]);
   });
 
   it('a picture dropped from the strip fills the frame under it, else becomes the background', () => {

@@ -76,6 +76,11 @@ function isTextInput(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
 }
 
+/** A dialog over the page takes the keys: the frames behind it are not edited blind. */
+function dialogOpen(): boolean {
+  return document.querySelector('[aria-modal="true"]') !== null;
+}
+
 function ViewSwitch() {
   const { t } = useTranslation();
   const mode = useCollageStore((s) => s.collageViewMode);
@@ -195,7 +200,7 @@ function WorkArea() {
   // Keys of the editor, while it is shown.
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (isTextInput(e.target) || useCollageStore.getState().items.length === 0) return;
+      if (isTextInput(e.target) || dialogOpen() || useCollageStore.getState().items.length === 0) return;
       const mod = e.ctrlKey || e.metaKey;
       const step = e.shiftKey ? 10 : 1;
       const moves: Record<string, [number, number]> = {
