@@ -131,8 +131,26 @@ class CollageJourney(unittest.TestCase):
         self.assertGreater(face["widthMm"], 0)
         for x, y, colour in [(0.3, 0.35, "d03030"), (0.75, 0.3, "30a040"), (0.3, 0.75, "3050d0"),
                              (0.75, 0.75, "e0c020")]:
-            px = run("convert", target, "-format", f"%[hex:u.p{{{int(width * x)},{int(height * y)}}}]", "info:")
-            self.assertTrue(close(px.strip()[:6], colour), f"{px} at {x}, {y} is not {colour}")
+            self.assertTrue(close(sample(target, int(width * x), int(height * y)), colour),
+                            f"{sample(target, int(width * x), int(height * y))} at {x}, {y} is not {colour}")
+
+        # The print has the first frame where the mouse left it: red just inside its new corner,
+        # the white canvas where its corner was before the move.
+        per_mm = self.s.script(
+            "return parseFloat(document.querySelector('[data-collage-canvas]').style.width)") / face["widthMm"]
+        dots = face["outputDpi"] / 25.4
+        origin = face["backMarginMm"] + face["frameDepthMm"]  # the face's corner on the sheet, in mm
+
+        def on_sheet(left_px, top_px):
+            return (round((origin + left_px / per_mm + 3) * dots), round((origin + top_px / per_mm + 3) * dots))
+
+        self.assertTrue(close(sample(target, *on_sheet(moved["left"], moved["top"])), "d03030"))
+        self.assertTrue(close(sample(target, *on_sheet(first["left"], first["top"])), "ffffff"))
+
+
+def sample(path, x, y):
+    """The colour of one pixel of an image file as six hexadecimal digits (ImageMagick)."""
+    return run("convert", path, "-format", f"%[hex:u.p{{{x},{y}}}]", "info:").strip()[:6]
 
 
 def close(hex_a, hex_b, tolerance=40):
