@@ -391,7 +391,7 @@ std::optional<RgbImage> item_image(const CollageItem& item, const Frame& frame,
 }
 
 uint64_t rgb_bytes(uint64_t w, uint64_t h) {
-    return w > UINT64_MAX / 3 / std::max<uint64_t>(h, 1) ? UINT64_MAX : w * h * 3;
+    return image_bytes(w, h, 3);
 }
 
 // What reading an item's picture holds for a while: its decoded source, the region cut from
@@ -404,13 +404,11 @@ uint64_t item_transient_bytes(const CollageItem& item, const Frame& frame, const
             source = rgb_bytes(size->width, size->height);
             if (area.source_limit) {
                 const uint64_t edge = *area.source_limit;
-                source = std::min(source, rgb_bytes(edge, edge) * 4);
+                source = std::min(source, image_bytes(edge, edge, 3 * 4));
             }
         }
     }
-    const uint64_t cut = source > UINT64_MAX / 2 ? UINT64_MAX : source * 2;
-    const uint64_t picture = rgb_bytes(frame.width, frame.height);
-    return cut > UINT64_MAX - picture ? UINT64_MAX : cut + picture;
+    return add_bytes(add_bytes(source, source), rgb_bytes(frame.width, frame.height));
 }
 
 // Every item's picture, read side by side: they do not depend on each other, only their
@@ -533,7 +531,7 @@ RgbImage render_collage(const std::vector<CollageItem>& items,
         if (!frame || !items[i].image_path) continue;
         drawn.push_back(&items[i]);
         frames.push_back(*frame);
-        held += rgb_bytes(frame->width, frame->height);
+        held = add_bytes(held, rgb_bytes(frame->width, frame->height));
     }
     const auto images = read_item_images(drawn, frames, area, sources, held);
     for (size_t k = 0; k < drawn.size(); ++k) {
@@ -549,9 +547,8 @@ uint64_t collage_render_bytes(const std::vector<CollageItem>& items, const Colla
     if (background_size && background_size->width > 0 && background_size->height > 0) {
         const auto fit =
             collage_background_fit(area, background_size->width, background_size->height);
-        const uint64_t scaled =
-            rgb_bytes(std::max(1u, fit.scaled_width), std::max(1u, fit.scaled_height));
-        total = total > UINT64_MAX - scaled ? UINT64_MAX : total + scaled;
+        total = add_bytes(
+            total, rgb_bytes(std::max(1u, fit.scaled_width), std::max(1u, fit.scaled_height)));
     }
     const double ppm = area.dpi / 25.4;
     // Every item's picture is held until it is drawn; the shadow masks of one at a time.
@@ -559,7 +556,7 @@ uint64_t collage_render_bytes(const std::vector<CollageItem>& items, const Colla
     for (const CollageItem& item : items) {
         if (!item.image_path) continue;
         const uint64_t wpx = size_of(item.width_mm * ppm), hpx = size_of(item.height_mm * ppm);
-        pictures = std::min<uint64_t>(UINT64_MAX / 2, pictures + rgb_bytes(wpx, hpx));
+        pictures = add_bytes(pictures, rgb_bytes(wpx, hpx));
         if (item.shadow) {
             const uint64_t margin = 2 * (3 * shadow_radius(*item.shadow, ppm) + 2);
             // Two float grids; products beyond 64 bits count as unreachable.
@@ -568,8 +565,7 @@ uint64_t collage_render_bytes(const std::vector<CollageItem>& items, const Colla
                 largest_masks, cells * 8 > 1e18L ? UINT64_MAX / 4 : uint64_t(cells) * 8);
         }
     }
-    const uint64_t items_bytes = std::min<uint64_t>(UINT64_MAX / 2, pictures + largest_masks);
-    return total > UINT64_MAX - items_bytes ? UINT64_MAX : total + items_bytes;
+    return add_bytes(total, add_bytes(pictures, largest_masks));
 }
 
 namespace collage {

@@ -39,9 +39,23 @@ bool fits_available_memory(uint64_t bytes) {
     return bytes <= available_memory_bytes();
 }
 
+uint64_t image_bytes(uint64_t width, uint64_t height, uint64_t channels) {
+    uint64_t pixels = 0, bytes = 0;
+    if (__builtin_mul_overflow(width, height, &pixels) ||
+        __builtin_mul_overflow(pixels, channels, &bytes)) {
+        return UINT64_MAX;
+    }
+    return bytes;
+}
+
+uint64_t add_bytes(uint64_t a, uint64_t b) {
+    uint64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
+}
+
 bool MemoryGate::acquire(uint64_t bytes, const std::atomic<bool>& cancel) {
     std::unique_lock lock(mutex_);
-    while (running_ > 0 && reserved_ + bytes > budget_) {
+    while (running_ > 0 && add_bytes(reserved_, bytes) > budget_) {
         if (cancel.load()) return false;
         // Woken when a job ends; the timeout notices a cancel while nothing ends.
         freed_.wait_for(lock, std::chrono::milliseconds(50));

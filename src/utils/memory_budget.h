@@ -15,6 +15,12 @@ uint64_t available_memory_bytes();
 // header claims are checked with this before anything is allocated.
 bool fits_available_memory(uint64_t bytes);
 
+// Byte counts for such checks, held at UINT64_MAX instead of wrapping around, so that a size
+// beyond 64 bits never passes for a small one: the samples of a width x height image of
+// `channels` bytes a pixel, and a sum of counts.
+uint64_t image_bytes(uint64_t width, uint64_t height, uint64_t channels);
+uint64_t add_bytes(uint64_t a, uint64_t b);
+
 // Holds job starts back while memory is short (batch jobs, the panels of a multi-panel
 // export): a job may start when the memory it reserves fits in the budget beside the
 // reservations of the running jobs, or when no job runs (it then fails alone if the memory

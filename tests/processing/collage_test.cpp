@@ -464,6 +464,12 @@ TEST(CollageRenderBytes, CountsCanvasBackgroundAndEveryItemPicture) {
               100u * 50 * 3 + 10u * 20 * 3 + 30u * 20 * 3);
     big.shadow = CollageShadow{"#000000", 1e12, 0, 0};
     EXPECT_GT(collage_render_bytes({item, big}, a, std::nullopt), uint64_t(1) << 60);
+    // A picture whose bytes pass 64 bits counts as unreachable, after a small one as well.
+    const CollageItem huge = frame("p", 0, 0, 1e12, 1e12);
+    for (const auto& items : {std::vector<CollageItem>{huge}, std::vector<CollageItem>{item, huge},
+                              std::vector<CollageItem>{item, huge, item}}) {
+        EXPECT_EQ(collage_render_bytes(items, a, std::nullopt), UINT64_MAX) << items.size();
+    }
 }
 
 }  // namespace

@@ -40,5 +40,42 @@ TEST(MemoryGateTest, AJobWaitsWhileTheRunningOnesHoldTheMemory) {
     EXPECT_TRUE(gate.acquire(100, cancel));
 }
 
+TEST(MemoryBudgetTest, ByteCountsBeyond64BitsStayAtTheLimit) {
+    constexpr uint64_t kMax = UINT64_MAX;
+    struct Case {
+        uint64_t width, height, channels, bytes;
+    } cases[] = {
+        {6000, 4000, 3, 72'000'000},
+        {0, kMax, 3, 0},
+        {4294967295u, 4294967295u, 3, kMax},  // the product's three times pass 64 bits
+        {4293443238u, 1432163965u, 3, kMax},  // would wrap around to 4,394 bytes
+        {2147483648u, 2147483648u, 4, kMax},  // would wrap around to none
+        {kMax, 2, 1, kMax},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(image_bytes(c.width, c.height, c.channels), c.bytes)
+            << c.width << " x " << c.height << " x " << c.channels;
+    }
+    EXPECT_EQ(add_bytes(40, 2), 42u);
+    EXPECT_EQ(add_bytes(kMax - 1, 1), kMax);
+    EXPECT_EQ(add_bytes(kMax, 10), kMax);
+
+    // A job that claims more than 64 bits can count runs alone, and nothing joins it.
+    MemoryGate gate(100);
+    std::atomic<bool> cancel{false};
+    ASSERT_TRUE(gate.acquire(kMax, cancel));
+    std::atomic<bool> started{false};
+    std::thread waiting([&] {
+        EXPECT_TRUE(gate.acquire(10, cancel));
+        started = true;
+        gate.release(10);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(started.load()) << "the sum must not wrap around to 9 bytes";
+    gate.release(kMax);
+    waiting.join();
+    EXPECT_TRUE(started.load());
+}
+
 }  // namespace
 }  // namespace tvq

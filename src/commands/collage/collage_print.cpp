@@ -17,11 +17,6 @@ uint32_t size_of(double v) {
     return round_saturate<uint32_t>(v);
 }
 
-// Saturating: a TIFF sheet may be up to 2^32 - 1 pixels a side.
-uint64_t rgb_bytes(uint64_t w, uint64_t h) {
-    return h != 0 && w > UINT64_MAX / 3 / h ? UINT64_MAX : w * h * 3;
-}
-
 std::string whole_mm(double mm) {
     return int_text(round_saturate<int64_t>(mm));
 }
@@ -89,10 +84,9 @@ ExportOr<CollagePlan> plan_collage(const CollageConfig& collage, const CanvasCon
     g.canvas_height = uint32_t(sheet_h);
 
     const uint64_t drawing = collage_render_bytes(plan.items, plan.area, plan.background_size);
-    const uint64_t picture = rgb_bytes(g.target_width, g.target_height);
+    const uint64_t picture = image_bytes(g.target_width, g.target_height, 3);
     const uint64_t needed =
-        std::max(drawing > UINT64_MAX - picture ? UINT64_MAX : drawing + picture,
-                 export_peak_bytes(g, 0, crosswise));
+        std::max(add_bytes(drawing, picture), export_peak_bytes(g, 0, crosswise));
     if (!fits_available_memory(needed)) {
         return export_error(ExportError::Kind::OutOfMemory,
                             "a collage of " + uint_text(sheet_w) + " x " + uint_text(sheet_h) +

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "processing/side_wrap.h"
+#include "utils/memory_budget.h"
 #include "utils/numbers.h"
 
 namespace tvq {
@@ -108,11 +109,11 @@ int source_decode_denominator(uint32_t crop_width, uint32_t crop_height, uint32_
 }
 
 uint64_t export_peak_bytes(const ExportGeometry& geometry, uint64_t source_bytes, bool crosswise) {
-    const uint64_t picture = uint64_t(geometry.target_width) * geometry.target_height * 3;
-    const uint64_t canvas = uint64_t(geometry.canvas_width) * geometry.canvas_height * 3;
+    const uint64_t picture = image_bytes(geometry.target_width, geometry.target_height, 3);
+    const uint64_t canvas = image_bytes(geometry.canvas_width, geometry.canvas_height, 3);
     // An encoded print file stays well under half its canvas; a turned canvas is a second one.
-    const uint64_t last = canvas + (crosswise ? canvas : canvas / 2);
-    return std::max({source_bytes + picture, picture + canvas, last});
+    const uint64_t last = add_bytes(canvas, crosswise ? canvas : canvas / 2);
+    return std::max({add_bytes(source_bytes, picture), add_bytes(picture, canvas), last});
 }
 
 }  // namespace tvq

@@ -32,17 +32,15 @@ struct PanelPlan {
     std::filesystem::path path;
 };
 
-uint64_t rgb_bytes(uint64_t width, uint64_t height) {
-    return width * height * 3;
-}
-
 // Every panel's sizes and file, refused as a whole before the first file is written.
 ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
                                              const std::vector<TriptychPanel>& panels,
                                              uint32_t crop_height) {
     const auto count = uint32_t(panels.size());
     uint64_t panel_images = 0;
-    for (const TriptychPanel& p : panels) panel_images += rgb_bytes(p.width_px, crop_height);
+    for (const TriptychPanel& p : panels) {
+        panel_images = add_bytes(panel_images, image_bytes(p.width_px, crop_height, 3));
+    }
 
     std::vector<PanelPlan> plans;
     plans.reserve(panels.size());
@@ -57,7 +55,8 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
         if (const ExportError* e = export_failure(geometry)) return *e;
         plan.geometry = std::get<ExportGeometry>(geometry);
         // The panel images not yet composed are held beside this panel's own stages.
-        const uint64_t peak = panel_images + export_peak_bytes(plan.geometry, 0, job.crosswise);
+        const uint64_t peak =
+            add_bytes(panel_images, export_peak_bytes(plan.geometry, 0, job.crosswise));
         if (!fits_available_memory(peak)) {
             return export_error(
                 ExportError::Kind::OutOfMemory,

@@ -256,6 +256,14 @@ TEST(ExportGeometryTest, PeakMemoryCoversEveryStage) {
     EXPECT_EQ(export_peak_bytes(g, 1'000'000, false), 1'000'000u + 30'000);  // decode + picture
     EXPECT_EQ(export_peak_bytes(g, 0, false), 90'000u);                      // picture + canvas
     EXPECT_EQ(export_peak_bytes(g, 0, true), 120'000u);  // canvas + turned canvas
+
+    // TIFF sides may each reach 2^32 - 1: a canvas whose bytes pass 64 bits never fits.
+    g.canvas_width = 4293443238u;  // x 1432163965 x 3 would wrap around to 4,394 bytes
+    g.canvas_height = 1432163965u;
+    EXPECT_EQ(export_peak_bytes(g, 0, false), UINT64_MAX);
+    g.canvas_width = g.canvas_height = g.target_width = g.target_height = 4294967295u;
+    EXPECT_EQ(export_peak_bytes(g, 0, true), UINT64_MAX);
+    EXPECT_EQ(export_peak_bytes(g, UINT64_MAX, false), UINT64_MAX);
 }
 
 }  // namespace
