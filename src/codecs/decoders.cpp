@@ -5,17 +5,21 @@
 #include <string>
 
 #include "utils/atomic_file.h"
+#include "utils/memory_budget.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"
 
 namespace tvq::decode_detail {
 
 Status check_decode_limit(uint32_t width, uint32_t height, uint64_t bytes_per_pixel) {
-    const uint64_t bytes = uint64_t(width) * height * bytes_per_pixel;  // at most 2^64 / 2
+    // Sides up to 2^32 - 1 of 8-byte pixels pass 64 bits: such a count stays at the limit.
+    const uint64_t bytes = image_bytes(width, height, bytes_per_pixel);
     if (bytes <= kDecodeLimitBytes) return ok_status();
+    const std::string need =
+        bytes == UINT64_MAX ? "more than 2^64 bytes" : uint_text(bytes) + " bytes";
     return Failure{"The image is too large to decode: " + uint_text(width) + " x " +
-                   uint_text(height) + " pixels need " + uint_text(bytes) +
-                   " bytes, above the limit of " + uint_text(kDecodeLimitBytes) + " bytes"};
+                   uint_text(height) + " pixels need " + need + ", above the limit of " +
+                   uint_text(kDecodeLimitBytes) + " bytes"};
 }
 
 Status check_nonempty(uint32_t width, uint32_t height) {
@@ -28,7 +32,9 @@ Status allocate(DecodedImage& img, uint32_t width, uint32_t height, PixelLayout 
     img.height = height;
     img.layout = layout;
     try {
-        img.samples.resize(size_t(width) * height * img.bytes_per_pixel());
+        const uint64_t bytes = image_bytes(width, height, img.bytes_per_pixel());
+        if (bytes > SIZE_MAX - 1) throw std::bad_alloc();
+        img.samples.resize(size_t(bytes));
     } catch (const std::bad_alloc&) {
         img.samples = SampleBuffer();
         return Failure{"Out of memory for a " + uint_text(width) + " x " + uint_text(height) +

@@ -193,6 +193,41 @@ TEST(OpenFullImage, HugeTiffHeaderIsRefusedBeforeAllocating) {
     EXPECT_NE(decoded.error().find("too large"), std::string::npos) << decoded.error();
 }
 
+// Headers whose sample bytes pass 64 bits: a count that wrapped around to a few bytes would pass
+// the limit and leave the rows to be read into a short buffer.
+TEST(OpenFullImage, TiffHeaderWhoseBytesPass64BitsIsRefused) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        uint16_t samples, bits, photometric;
+    } cases[] = {
+        // 2^31 x 2^30 pixels of 8 bytes: 2^64 bytes, read as they are stored.
+        {"rgba16.tif", 2147483648u, 1073741824u, 4, 16, PHOTOMETRIC_RGB},
+        // 2^31 x 2^31 bilevel pixels, read as 4-byte RGBA: 2^64 bytes again.
+        {"bilevel.tif", 2147483648u, 2147483648u, 1, 1, PHOTOMETRIC_MINISBLACK},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto path = dir / c.name;
+        TIFF* tif = TIFFOpen(path.c_str(), "w8");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.height);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u << 20);
+        std::vector<uint8_t> row(4096, 7);
+        TIFFWriteRawStrip(tif, 0, row.data(), tmsize_t(row.size()));
+        TIFFClose(tif);
+        auto decoded = open_full_image(path.string());
+        ASSERT_FALSE(decoded.ok()) << c.name;
+        EXPECT_NE(decoded.error().find("too large to decode"), std::string::npos)
+            << c.name << ": " << decoded.error();
+    }
+}
+
 TEST(OpenFullImage, MissingFileGivesTheSystemsText) {
     for (const char* name : {"/nonexistent/photo.png", "/nonexistent/photo.jpg"}) {
         auto decoded = open_full_image(name);
