@@ -127,14 +127,16 @@ Result<ImageInfo> read_image_info(std::string_view path) {
     const std::string path_str(path);
     struct stat st {};
     if (::stat(path_str.c_str(), &st) != 0) {
-        return image_load_failure(ImageLoadError::FileNotFound, path);
+        return image_load_failure(ImageLoadError::FileNotFound, echo_text(path));
     }
     if (::stat(path_str.c_str(), &st) != 0) {
         return image_load_failure(ImageLoadError::Metadata, os_error_text(errno));
     }
     const auto ext = path_extension_lower(path);
     const char* label = ext ? format_label(*ext) : nullptr;
-    if (!label) return image_load_failure(ImageLoadError::UnsupportedFormat, ext.value_or(""));
+    if (!label) {
+        return image_load_failure(ImageLoadError::UnsupportedFormat, echo_text(ext.value_or("")));
+    }
 
     auto reading = resolve_readable_path(path);
     if (!reading) return reading.failure();

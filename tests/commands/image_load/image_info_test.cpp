@@ -145,6 +145,16 @@ TEST(ReadImageInfo, FormatsAndFailures) {
               "Unsupported format: . Supported: JPEG, PNG, TIFF, WebP, HEIC");
     EXPECT_EQ(read_image_info((dir / "photo.gif").string()).error(),
               "Unsupported format: gif. Supported: JPEG, PNG, TIFF, WebP, HEIC");
+    // The path and the extension are repeated escaped, and a long path cut.
+    EXPECT_EQ(read_image_info((dir / "gone\n\x1b[2J.jpg").string()).error(),
+              "File not found: " + (dir / "gone").string() + "\\n\\u{1b}[2J.jpg");
+    const std::string deep =
+        (dir / std::string(150, 'a') / (std::string(150, 'b') + ".jpg")).string();
+    const std::string cut = read_image_info(deep).error();
+    EXPECT_EQ(cut, "File not found: " + deep.substr(0, 200) + "\u2026");
+    ASSERT_TRUE(testing::write_bytes(dir / "photo.g\tif", std::string("GIF89a")));
+    EXPECT_EQ(read_image_info((dir / "photo.g\tif").string()).error(),
+              "Unsupported format: g\\tif. Supported: JPEG, PNG, TIFF, WebP, HEIC");
     const auto bad = read_image_info((dir / "bad.png").string());
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().rfind("Failed to read image: ", 0), 0u) << bad.error();
