@@ -259,6 +259,18 @@ TEST(SpecialFiles, NoWriterReplacesATargetThatIsNoRegularFile) {
     EXPECT_TRUE(fs::is_fifo(dir / "print.jpg"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "set"), fs::directory_iterator()), 2)
         << "no panel of the refused set was written";
+
+    // A batch job aimed at a FIFO fails alone, named in the batch's summary.
+    const fs::path batch_target = dir / "set" / "photo_canvas_300x200_mirror.jpg";
+    ASSERT_EQ(::mkfifo(batch_target.c_str(), 0600), 0);
+    json batch = page_args("batch_process");
+    batch["jobs"][0]["inputPath"] = photo.string();
+    batch["jobs"][0]["outputDir"] = (dir / "set").string();
+    const std::string answer = testing::dispatch_and_wait(ctx, "batch_process", batch.dump());
+    EXPECT_EQ(answer.rfind("ok:", 0), 0u) << answer;
+    EXPECT_NE(answer.find(batch_target.string() + " is not a regular file"), std::string::npos)
+        << answer;
+    EXPECT_TRUE(fs::is_fifo(batch_target));
 }
 
 TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
@@ -269,6 +281,11 @@ TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
     auto logos = app_data_subdir(ctx, "logos", "logos");
     auto presets = app_data_subdir(ctx, "presets", "presets");
     ASSERT_TRUE(logos.ok() && presets.ok());
+    // A logo that would import; the store's FIFO stops it before any copy is made.
+    const fs::path logo = dir / "logo.png";
+    ASSERT_TRUE(testing::write_png(logo, testing::patterned(8, 8, PixelLayout::Rgba8)));
+    json upload_args = page_args("upload_logo");
+    upload_args["sourcePath"] = logo.string();
     struct Case {
         fs::path file;
         const char* command;
@@ -280,9 +297,25 @@ TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
          "error:Read failed: "},
         {*data / "calibration_profiles.json", "list_calibration_profiles", "{}",
          "error:Read failed: "},
+        {*data / "calibration_profiles.json", "save_calibration_profile",
+         page_args("save_calibration_profile").dump(), "error:Read failed: "},
+        {*data / "calibration_profiles.json", "set_calibration_profile_orientation",
+         page_args("set_calibration_profile_orientation").dump(), "error:Read failed: "},
+        {*data / "calibration_profiles.json", "delete_calibration_profile",
+         page_args("delete_calibration_profile").dump(), "error:Read failed: "},
         {*logos / "profiles.json", "list_logos", "{}", "error:Read failed: "},
+        {*logos / "profiles.json", "update_logo", page_args("update_logo").dump(),
+         "error:Read failed: "},
+        {*logos / "profiles.json", "delete_logo", page_args("delete_logo").dump(),
+         "error:Read failed: "},
+        {*logos / "profiles.json", "upload_logo", upload_args.dump(), "error:Read failed: "},
         {*data / "collage_templates.json", "list_collage_templates", "{}",
          "error:Failed to read templates file: "},
+        {*data / "collage_templates.json", "save_collage_template",
+         page_args("save_collage_template").dump(), "error:Failed to read templates file: "},
+        {*data / "collage_templates.json", "delete_collage_template",
+         page_args("delete_collage_template").dump(), "error:Failed to read templates file: "},
+        {*data / "settings.json", "get_recent_files", "{}", "error:Read failed: "},
         // An unreadable entry of the presets folder is skipped, as an unparsable one is.
         {*presets / "user-1.json", "list_presets", "{}", "ok:"},
         // Saving reads nothing that blocks and replaces no FIFO.
@@ -307,6 +340,8 @@ TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
         EXPECT_TRUE(fs::is_fifo(c.file)) << "the FIFO is left alone";
         fs::remove(c.file);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(*logos), fs::directory_iterator()), 0)
+        << "no logo copy stays";
 }
 
 }  // namespace
