@@ -209,18 +209,8 @@ TEST(OpenFullImage, TiffHeaderWhoseBytesPass64BitsIsRefused) {
     TempDir dir;
     for (const Case& c : cases) {
         const auto path = dir / c.name;
-        TIFF* tif = TIFFOpen(path.c_str(), "w8");
-        ASSERT_NE(tif, nullptr);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, c.width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, c.height);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u << 20);
-        std::vector<uint8_t> row(4096, 7);
-        TIFFWriteRawStrip(tif, 0, row.data(), tmsize_t(row.size()));
-        TIFFClose(tif);
+        ASSERT_TRUE(
+            testing::write_tiff_header(path, c.width, c.height, c.samples, c.bits, c.photometric));
         auto decoded = open_full_image(path.string());
         ASSERT_FALSE(decoded.ok()) << c.name;
         EXPECT_NE(decoded.error().find("too large to decode"), std::string::npos)

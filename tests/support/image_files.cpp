@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -89,6 +90,23 @@ bool write_png(const std::filesystem::path& path, const DecodedImage& image) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
+}
+
+bool write_tiff_header(const std::filesystem::path& path, uint32_t width, uint32_t height,
+                       uint16_t samples, uint16_t bits, uint16_t photometric) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w8");
+    if (!tif) return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::min(height, 1u << 20));
+    std::vector<uint8_t> strip(4096, 7);
+    const bool written = TIFFWriteRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())) >= 0;
+    TIFFClose(tif);
+    return written;
 }
 
 bool write_tiff(const std::filesystem::path& path, const DecodedImage& image, bool tiled) {

@@ -17,6 +17,11 @@ bool write_png(const std::filesystem::path& path, const DecodedImage& image);
 // TIFF of a decoded image (8/16-bit grey, grey+alpha, RGB, RGBA; 32-bit float RGB/RGBA),
 // in strips or in 16 x 16 tiles.
 bool write_tiff(const std::filesystem::path& path, const DecodedImage& image, bool tiled = false);
+// A TIFF that claims width x height pixels of `samples` samples of `bits` bits (photometric
+// as libtiff numbers it) but holds a single strip of a few bytes: enough for a reader to take
+// the header, not the pixels.
+bool write_tiff_header(const std::filesystem::path& path, uint32_t width, uint32_t height,
+                       uint16_t samples, uint16_t bits, uint16_t photometric);
 // Lossless WebP of an RGB 8-bit or RGBA 8-bit image.
 bool write_webp(const std::filesystem::path& path, const DecodedImage& image);
 // JPEG through TurboJPEG (4:4:4 unless told otherwise).

@@ -1,6 +1,7 @@
 #include "commands/batch/batch_process.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <filesystem>
 #include <set>
@@ -344,6 +345,12 @@ TEST(BatchJobMemoryTest, EstimatedFromTheHeaderBeforeDecoding) {
               300u * 225 * 3 + 283u * 213 * 3);
     EXPECT_EQ(batch_job_peak_bytes((dir / "none.jpg").string(), c, 1, 1, false, ExportFormat::Jpeg),
               0u);
+    // A TIFF header of 3 * 2^30 px a side: its 9-byte pixels pass 64 bits (wrapped around, they
+    // would be 2^60 bytes), so the job can never fit beside another.
+    ASSERT_TRUE(testing::write_tiff_header(dir / "huge.tif", 3221225472u, 3221225472u, 3, 16,
+                                           PHOTOMETRIC_RGB));
+    EXPECT_EQ(batch_job_peak_bytes((dir / "huge.tif").string(), c, 1, 1, false, ExportFormat::Tiff),
+              UINT64_MAX);
 }
 
 }  // namespace
