@@ -11,6 +11,7 @@
 #include "commands/batch/batch_pool.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
+#include "commands/export/export_commands.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_pipeline.h"
 #include "records/calibration_profile.h"
@@ -81,8 +82,6 @@ void emit_batch_progress(AppContext& ctx, uint64_t current, uint64_t total,
 }
 
 std::vector<PlannedJob> plan_jobs(const BatchArgs& a, const CalibrationFactors& calibration) {
-    const PrintOrientation default_orientation =
-        calibration.orientation.value_or(PrintOrientation::Lengthwise);
     std::vector<PlannedJob> plans(a.jobs.size());
     std::vector<std::string> inputs, paths;
     for (size_t i = 0; i < a.jobs.size(); ++i) {
@@ -98,7 +97,7 @@ std::vector<PlannedJob> plan_jobs(const BatchArgs& a, const CalibrationFactors& 
         e.file_name = path_file_name_or(job.input_path, "unknown");
         e.feather = a.feather;
         e.logo = a.logo;
-        e.crosswise = job.orientation.value_or(default_orientation) == PrintOrientation::Crosswise;
+        e.crosswise = export_runs_crosswise(job.orientation, calibration.orientation);
         plans[i].has_output_folder = !job.output_dir.empty();
         plans[i].peak_bytes =
             batch_job_peak_bytes(e.image_path, e.canvas, e.factor_length, e.factor_width,

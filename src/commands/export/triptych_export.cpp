@@ -8,6 +8,7 @@
 #include "codecs/source_profile.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
+#include "commands/export/export_commands.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/print_canvas.h"
 #include "commands/export/print_tail.h"
@@ -188,8 +189,6 @@ ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& jo
 ExportOr<std::vector<ExportResult>> export_triptych_worker(const AppContext& ctx,
                                                            TriptychExportArgs args) {
     const CalibrationFactors calibration = active_calibration(ctx);
-    const PrintOrientation orientation =
-        args.orientation.value_or(calibration.orientation.value_or(PrintOrientation::Lengthwise));
 
     TriptychJob job;
     job.image_path = std::move(args.image_path);
@@ -203,7 +202,7 @@ ExportOr<std::vector<ExportResult>> export_triptych_worker(const AppContext& ctx
     job.label = args.label ? std::move(*args.label) : default_edge_label_config();
     job.crop = args.crop;
     job.feather = args.feather.value_or(3);
-    job.crosswise = orientation == PrintOrientation::Crosswise;
+    job.crosswise = export_runs_crosswise(args.orientation, calibration.orientation);
     return export_triptych_panels(job);
 }
 
