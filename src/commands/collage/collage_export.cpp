@@ -92,27 +92,21 @@ ExportOr<ExportResult> run_collage_export(const CollageExportJob& job) {
     std::optional<DecodedImage> logo_image;
     if (job.logo) logo_image = read_collage_logo(job.logo->file_path);
 
-    PrintTail tail;
-    tail.file.export_config = job.export_config;
-    tail.file.dpi = job.canvas.output_dpi;
-    if (icc) tail.file.icc = std::span<const uint8_t>(*icc);
-    tail.file.canvas = job.canvas;
-    tail.file.crosswise = job.crosswise;
-    tail.file.factor_length = job.factor_length;
-    tail.file.factor_width = job.factor_width;
-    tail.output_path = job.output_path;
-    tail.back_px = g.back_px;
-    tail.frame_px = g.frame_px;
-    tail.overlap_px = g.overlap_px;
+    PrintTail tail = sheet_print_tail({.geometry = g,
+                                       .canvas = job.canvas,
+                                       .export_config = job.export_config,
+                                       .markers = job.markers,
+                                       .icc = icc,
+                                       .factor_length = job.factor_length,
+                                       .factor_width = job.factor_width,
+                                       .crosswise = job.crosswise,
+                                       .output_path = job.output_path});
     // The marker record's own switches decide, whatever the export's includeMarkers says.
     tail.markers = job.markers;
     if (logo_image) tail.logo = PrintLogo{&*logo_image, *job.logo};
     if (job.label) {
         tail.label = PrintLabel{*job.label, "Collage", collage_size_text(job.canvas),
-                                uint_text(job.canvas.output_dpi) + " DPI"};
-    }
-    if (job.markers.show_print_direction) {
-        tail.print_direction = MarkerScaleFactors{job.factor_length, job.factor_width};
+                                uint_text(g.dpi) + " DPI"};
     }
     auto written = finish_print(std::move(sheet), tail);
     if (export_failure(written)) return written;
