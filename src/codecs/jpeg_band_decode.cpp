@@ -94,18 +94,6 @@ boolean fill_input_buffer(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
-void skip_input_data(j_decompress_ptr cinfo, long count) {
-    if (count <= 0) return;
-    auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
-    size_t left = size_t(count);
-    while (left > src->pub.bytes_in_buffer) {
-        left -= src->pub.bytes_in_buffer;
-        fill_input_buffer(cinfo);
-    }
-    src->pub.next_input_byte += left;
-    src->pub.bytes_in_buffer -= left;
-}
-
 // A band that starts inside the file meets restart markers numbered from where it starts,
 // not from RST0: every restart marker is taken as the one expected.
 boolean resync_to_restart(j_decompress_ptr cinfo, int desired) {
@@ -149,7 +137,7 @@ bool run_band(Decoder& dec, const BandJob& job) {
     dec.created = true;
     dec.src.pub.init_source = init_source;
     dec.src.pub.fill_input_buffer = fill_input_buffer;
-    dec.src.pub.skip_input_data = skip_input_data;
+    dec.src.pub.skip_input_data = skip_input_by_filling;
     dec.src.pub.resync_to_restart = resync_to_restart;
     dec.src.pub.term_source = term_source;
     dec.src.pieces = {job.header_before_height, std::span<const uint8_t>(job.height),

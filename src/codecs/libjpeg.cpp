@@ -243,18 +243,6 @@ boolean stream_fill(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
-void stream_skip(j_decompress_ptr cinfo, long count) {
-    if (count <= 0) return;
-    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
-    size_t left = size_t(count);
-    while (left > src->pub.bytes_in_buffer) {
-        left -= src->pub.bytes_in_buffer;
-        stream_fill(cinfo);
-    }
-    src->pub.next_input_byte += left;
-    src->pub.bytes_in_buffer -= left;
-}
-
 struct StreamDecoder {
     jpeg_decompress_struct cinfo{};
     LibjpegErrors err{};
@@ -277,7 +265,7 @@ bool stream_header(StreamDecoder& d, int denominator) {
     d.cinfo.progress = &d.progress.pub;
     d.src.pub.init_source = stream_init;
     d.src.pub.fill_input_buffer = stream_fill;
-    d.src.pub.skip_input_data = stream_skip;
+    d.src.pub.skip_input_data = skip_input_by_filling;
     d.src.pub.resync_to_restart = jpeg_resync_to_restart;
     d.src.pub.term_source = stream_term;
     d.cinfo.src = &d.src.pub;

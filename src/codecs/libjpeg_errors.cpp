@@ -25,4 +25,16 @@ jpeg_error_mgr* install_libjpeg_errors(LibjpegErrors& errors) {
     return pub;
 }
 
+void skip_input_by_filling(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* src = cinfo->src;
+    size_t left = size_t(count);
+    while (left > src->bytes_in_buffer) {
+        left -= src->bytes_in_buffer;
+        (*src->fill_input_buffer)(cinfo);
+    }
+    src->next_input_byte += left;
+    src->bytes_in_buffer -= left;
+}
+
 }  // namespace tvq

@@ -23,4 +23,8 @@ struct LibjpegErrors {
 // Fills in libjpeg's defaults and the handlers above; the result goes into cinfo.err.
 jpeg_error_mgr* install_libjpeg_errors(LibjpegErrors& errors);
 
+// The skip_input_data of every source manager of ours: passes over `count` bytes, refilling
+// through the source's own fill_input_buffer as often as it takes.
+void skip_input_by_filling(j_decompress_ptr cinfo, long count);
+
 }  // namespace tvq
