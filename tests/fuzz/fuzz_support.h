@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "commands/batch/batch_jobs.h"
 #include "records/calibration_profile.h"
 #include "records/canvas_config.h"
 #include "records/collage.h"
@@ -34,11 +35,12 @@ namespace tvq::fuzz {
 
 // Every record read from command arguments or store files (new ones go at the end, so that a
 // corpus keeps its selectors).
-using Records = std::tuple<CanvasConfig, WrapMethod, MarkerConfig, CropRect, EdgeLabelConfig,
-                           ExportConfig, BacksideConfig, LogoProfile, std::vector<LogoProfile>,
-                           Preset, AppSettings, std::vector<CalibrationProfile>, MultiPanelConfig,
-                           PanelArrangement, std::vector<PanelSourceRect>, TriptychConfig,
-                           PrintOrientation, CollageConfig, std::vector<CollageTemplate>>;
+using Records =
+    std::tuple<CanvasConfig, WrapMethod, MarkerConfig, CropRect, EdgeLabelConfig, ExportConfig,
+               BacksideConfig, LogoProfile, std::vector<LogoProfile>, Preset, AppSettings,
+               std::vector<CalibrationProfile>, MultiPanelConfig, PanelArrangement,
+               std::vector<PanelSourceRect>, TriptychConfig, PrintOrientation, CollageConfig,
+               std::vector<CollageTemplate>, std::vector<BatchJob>>;
 
 // Calls f.template operator()<T>() for the record type picked by `selector`.
 template <typename F, size_t I = 0>
