@@ -16,6 +16,7 @@ import {
   layoutSlots,
   moveSelectedCollageItems,
   saveLayoutAsTemplate,
+  updateCollageItem,
   updateTemplateFromLayout,
 } from './collage';
 import { setSize } from './jobSettings';
@@ -82,6 +83,22 @@ describe('collage edits', () => {
     collage().addItem({ x: 30, widthMm: 60 });
     setSize(600, 400);
     expect(geometry()).toEqual([[30, 0, 60, 100]]);
+  });
+
+  it('a frame reshaped under a zoomed picture keeps the picture’s proportions, in the same undo step', () => {
+    resetStores({ prepare_collage_preview: { previewDataUrl: 'p' } }, 'collage');
+    useFilmstripStore.setState({
+      images: [{ id: 'fs-1', path: '/p/a.jpg', info: imageInfo({ width: 1200, height: 800 }) } as never],
+    });
+    useCollageStore.setState({ items: [] });
+    const id = collage().addItem({ imageId: 'fs-1', widthMm: 150, heightMm: 100 });
+    collage().setItemCrop(id, { x: 100, y: 100, width: 300, height: 200 });
+    later();
+    updateCollageItem(id, { widthMm: 100 });
+    expect(collage().items[0].cropRect).toEqual({ x: 128, y: 78, width: 245, height: 245 });
+    expect(labels()).toEqual(['updateItem']);
+    undo();
+    expect(collage().items[0]).toMatchObject({ widthMm: 150, cropRect: { x: 100, y: 100, width: 300, height: 200 } });
   });
 
   it('activating a frame takes the active image and selection from the strip', () => {

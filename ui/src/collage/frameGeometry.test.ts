@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   coverCrop,
+  cropForAspect,
   dpiColor,
   dragBackground,
   dragRotation,
@@ -173,5 +174,22 @@ describe('background', () => {
     expect(shadowCssColor('#102030')).toBe('rgba(16, 32, 48, 0.4)');
     expect(shadowCssColor('red')).toBe('red');
     expect(shadowCssColor('#fff')).toBe('#fff');
+  });
+});
+
+describe('crop brought to a reshaped frame', () => {
+  it.each([
+    { name: 'a crop of the frame’s aspect stays', crop: [0, 0, 600, 400], aspect: 1.5, want: null },
+    { name: 'a pixel of rounding is no change', crop: [0, 0, 601, 400], aspect: 1.5, want: null },
+    // Centre (250, 200), the area 300 * 200 kept: sqrt(60000) = 244.95 a side.
+    { name: 'a square frame', crop: [100, 100, 300, 200], aspect: 1, want: [128, 78, 245, 245] },
+    // sqrt(960000 * 3) = 1697 is wider than the image: the whole width, a third as high.
+    { name: 'wider than the image', crop: [0, 0, 1200, 800], aspect: 3, want: [0, 200, 1200, 400] },
+    // 173.2 x 346.4 about (1050, 100), pushed down into the image.
+    { name: 'at the image’s edge', crop: [900, 0, 300, 200], aspect: 0.5, want: [963, 0, 173, 346] },
+  ])('$name', ({ crop, aspect, want }) => {
+    const [x, y, width, height] = crop;
+    const got = cropForAspect({ x, y, width, height }, 1200, 800, aspect);
+    expect(got && [got.x, got.y, got.width, got.height]).toEqual(want);
   });
 });

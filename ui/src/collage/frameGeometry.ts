@@ -108,6 +108,40 @@ export function wheelZoomCrop(crop: CropRect, imageWidth: number, imageHeight: n
 }
 
 /**
+ * The crop brought to the frame's aspect after the frame changed shape under it (a resize, a
+ * matched size, a rescaled canvas): the same centre and about the same zoom (the same area),
+ * inside the image. Null when it fits already, to the pixel its rounding allows. Without it the
+ * picture would be stretched to the frame, in the editor and in the print.
+ */
+export function cropForAspect(
+  crop: CropRect,
+  imageWidth: number,
+  imageHeight: number,
+  aspect: number,
+): CropRect | null {
+  if (!(aspect > 0) || !Number.isFinite(aspect) || crop.width <= 0 || crop.height <= 0) return null;
+  if (Math.abs(crop.width / crop.height / aspect - 1) <= 2 / Math.min(crop.width, crop.height)) return null;
+  let width = Math.sqrt(crop.width * crop.height * aspect);
+  let height = width / aspect;
+  if (width > imageWidth) {
+    width = imageWidth;
+    height = width / aspect;
+  }
+  if (height > imageHeight) {
+    height = imageHeight;
+    width = height * aspect;
+  }
+  const x = clamp(crop.x + crop.width / 2 - width / 2, 0, imageWidth - width);
+  const y = clamp(crop.y + crop.height / 2 - height / 2, 0, imageHeight - height);
+  return {
+    x: Math.round(x),
+    y: Math.round(y),
+    width: Math.max(1, Math.round(width)),
+    height: Math.max(1, Math.round(height)),
+  };
+}
+
+/**
  * The crop panned by a pointer move of (dx, dy) screen pixels over a frame `frameWidthPx` wide:
  * the picture follows the pointer, so the crop moves the other way, staying in the image.
  */

@@ -1,8 +1,9 @@
 // Everything that follows from store changes by itself: appearance, a fresh image's canvas, the
 // print-direction marker, the quality report, the previews (dropped when another image becomes
-// active), the settings file and the collage's face size.
+// active), the settings file, the collage's face size and its frames' crops.
 
 import { watchAppearance } from './appearance';
+import { watchCollageCrops } from './collageCrops';
 import { watchCollageFace } from './collageFace';
 import { watchFreshImages } from './freshImage';
 import { watchPreviewInputs } from './previewRefresh';
@@ -29,6 +30,7 @@ export function startReactions(): () => void {
     watchPreviewInputs(),
     watchSettingsSave(),
     watchCollageFace(),
+    watchCollageCrops(),
   ];
   const stop = () => {
     stops.forEach((s) => s());
