@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <random>
 #include <system_error>
 
@@ -53,6 +54,43 @@ std::string random_tag() {
     return hex64(rng());
 }
 
+// The marker of a conversion's temporary names: "NAME.part-TAG.jpg", and "NAME.part-TAG-N.jpg"
+// for the images of a file holding several.
+constexpr std::string_view kPartMarker = ".part-";
+// A conversion runs for seconds: a temporary that old was left by one that was killed.
+constexpr int64_t kStaleConversionSeconds = 24 * 60 * 60;
+
+bool is_part_name(std::string_view name) {
+    const size_t at = name.rfind(kPartMarker);
+    if (at == std::string_view::npos || !name.ends_with(".jpg")) return false;
+    std::string_view rest = name.substr(at + kPartMarker.size());
+    rest.remove_suffix(4);
+    if (rest.size() < 16) return false;
+    for (char c : rest.substr(0, 16)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    rest.remove_prefix(16);
+    if (rest.empty()) return true;
+    if (rest.size() < 2 || rest[0] != '-') return false;
+    return rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// Removes the temporaries that killed conversions left in the private folder: regular files
+// of this user, of the temporary name shape, unchanged for a day. Running ones are younger.
+void remove_stale_parts(const fs::path& dir) {
+    std::error_code ec;
+    const auto now = ::time(nullptr);
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (!is_part_name(entry.path().filename().string())) continue;
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::getuid() || now - st.st_mtime <= kStaleConversionSeconds) {
+            continue;
+        }
+        fs::remove(entry.path(), ec);
+    }
+}
+
 }  // namespace
 
 Result<fs::path> heic_conversion_dir() {
@@ -97,9 +135,10 @@ Result<std::string> convert_heic(std::string_view source) {
         return path_text(target);
     }
 
+    remove_stale_parts(*dir);
     // heif-convert picks the output format from the extension and numbers the images of a
     // file holding several ("-1", "-2", ...): the first is the one we keep.
-    const std::string temp_base = name + ".part-" + random_tag();
+    const std::string temp_base = name + std::string(kPartMarker) + random_tag();
     const fs::path temp = *dir / (temp_base + ".jpg");
     auto ran = run_process({"heif-convert", "-q", "95", "--", std::string(source), temp.string()});
     auto remove_leftovers = [&] {

@@ -18,7 +18,8 @@ Result<std::filesystem::path> heic_conversion_dir();
 
 // The JPEG copy of a HEIC/HEIF source: named by the source's stem and a hash of its absolute
 // path (two sources never share a copy), converted under a temporary name and renamed into
-// place only when heif-convert succeeded and wrote it.
+// place only when heif-convert succeeded and wrote it. Temporaries that a killed conversion
+// left in the folder are removed by the next conversion once they are a day old.
 Result<std::string> convert_heic(std::string_view source);
 
 // The path to read: the JPEG copy for a .heic or .heif path, else the path itself.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -157,6 +158,34 @@ TEST_F(HeicTest, ConverterFailuresAreReported) {
         convert_heic(source("other.heic").string()).error(),
         "Failed to read image: HEIC support requires 'libheif-examples'. Install with: sudo apt "
         "install libheif-examples (Ubuntu/Debian) or sudo pacman -S libheif (Arch)");
+}
+
+TEST_F(HeicTest, TemporariesOfAKilledConversionGoOnceADayOld) {
+    auto dir = heic_conversion_dir();
+    ASSERT_TRUE(dir.ok()) << dir.error();
+    struct Left {
+        const char* name;
+        bool old;
+        bool stays;
+    } left[] = {
+        {"IMG_1.part-0123456789abcdef.jpg", true, false},
+        {"IMG_1.part-0123456789abcdef-2.jpg", true, false},
+        {"IMG_2.part-fedcba9876543210.jpg", false, true},  // a conversion running now
+        {"IMG_3-0123456789abcdef.jpg", true, true},        // a finished copy
+        {"IMG_4.part-notatag.jpg", true, true},
+        {"notes.txt", true, true},
+    };
+    const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const Left& l : left) {
+        ASSERT_TRUE(testing::write_bytes(*dir / l.name, std::string("x")));
+        if (l.old) fs::last_write_time(*dir / l.name, two_days_ago);
+    }
+    fs::create_directory(*dir / "old.part-0123456789abcdef.jpg");
+    fs::last_write_time(*dir / "old.part-0123456789abcdef.jpg", two_days_ago);
+
+    ASSERT_TRUE(convert_heic(source("photo.heic").string()).ok());
+    for (const Left& l : left) EXPECT_EQ(fs::exists(*dir / l.name), l.stays) << l.name;
+    EXPECT_TRUE(fs::is_directory(*dir / "old.part-0123456789abcdef.jpg"));
 }
 
 TEST_F(HeicTest, RefusesAConversionFolderOthersCanEnter) {
