@@ -379,6 +379,34 @@ describe('the crop editor', () => {
     expect(crop()).toEqual(stored);
   });
 
+  it("comes back from the print view at its place at once, never on the print preview's bounds", async () => {
+    // The print preview is square, the source preview 3:2.
+    vi.spyOn(HTMLImageElement.prototype, 'naturalWidth', 'get').mockImplementation(function (this: HTMLImageElement) {
+      return this.getAttribute('src') === 'data:print' ? 1000 : 1500;
+    });
+    openEditor();
+    const placed = rectBox();
+    fireEvent.click(screen.getByText('Druckvorschau'));
+    await act(() => settle());
+    loadPicture();
+    expect(screen.queryByTestId('crop-rect')).toBeNull();
+
+    const seen = new MutationObserver(() => {});
+    seen.observe(screen.getByTestId('canvas-view'), {
+      subtree: true,
+      attributes: true,
+      attributeFilter: ['style'],
+      attributeOldValue: true,
+    });
+    fireEvent.click(screen.getByText('Quellbild'));
+    loadPicture();
+    const restyled = seen.takeRecords().filter((r) => (r.target as HTMLElement).dataset.testid === 'crop-rect');
+    seen.disconnect();
+    expect(rectBox()).toEqual(placed);
+    // Drawn once where it belongs, not first on the square picture's bounds and then moved.
+    expect(restyled).toEqual([]);
+  });
+
   it('gives way to the panel editor in multi-panel mode and is not shown in the print view', async () => {
     openEditor();
     expect(screen.getByTestId('crop-editor')).toBeTruthy();

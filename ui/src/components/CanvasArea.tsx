@@ -5,7 +5,7 @@
 // on which the overlays rest, shows the busy states and the drop overlay, and steps through the
 // panels with the arrow keys.
 
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { openImages } from '../actions/openImages';
 import { showPreviewPanel } from '../actions/viewMode';
@@ -189,28 +189,32 @@ function PreviewView() {
   const [container, setContainer] = useState<HTMLDivElement | null>(null);
   const image = useRef<HTMLImageElement>(null);
   const [loadedUrl, setLoadedUrl] = useState<string | null>(null);
-  const [measured, setMeasured] = useState<Bounds | null>(null);
+  // The bounds with the picture they were measured on: those of the picture before never carry
+  // over to the next one, whose size may differ.
+  const [measured, setMeasured] = useState<{ url: string | null; bounds: Bounds | null } | null>(null);
 
   const url = displayedUrl(inputs);
   const busy = busyTextKey(inputs);
   const loaded = url !== null && loadedUrl === url && !busy;
-  const bounds = loaded ? measured : null;
+  const bounds = loaded && measured?.url === url ? measured.bounds : null;
 
   const measure = useCallback(() => {
     const img = image.current;
     if (!img || !container) return;
     const c = container.getBoundingClientRect();
     const r = img.getBoundingClientRect();
-    setMeasured(
-      containBounds(
+    setMeasured({
+      url: img.getAttribute('src'),
+      bounds: containBounds(
         { x: r.left - c.left, y: r.top - c.top, w: r.width, h: r.height },
         img.naturalWidth,
         img.naturalHeight,
       ),
-    );
+    });
   }, [container]);
 
-  useEffect(() => {
+  // Measured before the loaded picture is painted, so no overlay shows at another place first.
+  useLayoutEffect(() => {
     if (!container || !loaded) return;
     measure();
     window.addEventListener('resize', measure);
