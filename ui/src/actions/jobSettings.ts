@@ -4,7 +4,7 @@
 
 import type { BacksideConfig, CropRect, EdgeLabelConfig, LogoProfile, MarkerConfig, WrapMethod } from '../core/types';
 import { aspectOf, centeredCrop } from '../geometry/crop';
-import { record } from '../history/undo';
+import { record, type StepId } from '../history/undo';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { useViewStore } from '../stores/viewStore';
@@ -18,8 +18,9 @@ export function centeredCropForActiveImage(widthMm: number, heightMm: number): C
   return info ? centeredCrop(info.width, info.height, aspectOf(widthMm, heightMm)) : null;
 }
 
-function rearrangePanels(): void {
-  if (job().settings.multiPanel.enabled) void autoArrangePanels();
+/** The panels follow the frame (the answer joins the edit's undo step). */
+function rearrangePanels(step: StepId | null): void {
+  if (job().settings.multiPanel.enabled) void autoArrangePanels(step);
 }
 
 export function setSize(widthMm: number, heightMm: number): void {
@@ -42,8 +43,7 @@ export function swapOrientation(): void {
 }
 
 export function setFrameDepth(mm: number): void {
-  record('setFrameDepth', () => job().changeCanvas({ frameDepthMm: mm }));
-  rearrangePanels();
+  rearrangePanels(record('setFrameDepth', () => job().changeCanvas({ frameDepthMm: mm })));
 }
 
 export function setOverlap(mm: number): void {
@@ -55,10 +55,10 @@ export function setBackMargin(mm: number): void {
 }
 
 export function setWrapMethod(method: WrapMethod): void {
-  record('setWrapMethod', () => job().changeCanvas({ wrapMethod: method }));
+  const step = record('setWrapMethod', () => job().changeCanvas({ wrapMethod: method }));
   // The image wrap leaves part of the picture on the sides: show what stays on the face.
   useViewStore.getState().setHighlightVisible(method.type === 'imageWrap');
-  rearrangePanels();
+  rearrangePanels(step);
 }
 
 export function setFeather(n: number): void {

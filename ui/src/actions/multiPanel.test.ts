@@ -1,14 +1,14 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PanelArrangement, PreviewResult } from '../core/types';
-import { historyEntries } from '../history/undo';
+import { begin, commit, historyEntries, redo, undo } from '../history/undo';
 import { refreshPanelPreview } from '../reactions/multiPanelPreviews';
 import { settle } from '../testing/fakeCore';
 import { resetStores, showImage } from '../testing/stores';
 import { useJobStore } from '../stores/jobStore';
 import { usePreviewStore } from '../stores/previewStore';
 import { useViewStore } from '../stores/viewStore';
-import { setWrapMethod } from './jobSettings';
+import { setFrameDepth, setWrapMethod } from './jobSettings';
 import {
   addPanel,
   alignPanels,
@@ -393,5 +393,61 @@ describe('late answers', () => {
     addPanel();
     await refreshAssemblyPreview();
     expect(fake.callsOf('prepare_assembly_view')).toEqual([]);
+  });
+});
+
+describe('undo of an edit the core arranges afterwards', () => {
+  beforeEach(() => vi.spyOn(console, 'error').mockImplementation(() => {}));
+
+  const arranged = (width: number): PanelArrangement => ({
+    ...arrangement,
+    rects: arrangement.rects.map((r) => ({ ...r, width })),
+  });
+
+  it.each([
+    ['a panel size', () => setPanelSize(1, 600, 400)],
+    ['the gap', () => setGap(50)],
+    ['the layout', () => setLayout({ type: 'vertical' })],
+    ['the frame depth', () => setFrameDepth(40)],
+    [
+      'the panels turned from the editor menu',
+      () => {
+        begin('setPanelSize');
+        setPanelSize(1, 400, 600);
+        commit();
+      },
+    ],
+  ])('%s: undo puts back the arrangement of before it, redo the one that came', async (_, edit) => {
+    const fake = multiPanelPage();
+    fake.on('calculate_panel_arrangement', arranged(1000));
+    useJobStore.getState().changeMultiPanel({ arrangement: arranged(500) });
+    const before = useJobStore.getState().settings;
+    edit();
+    await settle();
+    const after = useJobStore.getState().settings;
+    expect(after.multiPanel.arrangement).toEqual(arranged(1000));
+
+    undo();
+    expect(useJobStore.getState().settings.multiPanel).toEqual(before.multiPanel);
+    expect(useJobStore.getState().settings.config).toEqual(before.config);
+    redo();
+    expect(useJobStore.getState().settings.multiPanel).toEqual(after.multiPanel);
+    expect(useJobStore.getState().settings.config).toEqual(after.config);
+  });
+
+  it.each([
+    ['a panel size', () => setPanelSize(1, 600, 400)],
+    ['the frame depth', () => setFrameDepth(40)],
+    ['the wrap method', () => setWrapMethod({ type: 'imageWrap' })],
+  ])('an answer to an edit of %s already undone changes nothing', async (_, edit) => {
+    const fake = multiPanelPage();
+    const answers = fake.hold<PanelArrangement>('calculate_panel_arrangement');
+    useJobStore.getState().changeMultiPanel({ arrangement: arranged(500) });
+    edit();
+    undo();
+    answers[0].resolve(arranged(1000));
+    await settle();
+    expect(multi().arrangement).toEqual(arranged(500));
+    expect(historyEntries().redo).toHaveLength(1);
   });
 });

@@ -17,7 +17,7 @@ import {
   type MatchMode,
 } from '../geometry/panelRects';
 import type { PanelTemplate } from '../geometry/panelWall';
-import { record } from '../history/undo';
+import { amend, record, type StepId } from '../history/undo';
 import { refreshAssemblyPreview, refreshPanelPreview } from '../reactions/multiPanelPreviews';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
@@ -51,9 +51,9 @@ function dropPanelPreviews(count: number, assembly: boolean): void {
 
 /** Turns multi-panel on or off as an edit of its own (one undo step). */
 export function setMultiPanelEnabled(enabled: boolean): void {
-  record('setMultiPanelEnabled', () => job().changeMultiPanel({ enabled }));
+  const step = record('setMultiPanelEnabled', () => job().changeMultiPanel({ enabled }));
   resetPanelPicks();
-  if (enabled) void autoArrangePanels();
+  if (enabled) void autoArrangePanels(step);
 }
 
 /** Multi-panel on or off as the working mode asks: not an edit, the mode switch itself is none. */
@@ -72,11 +72,11 @@ export function setMultiPanelConfig(config: MultiPanelConfig): void {
 
 /** The layout edits below change the panels and then ask for their new arrangement. */
 function editLayout(label: string, change: (config: MultiPanelConfig) => MultiPanelConfig | null): void {
-  record(label, () => {
+  const step = record(label, () => {
     const next = change(multi().config);
     if (next) job().changeMultiPanel({ config: next });
   });
-  void autoArrangePanels();
+  void autoArrangePanels(step);
 }
 
 export function applyMultiPanelTemplate(template: Pick<PanelTemplate, 'panels' | 'layout'>): void {
@@ -261,29 +261,34 @@ export function setPreviewPanelIndex(index: number): void {
 /**
  * Asks the core where the panels lie on the active image. The answer is kept only while the
  * image and the layout are still the ones it was asked for; a failure keeps the arrangement.
+ * The answer to an edit joins the edit's undo step (`step`), so undoing the edit brings back the
+ * arrangement that belonged to the layout before it.
  */
-export async function autoArrangePanels(): Promise<void> {
+export async function autoArrangePanels(step: StepId | null = null): Promise<void> {
   const info = useImageStore.getState().info;
   const { multiPanel, config } = job().settings;
   if (!info || multiPanel.config.panels.length < MIN_PANELS) return;
   const asked = multiPanel.config;
+  const imageWrap = config.wrapMethod.type === 'imageWrap';
   const answer = await request(
     'arrangement',
-    () =>
-      core.calculatePanelArrangement(
-        asked,
-        info.width,
-        info.height,
-        config.frameDepthMm,
-        config.wrapMethod.type === 'imageWrap',
-      ),
+    () => core.calculatePanelArrangement(asked, info.width, info.height, config.frameDepthMm, imageWrap),
     {
       log: 'Failed to calculate panel arrangement:',
-      stillWanted: () => useImageStore.getState().info?.path === info.path && multi().config === asked,
+      // An undo brings back the layout or frame of before with its own arrangement.
+      stillWanted: () => {
+        const now = job().settings.config;
+        return (
+          useImageStore.getState().info?.path === info.path &&
+          multi().config === asked &&
+          now.frameDepthMm === config.frameDepthMm &&
+          (now.wrapMethod.type === 'imageWrap') === imageWrap
+        );
+      },
     },
   );
   if (answer.status !== 'done') return;
-  job().changeMultiPanel({ arrangement: answer.value });
+  amend(step, () => job().changeMultiPanel({ arrangement: answer.value }));
   dropPanelPreviews(asked.panels.length, true);
   if (useViewStore.getState().viewMode === 'assembly') void refreshAssemblyPreview();
 }

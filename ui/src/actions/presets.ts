@@ -30,7 +30,7 @@ export function applyPreset(preset: Preset): void {
   // The mode first, so that the preset's wrap method is not replaced by the one the mode kept.
   const mode = presetMode(preset);
   if (useShellStore.getState().appMode !== mode) setAppMode(mode);
-  record('applyPreset', () => {
+  const step = record('applyPreset', () => {
     const s = job().settings;
     const multi = preset.multiPanel;
     job().change({
@@ -57,7 +57,7 @@ export function applyPreset(preset: Preset): void {
     view.setSelectedPanelIndices(new Set());
     view.setPreviewPanelIndex(0);
     usePreviewStore.getState().change({ panelPreviewUrls: preset.multiPanel.panels.map(() => null) });
-    if (!preset.panelArrangement) void autoArrangePanels();
+    if (!preset.panelArrangement) void autoArrangePanels(step);
   }
 }
 

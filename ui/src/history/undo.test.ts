@@ -6,6 +6,7 @@ import { resetStores } from '../testing/stores';
 import { useCollageStore } from '../stores/collageStore';
 import { useJobStore } from '../stores/jobStore';
 import {
+  amend,
   begin,
   cancel,
   commit,
@@ -152,6 +153,47 @@ describe('undo history', () => {
     now += 50;
     setFeather(9);
     expect(labels()).toEqual(['moveCrop', 'setFeather']);
+  });
+
+  it('what a step set off and came later joins that step, also under a later step or gesture', () => {
+    const late = () =>
+      useJobStore.getState().change({ markerConfig: { ...settings().markerConfig, showCutLines: false } });
+    const before = settings();
+    now += 1000;
+    const step = record('setFeather', () => useJobStore.getState().change({ feather: 9 }));
+    now += 50;
+    // A quick edit folded into the step answers that step.
+    expect(record('setFeather', () => useJobStore.getState().change({ feather: 10 }))).toBe(step);
+    now += 1000;
+    setSize(500, 500);
+    now += 1000;
+    begin('moveCrop');
+    setCrop({ x: 5, y: 0, width: 100, height: 100 });
+    amend(step, late);
+    commit();
+    expect(labels()).toEqual(['setFeather', 'setSize', 'moveCrop']);
+    const after = settings();
+
+    undo();
+    expect(settings().markerConfig.showCutLines).toBe(false);
+    undo();
+    undo();
+    expect(settings()).toEqual(before);
+    redo();
+    expect(settings().markerConfig).toEqual(after.markerConfig);
+    expect(settings().feather).toBe(10);
+  });
+
+  it('what comes for a step no longer in the history is no step', () => {
+    now += 1000;
+    const step = record('setFeather', () => useJobStore.getState().change({ feather: 9 }));
+    undo();
+    amend(step, () => useJobStore.getState().change({ feather: 4 }));
+    amend(null, () => useJobStore.getState().change({ feather: 5 }));
+    expect(settings().feather).toBe(5);
+    expect(labels()).toEqual([]);
+    redo();
+    expect(settings().feather).toBe(9);
   });
 
   it('undo during a gesture ends it first and takes the gesture back', () => {

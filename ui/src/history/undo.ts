@@ -7,7 +7,8 @@
 //
 // An entry keeps only what its step changed, and undo puts back only that: what changed between
 // by other means (a mode's wrap method, the grid toggled from the menu, the print-direction
-// default, the collage edited in its own history) stays as it is.
+// default, the collage edited in its own history) stays as it is. What the core computes later
+// from a step (the panels' arrangement after a layout edit) joins that step through `amend`.
 
 import { create } from 'zustand';
 import { collageUndoable, type CollageUndoPart } from '../stores/collageStore';
@@ -34,7 +35,11 @@ interface Change {
   value: unknown;
 }
 
+/** Names the step an edit made, for what follows from it later (see `amend`). */
+export type StepId = number;
+
 export interface HistoryEntry {
+  id: StepId;
   label: string;
   /** What the step changed, as it was on the other side of the step. */
   changes: readonly Change[];
@@ -66,7 +71,8 @@ let scope = '';
 let lastRecorded = -Infinity;
 // The entry the next quick edit may be folded into; any other top of the stack takes none.
 let lastEntry: HistoryEntry | null = null;
-let gesture: { label: string; before: Snapshot } | null = null;
+let gesture: { id: StepId; label: string; before: Snapshot } | null = null;
+let nextId = 1;
 
 // Members whose value is one thing, not a record of separate settings.
 const WHOLE = new Set(['crop', 'selectedLogoProfile']);
@@ -105,17 +111,14 @@ function changesBetween(before: Snapshot, after: Snapshot): Change[] {
   return changes;
 }
 
-/** Writes the changes' values into the stores, each record replaced by a new one. */
-function apply(changes: readonly Change[]): void {
-  const current = capture();
+/** The snapshot with the changes' values written in, each record replaced by a new one. */
+function patched(snapshot: Snapshot, changes: readonly Change[]): Snapshot {
   const next = {
-    job: { ...current.job } as unknown as Record<string, unknown>,
-    collage: { ...current.collage } as unknown as Record<string, unknown>,
+    job: { ...snapshot.job } as unknown as Record<string, unknown>,
+    collage: { ...snapshot.collage } as unknown as Record<string, unknown>,
   };
-  const touched = { job: false, collage: false };
   for (const { path, value } of changes) {
     const [part, member, field] = path;
-    touched[part] = true;
     if (field === undefined) {
       next[part][member] = value;
     } else {
@@ -125,8 +128,14 @@ function apply(changes: readonly Change[]): void {
       next[part][member] = value === undefined ? rest : { ...fields, [field]: value };
     }
   }
-  if (touched.job) jobUndoable.restore(next.job as unknown as JobSettings);
-  if (touched.collage) collageUndoable.restore(next.collage as unknown as CollageUndoPart);
+  return { job: next.job as unknown as JobSettings, collage: next.collage as unknown as CollageUndoPart };
+}
+
+/** Writes the changes' values into the stores. */
+function apply(changes: readonly Change[]): void {
+  const next = patched(capture(), changes);
+  if (changes.some((c) => c.path[0] === 'job')) jobUndoable.restore(next.job);
+  if (changes.some((c) => c.path[0] === 'collage')) collageUndoable.restore(next.collage);
 }
 
 const key = (path: Path) => path.join('\u0000');
@@ -157,51 +166,91 @@ function push(entry: HistoryEntry): void {
   publish();
 }
 
-/** Runs an edit and records the state before it as one undo step, when it changed anything. */
-export function record(label: string, fn: () => void): void {
+/**
+ * Runs an edit and records the state before it as one undo step, when it changed anything. Answers
+ * the step it made or joined (the open gesture, or the step it was folded into), null when nothing
+ * changed.
+ */
+export function record(label: string, fn: () => void): StepId | null {
   if (gesture) {
+    fn();
+    return gesture.id;
+  }
+  const before = capture();
+  fn();
+  const changes = changesBetween(before, capture());
+  if (changes.length === 0) return null;
+  const now = Date.now();
+  const s = stacks();
+  if (now - lastRecorded < MERGE_WINDOW_MS && lastEntry && s.undo.at(-1) === lastEntry) {
+    // Folded into the step before: what it had not changed yet is added as it was before.
+    const folded: HistoryEntry = lastEntry;
+    const known = new Set(folded.changes.map((c) => key(c.path)));
+    const added = changes.filter((c) => !known.has(key(c.path)));
+    if (added.length > 0) {
+      lastEntry = { ...folded, changes: [...folded.changes, ...added] };
+      s.undo = [...s.undo.slice(0, -1), lastEntry];
+    }
+    // The redo steps no longer fit what is shown.
+    s.redo = [];
+    publish();
+    return folded.id;
+  }
+  lastRecorded = now;
+  lastEntry = { id: nextId++, label, changes };
+  push(lastEntry);
+  return lastEntry.id;
+}
+
+/**
+ * Runs `fn`, which brings in what step `id` set off and the core answered later (the arrangement
+ * of a changed layout), as part of that step: what `fn` changes that the step had not changed
+ * itself is added to it as it was before, so undoing the step takes it back too and redoing it
+ * brings it again. With the step no longer in the undo history (undone, or another image's)
+ * `fn` runs as no step.
+ */
+export function amend(id: StepId | null, fn: () => void): void {
+  const s = stacks();
+  const at = id === null || gesture?.id === id ? -1 : s.undo.findIndex((e) => e.id === id);
+  if (at < 0) {
     fn();
     return;
   }
   const before = capture();
   fn();
   const changes = changesBetween(before, capture());
-  if (changes.length === 0) return;
-  const now = Date.now();
-  const s = stacks();
-  if (now - lastRecorded < MERGE_WINDOW_MS && lastEntry && s.undo.at(-1) === lastEntry) {
-    // Folded into the step before: what it had not changed yet is added as it was before.
-    const known = new Set(lastEntry.changes.map((c) => key(c.path)));
-    const added = changes.filter((c) => !known.has(key(c.path)));
-    if (added.length > 0) {
-      lastEntry = { label: lastEntry.label, changes: [...lastEntry.changes, ...added] };
-      s.undo = [...s.undo.slice(0, -1), lastEntry];
-    }
-    // The redo steps no longer fit what is shown.
-    s.redo = [];
-    publish();
-    return;
+  const entry = s.undo[at];
+  const known = new Set(entry.changes.map((c) => key(c.path)));
+  const added = changes.filter((c) => !known.has(key(c.path)));
+  if (added.length === 0) return;
+  const amended = { ...entry, changes: [...entry.changes, ...added] };
+  s.undo = s.undo.map((e, k) => (k === at ? amended : e));
+  if (lastEntry === entry) lastEntry = amended;
+  // A gesture under way started from the state the step had then: it must not take this back.
+  if (gesture) {
+    const now = capture();
+    gesture.before = patched(
+      gesture.before,
+      added.map(({ path }) => ({ path, value: read(now, path) })),
+    );
   }
-  lastRecorded = now;
-  lastEntry = { label, changes };
-  push(lastEntry);
 }
 
 /** Starts a gesture; its changes become one step at `commit`. */
 export function begin(label: string): void {
   commit();
-  gesture = { label, before: capture() };
+  gesture = { id: nextId++, label, before: capture() };
 }
 
 export function commit(): void {
   if (!gesture) return;
-  const { label, before } = gesture;
+  const { id, label, before } = gesture;
   gesture = null;
   const changes = changesBetween(before, capture());
   if (changes.length === 0) return;
   // The next typed edit is a step of its own, not folded into the gesture.
   lastEntry = null;
-  push({ label, changes });
+  push({ id, label, changes });
 }
 
 /** Ends a gesture and puts back what it changed. */
@@ -220,6 +269,7 @@ function step(from: 'undo' | 'redo'): void {
   if (!entry) return;
   const now = capture();
   const current: HistoryEntry = {
+    id: entry.id,
     label: entry.label,
     changes: entry.changes.map(({ path }) => ({ path, value: read(now, path) })),
   };
