@@ -74,13 +74,15 @@ std::vector<double> cell_offsets(const std::vector<double>& sizes_mm, double s, 
 }  // namespace
 
 PanelArrangement arrange_panels(const MultiPanelConfig& config, uint32_t image_width,
-                                uint32_t image_height, bool image_wrap, double frame_depth_mm) {
+                                uint32_t image_height, bool image_wrap, double frame_depth_mm,
+                                double overlap_mm) {
     const auto& panels = config.panels;
     const size_t n = panels.size();
     const bool grid = config.layout.kind == PanelLayout::Kind::Grid;
     if (n == 0 || (grid && config.layout.columns == 0)) return {};
 
-    const double depth = image_wrap ? not_negative(frame_depth_mm) : 0.0;
+    // The print scales each rectangle to its face plus this on every side.
+    const double depth = not_negative(image_wrap ? frame_depth_mm : overlap_mm);
     const double gap = not_negative(config.gap_mm);
     const LayoutBox box = layout_box(config, gap);
     if (!(box.width > 0) || !(box.height > 0)) return {};
@@ -131,7 +133,7 @@ PanelArrangement arrange_panels(const MultiPanelConfig& config, uint32_t image_w
         out.group_height = box.height * s;
         return out;
     }
-    // Each face grows by the strips that wrap around its frame; neighbours may then overlap.
+    // Each face grows by what its print takes beyond it; neighbours may then overlap.
     for (PanelSourceRect& r : out.rects) {
         r.x -= e;
         r.y -= e;

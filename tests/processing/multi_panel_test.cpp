@@ -32,6 +32,7 @@ struct ArrangeCase {
     double depth;
     std::vector<Box> rects;
     Box group;
+    double overlap = 0;
 };
 
 TEST(ArrangePanels, PlacesEveryLayoutAsWorkedOut) {
@@ -55,6 +56,25 @@ TEST(ArrangePanels, PlacesEveryLayoutAsWorkedOut) {
          25,
          {{0, 250, 700, 500}, {700, 250, 700, 500}},
          {0, 250, 1400, 500}},
+        // Without the image wrap the print takes the overlap beyond each face: s = 1312 / 656.
+        {"overlap grows each face",
+         two,
+         1312,
+         1000,
+         false,
+         25,
+         {{0, 294, 612, 412}, {700, 294, 612, 412}},
+         {0, 294, 1312, 412},
+         3},
+        {"overlap under the image wrap",
+         two,
+         1400,
+         1000,
+         true,
+         25,
+         {{0, 250, 700, 500}, {700, 250, 700, 500}},
+         {0, 250, 1400, 500},
+         3},
         {"depth without image wrap",
          two,
          1300,
@@ -137,7 +157,7 @@ TEST(ArrangePanels, PlacesEveryLayoutAsWorkedOut) {
     for (const ArrangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const PanelArrangement a =
-            arrange_panels(c.config, c.image_w, c.image_h, c.image_wrap, c.depth);
+            arrange_panels(c.config, c.image_w, c.image_h, c.image_wrap, c.depth, c.overlap);
         ASSERT_EQ(a.rects.size(), c.rects.size());
         for (size_t i = 0; i < c.rects.size(); ++i) {
             SCOPED_TRACE(i);

@@ -5,6 +5,7 @@
 
 #include "codecs/image_decode.h"
 #include "codecs/libjpeg.h"
+#include "commands/export/export_geometry.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/previews.h"
 #include "processing/crop.h"
@@ -113,8 +114,10 @@ Region face_of(const Region& g, double d, const PanelDefinition& p) {
     return f;
 }
 
+// Each rectangle holds, beyond its face on every side, what the print wraps over the frame: the
+// frame depth under the image wrap, the overlap otherwise. None of it is seen on the wall.
 bool face_mode(const CanvasConfig& canvas) {
-    return canvas.wrap_method.kind == WrapMethod::Kind::ImageWrap && canvas.frame_depth_mm > 0;
+    return picture_extra_mm(canvas) > 0;
 }
 
 const PanelSourceRect* rect_of(const std::vector<PanelSourceRect>& rects, uint32_t index) {
@@ -130,7 +133,7 @@ std::vector<AssemblyFace> assembly_faces(const MultiPanelConfig& config,
                                          const std::vector<PanelSourceRect>& rects,
                                          const CanvasConfig& canvas) {
     const bool faces_only = face_mode(canvas);
-    const double d = canvas.frame_depth_mm;
+    const double d = picture_extra_mm(canvas);
     std::vector<AssemblyFace> faces;
     for (size_t i = 0; i < config.panels.size(); ++i) {
         const PanelDefinition& p = config.panels[i];
@@ -186,7 +189,7 @@ Result<AssemblyView> render_assembly_view(const AssemblyViewRequest& r) {
         const PanelDefinition& panel = r.config.panels[f.panel];
         Region region =
             on_preview(*rect_of(r.rects, panel.index), sx, sy, source.width, source.height);
-        if (faces_only) region = face_of(region, r.canvas.frame_depth_mm, panel);
+        if (faces_only) region = face_of(region, picture_extra_mm(r.canvas), panel);
         const uint32_t tile_w = std::clamp(rounded(f.width * scale), 1u, kAssemblyViewEdge);
         const uint32_t tile_h = std::clamp(rounded(f.height * scale), 1u, kAssemblyViewEdge);
         const uint32_t tile_x = rounded((f.x - min_x + margin_x) * scale);

@@ -44,8 +44,9 @@ struct AssemblyFace {
 };
 
 // The faces in the order of the panels: each panel takes the first rectangle with its index
-// (a panel without one is left out); under the image wrap with a frame depth the strips that
-// wrap around the frame are cut away in proportion to the panel's size in millimetres.
+// (a panel without one is left out); what the print wraps over the frame (the frame depth
+// under the image wrap, the overlap otherwise) is cut away in proportion to the panel's size in
+// millimetres.
 std::vector<AssemblyFace> assembly_faces(const MultiPanelConfig& config,
                                          const std::vector<PanelSourceRect>& rects,
                                          const CanvasConfig& canvas);

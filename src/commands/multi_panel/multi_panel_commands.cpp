@@ -1,6 +1,7 @@
 // The multi-panel commands: the arrangement of the panels on the image, the assembly view and
 // the export of every panel.
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,15 +29,19 @@ CommandAnswer calculate_panel_arrangement(AppContext&, const CommandArgs& args) 
     uint32_t width = 0, height = 0;
     double depth = 0;
     bool image_wrap = false;
+    // Without the image wrap the print reaches beyond each face by the overlap.
+    std::optional<double> overlap;
     Failure f;
     if (!(read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), config, f) &&
           read_into(required_arg<uint32_t>(args, c, "imageWidth"), width, f) &&
           read_into(required_arg<uint32_t>(args, c, "imageHeight"), height, f) &&
           read_into(required_arg<double>(args, c, "frameDepthMm"), depth, f) &&
-          read_into(required_arg<bool>(args, c, "isImageWrap"), image_wrap, f))) {
+          read_into(required_arg<bool>(args, c, "isImageWrap"), image_wrap, f) &&
+          read_into(optional_arg<double>(args, c, "overlapMm"), overlap, f))) {
         return f;
     }
-    const PanelArrangement arrangement = arrange_panels(config, width, height, image_wrap, depth);
+    const PanelArrangement arrangement =
+        arrange_panels(config, width, height, image_wrap, depth, overlap.value_or(0));
     if (auto message = validate_panel_rects(arrangement, width, height))
         return Failure{std::move(*message)};
     json::Writer w;

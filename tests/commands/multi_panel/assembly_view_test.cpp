@@ -29,12 +29,12 @@ MultiPanelConfig two_panels(double w = 300, double h = 200) {
     return c;
 }
 
-CanvasConfig canvas_with(WrapMethod wrap, double depth) {
+CanvasConfig canvas_with(WrapMethod wrap, double depth, double overlap = 0) {
     CanvasConfig c;
     c.width_mm = 300;
     c.height_mm = 200;
     c.frame_depth_mm = depth;
-    c.overlap_mm = 5;
+    c.overlap_mm = overlap;
     c.back_margin_mm = 10;
     c.wrap_method = std::move(wrap);
     c.output_dpi = 300;
@@ -146,24 +146,31 @@ TEST(AssemblyView, FacesAreOutlinedJustOutside) {
     EXPECT_NEAR(luma(picture, 600, 184), 230, 4);
 }
 
-TEST(AssemblyFaces, ImageWrapCutsTheStripsAwayInProportion) {
+TEST(AssemblyFaces, WhatWrapsOverTheFrameIsCutAwayInProportion) {
     struct Case {
         const char* name;
         WrapMethod wrap;
         double depth;
+        double overlap;
         AssemblyFace face;
     };
     const Case cases[] = {
-        {"image wrap with depth", WrapMethod::image_wrap(), 25, {0, 50, 300, 600, 400}},
-        {"image wrap without depth", WrapMethod::image_wrap(), 0, {0, 0, 250, 700, 500}},
-        {"another wrap", WrapMethod::mirror(), 25, {0, 0, 250, 700, 500}},
+        {"image wrap with depth", WrapMethod::image_wrap(), 25, 5, {0, 50, 300, 600, 400}},
+        {"image wrap without depth", WrapMethod::image_wrap(), 0, 5, {0, 0, 250, 700, 500}},
+        {"another wrap without overlap", WrapMethod::mirror(), 25, 0, {0, 0, 250, 700, 500}},
+        // The overlap of 5 mm on a face of 300 x 200 mm: 700 x 5 / 310 and 500 x 5 / 210.
+        {"another wrap with overlap",
+         WrapMethod::mirror(),
+         25,
+         5,
+         {0, 700.0 * 5 / 310, 250 + 500.0 * 5 / 210, 700.0 * 300 / 310, 500.0 * 200 / 210}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MultiPanelConfig config = two_panels();
         config.panels.resize(1);
-        const auto faces =
-            assembly_faces(config, {{0, 0, 250, 700, 500}}, canvas_with(c.wrap, c.depth));
+        const auto faces = assembly_faces(config, {{0, 0, 250, 700, 500}},
+                                          canvas_with(c.wrap, c.depth, c.overlap));
         ASSERT_EQ(faces.size(), 1u);
         EXPECT_DOUBLE_EQ(faces[0].x, c.face.x);
         EXPECT_DOUBLE_EQ(faces[0].y, c.face.y);
@@ -275,7 +282,7 @@ TEST(PrepareAssemblyViewCommand, AnswersTheViewAndRefusesBadArguments) {
     const std::string rects =
         R"([{"index":0,"x":0,"y":300,"width":600,"height":400},{"index":1,"x":700,"y":300,"width":600,"height":400}])";
     const std::string canvas =
-        R"({"widthMm":300,"heightMm":200,"frameDepthMm":25,"overlapMm":5,"backMarginMm":10,)"
+        R"({"widthMm":300,"heightMm":200,"frameDepthMm":25,"overlapMm":0,"backMarginMm":10,)"
         R"("wrapMethod":{"type":"mirror"},"outputDpi":300})";
     const std::string ok = testing::dispatch_and_wait(
         ctx, "prepare_assembly_view",

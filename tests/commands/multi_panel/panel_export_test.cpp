@@ -3,8 +3,11 @@
 #include "commands/export/print_tail.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,7 @@
 #include "support/image_files.h"
 #include "support/image_fixtures.h"
 #include "support/print_files.h"
+#include "support/run_command.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
 #include "support/tiny_filesystem.h"
@@ -449,6 +453,88 @@ TEST_F(PanelExportCommand, AnswersResultsInPanelOrderAndSendsProgress) {
     std::sort(events.begin(), events.end());
     EXPECT_EQ(events,
               (std::vector<std::string>{R"({"panel":1,"total":3})", R"({"panel":2,"total":3})"}));
+}
+
+// The middle of the first dark bar across the middle row of an image, going from column `from`
+// in `step`s (a mirror wrap repeats it further out); -1 when there is none.
+double first_dark_bar(const RgbImage& image, int64_t from, int step) {
+    const auto dark = [&](int64_t x) {
+        return pixel(image, uint32_t(x), image.height / 2).r < 128;
+    };
+    int64_t x = from;
+    while (x >= 0 && x < int64_t(image.width) && !dark(x)) x += step;
+    const int64_t start = x;
+    while (x >= 0 && x < int64_t(image.width) && dark(x)) x += step;
+    if (start < 0 || start >= int64_t(image.width)) return -1;
+    return (double(start) + double(x - step)) / 2;
+}
+
+// The page's journey through the core: the arrangement for the source, then every panel
+// exported from it. Where two faces meet on the source, they meet on the wall: a bar drawn on
+// that line lies on the fold of both prints, whatever the print takes beyond the face.
+TEST(PanelSeams, NeighbouringFacesMeetWhereTheyMeetOnTheSource) {
+    struct Case {
+        const char* name;
+        const char* wrap;
+        double overlap_mm;
+    };
+    for (const Case& c :
+         {Case{"mirror with overlap", "mirror", 5}, Case{"mirror", "mirror", 0},
+          Case{"stretch with overlap", "stretch", 5}, Case{"image wrap", "imageWrap", 5}}) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        testing::FakeContext ctx;
+        const std::string config =
+            R"({"panels":[{"index":0,"widthMm":100,"heightMm":100},)"
+            R"({"index":1,"widthMm":100,"heightMm":100}],"layout":{"type":"horizontal"},"gapMm":0})";
+        const std::string overlap = std::to_string(c.overlap_mm);
+        const std::string image_wrap = std::string(c.wrap) == "imageWrap" ? "true" : "false";
+        const std::string arranged = testing::run_command(
+            ctx, "calculate_panel_arrangement",
+            R"({"multiPanelConfig":)" + config +
+                R"(,"imageWidth":1000,"imageHeight":400,"frameDepthMm":10,"isImageWrap":)" +
+                image_wrap + R"(,"overlapMm":)" + overlap + "}");
+        ASSERT_TRUE(arranged.starts_with("ok:")) << arranged;
+        const auto rects = nlohmann::json::parse(arranged.substr(3))["rects"];
+        ASSERT_EQ(rects.size(), 2u);
+        // The panels are alike and without a gap: their faces meet half way between centres.
+        const auto centre = [&](size_t i) {
+            return rects[i]["x"].get<double>() + rects[i]["width"].get<double>() / 2;
+        };
+        const double seam = (centre(0) + centre(1)) / 2;
+        RgbImage source = testing::filled(1000, 400, kWhite);
+        for (uint32_t x = uint32_t(seam) - 2; x < uint32_t(seam) + 2; ++x)
+            for (uint32_t y = 0; y < 400; ++y) std::memset(source.at(x, y), 0, 3);
+        ASSERT_TRUE(testing::write_bytes(dir / "wall.jpg", testing::encode_jpeg(source)));
+
+        const std::string answer = testing::dispatch_and_wait(
+            ctx, "export_multi_panel",
+            R"({"imagePath":")" + (dir / "wall.jpg").string() + R"(","outputDir":")" +
+                dir.path().string() + R"(","multiPanelConfig":)" + config + R"(,"panelRects":)" +
+                rects.dump() +
+                R"(,"canvasConfig":{"widthMm":100,"heightMm":100,"frameDepthMm":10,"overlapMm":)" +
+                overlap + R"(,"backMarginMm":15,"wrapMethod":{"type":")" + c.wrap +
+                R"("},"outputDpi":300},"exportConfig":{"format":"tiff","jpegQuality":90,)"
+                R"("includeMarkers":false,"tiffCompression":false},"markerConfig":{)"
+                R"("showCutLines":false,"showFoldLines":false,"showStapleMarks":false,)"
+                R"("stapleSpacingMm":50,"lineColor":[0,0,0],"lineWidth":0.2}})");
+        ASSERT_TRUE(answer.starts_with("ok:")) << answer;
+        for (int panel : {1, 2}) {
+            SCOPED_TRACE(panel);
+            const auto print = testing::read_tiff_print(
+                dir / ("wall_100x100mm_teil" + std::to_string(panel) + "von2.tiff"));
+            ASSERT_TRUE(print);
+            const double dpi = print->x_resolution;
+            const auto px = [&](double mm) { return std::round(mm / 25.4 * dpi); };
+            // The face begins after the back margin and the frame's side.
+            const double left_fold = px(15) + 10 / 25.4 * dpi;
+            const double fold = panel == 1 ? left_fold + 100 / 25.4 * dpi : left_fold;
+            // From the middle of the face outwards: the bar where the other panel begins.
+            const double bar =
+                first_dark_bar(print->image, print->image.width / 2, panel == 1 ? 1 : -1);
+            EXPECT_NEAR(bar, fold, 2.0) << "dpi " << dpi;
+        }
+    }
 }
 
 TEST_F(PanelExportCommand, ArgumentsFailFirstAndTheFlagIsClearedAfterThem) {

@@ -150,17 +150,21 @@ describe('edits', () => {
     expect(historyEntries().undo).toEqual([]);
   });
 
-  it('in multi-panel mode a new frame depth or wrap rearranges the panels', async () => {
+  it('in multi-panel mode a new frame depth, wrap or overlap rearranges the panels', async () => {
     const fake = resetStores({ check_quality: {}, save_settings: null, calculate_panel_arrangement: null });
     showImage();
+    edit.setBackMargin(30);
     useJobStore.getState().changeMultiPanel({ enabled: true });
     edit.setFrameDepth(40);
     edit.setWrapMethod({ type: 'imageWrap' });
     edit.setOverlap(4);
+    edit.setBackMargin(20);
     await settle();
-    expect(fake.callsOf('calculate_panel_arrangement').map((a) => [a.frameDepthMm, a.isImageWrap])).toEqual([
-      [40, false],
-      [40, true],
+    const asked = fake.callsOf('calculate_panel_arrangement');
+    expect(asked.map((a) => [a.frameDepthMm, a.isImageWrap, a.overlapMm])).toEqual([
+      [40, false, 3],
+      [40, true, 3],
+      [40, true, 4],
     ]);
   });
 

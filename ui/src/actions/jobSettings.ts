@@ -1,6 +1,7 @@
 // The edits of the job settings that the sidebar sections, the crop editor, the menu and the
 // shortcuts make: each one undo step, named after what it changes. A new size or orientation
-// re-centres the crop on the active image; the multi-panel layout follows the frame and wrap.
+// re-centres the crop on the active image; the multi-panel layout follows the frame depth, the
+// overlap and the wrap.
 
 import type { BacksideConfig, CropRect, EdgeLabelConfig, LogoProfile, MarkerConfig, WrapMethod } from '../core/types';
 import { aspectOf, centeredCrop } from '../geometry/crop';
@@ -18,7 +19,7 @@ export function centeredCropForActiveImage(widthMm: number, heightMm: number): C
   return info ? centeredCrop(info.width, info.height, aspectOf(widthMm, heightMm)) : null;
 }
 
-/** The panels follow the frame (the answer joins the edit's undo step). */
+/** The panels follow the frame and the overlap (the answer joins the edit's undo step). */
 function rearrangePanels(step: StepId | null): void {
   if (job().settings.multiPanel.enabled) void autoArrangePanels(step);
 }
@@ -47,7 +48,7 @@ export function setFrameDepth(mm: number): void {
 }
 
 export function setOverlap(mm: number): void {
-  record('setOverlap', () => job().changeCanvas({ overlapMm: mm }));
+  rearrangePanels(record('setOverlap', () => job().changeCanvas({ overlapMm: mm })));
 }
 
 export function setBackMargin(mm: number): void {

@@ -8,7 +8,7 @@ import { resetStores, showImage } from '../testing/stores';
 import { useJobStore } from '../stores/jobStore';
 import { usePreviewStore } from '../stores/previewStore';
 import { useViewStore } from '../stores/viewStore';
-import { setFrameDepth, setWrapMethod } from './jobSettings';
+import { setFrameDepth, setOverlap, setWrapMethod } from './jobSettings';
 import {
   addPanel,
   alignPanels,
@@ -56,6 +56,7 @@ describe('multi-panel', () => {
       imageHeight: 4000,
       frameDepthMm: 25,
       isImageWrap: true,
+      overlapMm: useJobStore.getState().settings.config.overlapMm,
     });
     expect(multi().arrangement).toEqual(arrangement);
     expect(usePreviewStore.getState().panelPreviewUrls).toEqual([null, null, null]);
@@ -409,6 +410,8 @@ describe('undo of an edit the core arranges afterwards', () => {
     ['the gap', () => setGap(50)],
     ['the layout', () => setLayout({ type: 'vertical' })],
     ['the frame depth', () => setFrameDepth(40)],
+    // Without the image wrap each rectangle holds the overlap beyond its face.
+    ['the overlap', () => setOverlap(8)],
     [
       'the panels turned from the editor menu',
       () => {
@@ -438,6 +441,7 @@ describe('undo of an edit the core arranges afterwards', () => {
   it.each([
     ['a panel size', () => setPanelSize(1, 600, 400)],
     ['the frame depth', () => setFrameDepth(40)],
+    ['the overlap', () => setOverlap(8)],
     ['the wrap method', () => setWrapMethod({ type: 'imageWrap' })],
   ])('an answer to an edit of %s already undone changes nothing', async (_, edit) => {
     const fake = multiPanelPage();

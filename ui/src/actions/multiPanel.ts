@@ -259,10 +259,11 @@ export function setPreviewPanelIndex(index: number): void {
 }
 
 /**
- * Asks the core where the panels lie on the active image. The answer is kept only while the
- * image and the layout are still the ones it was asked for; a failure keeps the arrangement.
- * The answer to an edit joins the edit's undo step (`step`), so undoing the edit brings back the
- * arrangement that belonged to the layout before it.
+ * Asks the core where the panels lie on the active image: each rectangle is what its panel's
+ * print takes, the face and the frame depth (image wrap) or the overlap around it. The answer is
+ * kept only while the image, the layout and the frame are still the ones it was asked for; a
+ * failure keeps the arrangement. The answer to an edit joins the edit's undo step (`step`), so
+ * undoing the edit brings back the arrangement that belonged to the layout before it.
  */
 export async function autoArrangePanels(step: StepId | null = null): Promise<void> {
   const info = useImageStore.getState().info;
@@ -272,16 +273,18 @@ export async function autoArrangePanels(step: StepId | null = null): Promise<voi
   const imageWrap = config.wrapMethod.type === 'imageWrap';
   const answer = await request(
     'arrangement',
-    () => core.calculatePanelArrangement(asked, info.width, info.height, config.frameDepthMm, imageWrap),
+    () =>
+      core.calculatePanelArrangement(asked, info.width, info.height, config.frameDepthMm, imageWrap, config.overlapMm),
     {
       log: 'Failed to calculate panel arrangement:',
-      // An undo brings back the layout or frame of before with its own arrangement.
+      // An undo brings back the layout or the frame of before with its own arrangement.
       stillWanted: () => {
         const now = job().settings.config;
         return (
           useImageStore.getState().info?.path === info.path &&
           multi().config === asked &&
           now.frameDepthMm === config.frameDepthMm &&
+          now.overlapMm === config.overlapMm &&
           (now.wrapMethod.type === 'imageWrap') === imageWrap
         );
       },

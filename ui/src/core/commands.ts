@@ -145,6 +145,7 @@ export const calculatePanelArrangement = (
   imageHeight: number,
   frameDepthMm: number,
   isImageWrap: boolean,
+  overlapMm: number,
 ) =>
   call<PanelArrangement>('calculate_panel_arrangement', {
     multiPanelConfig,
@@ -152,6 +153,7 @@ export const calculatePanelArrangement = (
     imageHeight,
     frameDepthMm,
     isImageWrap,
+    overlapMm,
   });
 
 export interface AssemblyViewArgs {
