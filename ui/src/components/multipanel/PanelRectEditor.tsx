@@ -300,6 +300,9 @@ export function PanelRectEditor({ bounds }: { bounds: Bounds }) {
               top: box.y,
               width: box.w,
               height: box.h,
+              // Neighbours overlap where each print reaches beyond its face: the active panel's
+              // handles stay on top.
+              zIndex: isActive ? 1 : undefined,
               boxSizing: 'border-box',
               border: isActive
                 ? '2px solid var(--tvq-accent)'
