@@ -125,7 +125,7 @@ bool ok(const Child& c) {
     return c.started && WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
 }
 
-// The benchmark job: the shared benchmark print with this overlap and back margin.
+// The benchmark job: the shared benchmark print at 600 x 400 mm, 5 mm overlap, 50 mm back margin.
 tvq::CanvasConfig bench_canvas(uint32_t dpi) {
     tvq::CanvasConfig c = tvq::bench::bench_print().canvas;
     c.width_mm = 600;

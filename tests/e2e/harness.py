@@ -263,6 +263,21 @@ def screenshot(path):
     subprocess.run(["import", "-window", "root", path], check=True)
 
 
+def shot(name, settle=1.5, focus=True):
+    """A picture of the screen as WORK/`name`.png. The web view paints a while after the page
+    changed (later still on a busy machine; a menu leaves damage to repaint), hence `settle`
+    seconds; `focus=False` leaves the pointer and the focus where the test put them."""
+    if focus:
+        focus_main_window()
+    time.sleep(settle)
+    screenshot(os.path.join(WORK, f"{name}.png"))
+
+
+def run(*args):
+    """The standard output of a program, as text (an independent reader of the written files)."""
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
 def png_from_base64(data, path):
     with open(path, "wb") as f:
         f.write(base64.b64decode(data))

@@ -7,11 +7,10 @@ import os
 import re
 import subprocess
 import tempfile
-import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, screenshot, visible_windows,
-                     wait_until)
+from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, shot,
+                     visible_windows, wait_until)
 from test_export import ExportPanel
 from test_page import Page, core, german_desktop
 
@@ -45,9 +44,7 @@ class CalibrationJourney(unittest.TestCase):
         cls.driver.close()
 
     def shot(self, name):
-        focus_main_window()
-        time.sleep(1.5)  # the web view paints a little after the page changed
-        screenshot(os.path.join(WORK, f"page-calibration-{name}.png"))
+        shot(f"page-calibration-{name}")
 
     def export(self, panel, name, orientation=None, fmt="JPEG"):
         """A print from the export panel through the real save dialog; with `orientation`, the

@@ -16,7 +16,7 @@ import time
 import unittest
 
 from harness import (WORK, Driver, Session, answer_open_dialog, drag_pointer, focus_main_window,
-                     pointer_offset, screenshot, visible_windows, wait_until, xdotool)
+                     pointer_offset, shot, visible_windows, wait_until, xdotool)
 from test_job_settings import Page
 from test_page import core, desktop
 
@@ -84,11 +84,7 @@ class CanvasAreaInTheWindow(unittest.TestCase):
         cls.driver.close()
 
     def shot(self, name, keep_pointer=False):
-        if not keep_pointer:
-            focus_main_window()
-        # The web view paints a while after the page changed, later still on a busy machine.
-        time.sleep(2)
-        screenshot(os.path.join(WORK, f"page-canvas-{name}.png"))
+        shot(f"page-canvas-{name}", settle=2, focus=not keep_pointer)
 
     def test_crop_in_the_source_view_and_judge_the_print_with_the_loupe(self):
         s = Session(self.driver)

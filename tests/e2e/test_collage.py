@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, screenshot,
+from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, run, screenshot,
                      visible_windows, wait_until)
 from test_export import ExportPanel
 
@@ -24,10 +24,6 @@ def setUpModule():
 
 def tearDownModule():
     driver.close()
-
-
-def run(*args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
 
 def photo(path, colour):

@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_folder_dialog, answer_save_dialog,
-                     cancel_dialog, focus_main_window, visible_windows, wait_until, xdotool)
+from harness import (WORK, Driver, Session, answer_folder_dialog, answer_save_dialog, cancel_dialog,
+                     focus_main_window, run, visible_windows, wait_until, xdotool)
 from test_page import Page
 
 driver = None
@@ -32,10 +32,6 @@ def size_text(count):
     if count < 1024 * 1024:
         return f"{count / 1024:.1f} KB"
     return f"{count / (1024 * 1024):.1f} MB"
-
-
-def run(*args):
-    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
 
 def photo(path, width, height):

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import WORK, Driver, Session, focus_main_window, screenshot, wait_until, xdotool
+from harness import WORK, Driver, Session, focus_main_window, shot, wait_until, xdotool
 from test_page import core, german_desktop
 
 
@@ -85,10 +85,7 @@ class JobSettingsInTheWindow(unittest.TestCase):
         cls.driver.close()
 
     def shot(self, name):
-        focus_main_window()
-        # The web view paints a while after the page changed, later still on a busy machine.
-        time.sleep(3)
-        screenshot(os.path.join(WORK, f"page-job-{name}.png"))
+        shot(f"page-job-{name}", settle=3)
 
     def start(self):
         s = Session(self.driver, args=self.photos)

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from harness import (WORK, Driver, Session, answer_folder_dialog, drag_pointer, element_box,
-                     focus_main_window, pointer_offset, visible_windows, wait_until, xdotool)
+                     focus_main_window, pointer_offset, run, visible_windows, wait_until, xdotool)
 from test_page import Page
 
 driver = None
@@ -23,10 +23,6 @@ def setUpModule():
 
 def tearDownModule():
     driver.close()
-
-
-def run(*args, data=None):
-    return subprocess.run(args, check=True, capture_output=True, input=data).stdout
 
 
 # Three bands, one per panel of a row of three squares: red, green, blue.
@@ -42,7 +38,7 @@ def banded_photo(path):
 
 def pixel(path, x, y):
     text = run("convert", path, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
-               f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:").decode()
+               f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:")
     return tuple(int(v) for v in text.split(","))
 
 
@@ -88,7 +84,7 @@ class MultiPanelJourney(unittest.TestCase):
         wall = os.path.join(self.folder, "wall.jpg")
         with open(wall, "wb") as f:
             f.write(base64.b64decode(shown[len(prefix):]))
-        kind, width, height = run("identify", "-format", "%m %w %h", wall).decode().split()
+        kind, width, height = run("identify", "-format", "%m %w %h", wall).split()
         self.assertEqual(kind, "JPEG")
         self.assertEqual(max(int(width), int(height)), 1200)
         # Three faces side by side on the grey wall, in the photo's colours.
@@ -119,11 +115,11 @@ class MultiPanelJourney(unittest.TestCase):
         sizes = set()
         for k, name in enumerate(names):
             path = os.path.join(self.out, name)
-            kind, width, height = run("identify", "-format", "%m %w %h", path).decode().split()
+            kind, width, height = run("identify", "-format", "%m %w %h", path).split()
             self.assertEqual(kind, "JPEG")
             sizes.add((width, height))
             self.assertEqual(subprocess.run(["djpeg", "-outfile", os.devnull, path]).returncode, 0)
-            dpi, unit = run("exiftool", "-s3", "-XResolution", "-ResolutionUnit", path).decode().split()
+            dpi, unit = run("exiftool", "-s3", "-XResolution", "-ResolutionUnit", path).split()
             self.assertEqual(unit, "inches")
             self.assertTrue(72 <= int(dpi) <= 300, dpi)
             # The face in the middle shows this panel's band of the photo.

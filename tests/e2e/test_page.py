@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import (PROGRAM, WORK, Driver, Session, app_name_owned, focus_main_window, screenshot,
+from harness import (PROGRAM, WORK, Driver, Session, app_name_owned, focus_main_window, shot,
                      wait_until, xdotool)
 from test_app import install_url_recorder, opened_urls
 
@@ -97,10 +97,7 @@ class PageInGerman(unittest.TestCase):
         cls.driver.close()
 
     def shot(self, name):
-        focus_main_window()
-        # The web view paints a little after the page changed; a menu leaves damage to repaint.
-        time.sleep(1.5)
-        screenshot(os.path.join(WORK, f"page-{name}.png"))
+        shot(f"page-{name}")
 
     def open_guide(self):
         """Help → User Guide from the keyboard; the core opens the guide of its menu language."""
