@@ -4,11 +4,10 @@
 
 import i18next from 'i18next';
 import * as core from '../core/commands';
-import { platform } from '../core/platform';
 import { report, request } from '../core/request';
 import type { CollageTemplate, CollageTemplateItem, CropRect } from '../core/types';
 import { BUILT_IN_TEMPLATES } from '../collage/builtInTemplates';
-import { IMAGE_FILTER, pathsOf } from '../geometry/files';
+import { IMAGE_FILTER } from '../geometry/files';
 import { begin, cancel, commit, record } from '../history/undo';
 import { refreshCollagePreview } from '../reactions/collagePreview';
 import { useCatalogueStore } from '../stores/catalogueStore';
@@ -16,6 +15,7 @@ import { useCollageStore, type AlignMode, type Axis, type CollageItem, type Matc
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
 import { addImages } from './addImages';
+import { chooseFiles } from './chooseFiles';
 import { snapshotActiveSettings } from './stripEntry';
 
 const collage = () => useCollageStore.getState();
@@ -115,14 +115,7 @@ export const cancelCollageGesture = cancel;
  * and fills the frame, once it loaded (an image that fails to load fills nothing).
  */
 export async function fillFrameFromFile(frameId: string): Promise<void> {
-  let answer: string | string[] | null;
-  try {
-    answer = await platform().openDialog({ multiple: false, filters: [IMAGE_FILTER] });
-  } catch (error) {
-    console.error('Open dialog failed:', error);
-    return;
-  }
-  const [path] = pathsOf(answer);
+  const [path] = await chooseFiles(IMAGE_FILTER, false);
   if (!path) return;
   await addImages([path]);
   const image = useFilmstripStore.getState().images.find((i) => i.path === path);

@@ -2,13 +2,13 @@
 // position, size or opacity of one, deleting, and choosing the job's logo.
 
 import * as core from '../core/commands';
-import { platform } from '../core/platform';
 import { report, request } from '../core/request';
 import type { LogoProfile } from '../core/types';
 import { fileNameOf } from '../geometry/files';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';
+import { chooseFiles } from './chooseFiles';
 import { setSelectedLogoProfile } from './jobSettings';
 
 export const LOGO_FILTER = { name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp'] };
@@ -54,14 +54,7 @@ export function logoNameOf(path: string): string {
 
 /** Asks for a logo file; the added logo becomes the chosen one. True once one was added. */
 export async function addLogoFromFile(): Promise<boolean> {
-  let answer: string | string[] | null;
-  try {
-    answer = await platform().openDialog({ multiple: false, filters: [LOGO_FILTER] });
-  } catch (error) {
-    console.error('Open dialog failed:', error);
-    return false;
-  }
-  const path = Array.isArray(answer) ? answer[0] : answer;
+  const [path] = await chooseFiles(LOGO_FILTER, false);
   if (!path) return false;
   let profile: LogoProfile;
   try {

@@ -1,5 +1,5 @@
-import { platform } from '../core/platform';
 import { IMAGE_FILTER } from '../geometry/files';
+import { chooseFiles } from './chooseFiles';
 import { openImage } from './openImage';
 import type { Action } from './action';
 
@@ -7,14 +7,7 @@ import type { Action } from './action';
 export const openSingleImage: Action = {
   name: 'openSingleImage',
   async run() {
-    let answer: string | string[] | null;
-    try {
-      answer = await platform().openDialog({ multiple: false, filters: [IMAGE_FILTER] });
-    } catch (error) {
-      console.error('Open dialog failed:', error);
-      return;
-    }
-    const path = Array.isArray(answer) ? answer[0] : answer;
+    const [path] = await chooseFiles(IMAGE_FILTER, false);
     if (path) await openImage(path);
   },
 };
