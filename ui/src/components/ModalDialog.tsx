@@ -1,8 +1,9 @@
 // The frame every modal dialog shares: a dimmed backdrop that closes the dialog when pressed (or,
 // with `closeOn` "click", when a click both starts and ends on it; with "none", never), and Escape
-// to close while it is shown.
+// to close while it is shown; and the title row with its close button.
 
 import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
+import { CloseIcon } from './icons';
 
 export function ModalDialog({
   label,
@@ -65,6 +66,32 @@ export function ModalDialog({
       >
         {children}
       </div>
+    </div>
+  );
+}
+
+/** A dialog's title row: the title and a close button at its right. */
+export function DialogTitle({
+  title,
+  closeLabel,
+  onClose,
+}: {
+  title: string;
+  closeLabel: string;
+  onClose: () => void;
+}) {
+  return (
+    <div style={{ display: 'flex', alignItems: 'center' }}>
+      <div style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{title}</div>
+      <button
+        type="button"
+        className="tvq-focus tvq-hover"
+        aria-label={closeLabel}
+        onClick={onClose}
+        style={{ padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
+      >
+        <CloseIcon />
+      </button>
     </div>
   );
 }

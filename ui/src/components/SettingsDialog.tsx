@@ -9,8 +9,7 @@ import { useCatalogueStore } from '../stores/catalogueStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { CalibrationDialog } from './calibration/CalibrationDialog';
 import { Segmented } from './controls';
-import { CloseIcon } from './icons';
-import { ModalDialog } from './ModalDialog';
+import { DialogTitle, ModalDialog } from './ModalDialog';
 
 function Group({ caption, children }: { caption: string; children: ReactNode }) {
   return (
@@ -47,18 +46,7 @@ export function SettingsDialog({ open, onClose }: { open: boolean; onClose: () =
         onClose={close}
         style={{ width: 380, padding: '1.25rem 1.5rem 1.5rem', gap: 16 }}
       >
-        <div style={{ display: 'flex', alignItems: 'center' }}>
-          <div style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{t('settings.title')}</div>
-          <button
-            type="button"
-            className="tvq-focus tvq-hover"
-            aria-label={t('settings.close')}
-            onClick={onClose}
-            style={{ padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
-          >
-            <CloseIcon />
-          </button>
-        </div>
+        <DialogTitle title={t('settings.title')} closeLabel={t('settings.close')} onClose={onClose} />
         <Group caption={t('settings.appearance')}>
           <Segmented
             value={s.theme}

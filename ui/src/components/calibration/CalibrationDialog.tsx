@@ -8,8 +8,7 @@ import { deleteCalibrationProfile, loadCalibrationProfiles } from '../../actions
 import { useCatalogueStore } from '../../stores/catalogueStore';
 import { usePreferencesStore } from '../../stores/preferencesStore';
 import { ConfirmDialog } from '../ConfirmDialog';
-import { CloseIcon } from '../icons';
-import { ModalDialog } from '../ModalDialog';
+import { DialogTitle, ModalDialog } from '../ModalDialog';
 import { CalibrationEdit } from './CalibrationEdit';
 import { CalibrationWizard } from './CalibrationWizard';
 import { Button, useFactorText } from './fields';
@@ -123,18 +122,7 @@ export function CalibrationDialog({ onClose }: { onClose: () => void }) {
       backdropTestId="calibration-backdrop"
       style={{ width: 520, maxHeight: '90vh', overflowY: 'auto', padding: '1.25rem 1.5rem', gap: 14 }}
     >
-      <div style={{ display: 'flex', alignItems: 'center' }}>
-        <div style={{ fontSize: 15, fontWeight: 600, flex: 1 }}>{t('calibration.title')}</div>
-        <button
-          type="button"
-          className="tvq-focus tvq-hover"
-          aria-label={t('calibration.close')}
-          onClick={onClose}
-          style={{ padding: 4, borderRadius: 6, color: 'var(--tvq-text-muted)', display: 'inline-flex' }}
-        >
-          <CloseIcon />
-        </button>
-      </div>
+      <DialogTitle title={t('calibration.title')} closeLabel={t('calibration.close')} onClose={onClose} />
       {view.kind === 'wizard' && (
         <CalibrationWizard
           state={wizard}
