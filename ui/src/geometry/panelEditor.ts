@@ -26,6 +26,12 @@ const roundRect = <R extends Rect>(r: R): R => ({
   width: Math.round(r.width),
   height: Math.round(r.height),
 });
+/** The rectangle moved back inside the image where it stands out. */
+const inside = <R extends Rect>(r: R, imageWidth: number, imageHeight: number): R => ({
+  ...r,
+  x: clamp(r.x, 0, imageWidth - r.width),
+  y: clamp(r.y, 0, imageHeight - r.height),
+});
 
 /** The snap distance in source pixels at `scale` screen pixels per source pixel. */
 export function snapDistance(scale: number | null): number {
@@ -96,12 +102,7 @@ export function moveWithSnap(
   imageHeight: number,
   distance: number,
 ): Rect {
-  const inside = (r: Rect): Rect => ({
-    ...r,
-    x: clamp(r.x, 0, imageWidth - r.width),
-    y: clamp(r.y, 0, imageHeight - r.height),
-  });
-  const moved = inside({ ...start, x: start.x + dx, y: start.y + dy });
+  const moved = inside({ ...start, x: start.x + dx, y: start.y + dy }, imageWidth, imageHeight);
   const snapped = {
     ...moved,
     x: snapAxis(
@@ -117,7 +118,7 @@ export function moveWithSnap(
       distance,
     ),
   };
-  return roundRect(inside(snapped));
+  return roundRect(inside(snapped, imageWidth, imageHeight));
 }
 
 /** A resize at a corner with the panel's aspect kept; the bottom edge stays for the upper corners. */
@@ -136,8 +137,6 @@ export function cornerResize(
   let height = width / aspect;
   const y = handle === 'nw' || handle === 'ne' ? start.y + start.height - height : start.y;
   // Fit into the image with the aspect kept.
-  width = Math.max(MIN_RECT_SIDE, width);
-  height = width / aspect;
   if (width > imageWidth) {
     width = imageWidth;
     height = width / aspect;
@@ -146,13 +145,7 @@ export function cornerResize(
     height = imageHeight;
     width = height * aspect;
   }
-  return roundRect({
-    ...start,
-    x: clamp(x, 0, imageWidth - width),
-    y: clamp(y, 0, imageHeight - height),
-    width,
-    height,
-  });
+  return roundRect(inside({ ...start, x, y, width, height }, imageWidth, imageHeight));
 }
 
 /** A resize at an edge, the aspect free, never under the minimum side nor across the image edge. */
@@ -186,13 +179,7 @@ export function edgeResize(
       y = 0;
     }
   }
-  return roundRect({
-    ...start,
-    x: clamp(x, 0, imageWidth - width),
-    y: clamp(y, 0, imageHeight - height),
-    width,
-    height,
-  });
+  return roundRect(inside({ ...start, x, y, width, height }, imageWidth, imageHeight));
 }
 
 /** The panel's print size after its rectangle was resized, at least 50 mm a side; null when unchanged. */
