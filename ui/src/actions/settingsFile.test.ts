@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { LogoProfile } from '../core/types';
 import { historyEntries } from '../history/undo';
 import { settle } from '../testing/fakeCore';
 import { calibrationProfile, resetStores } from '../testing/stores';
@@ -7,6 +8,7 @@ import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore } from '../stores/collageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
+import { setSelectedLogoProfile } from './jobSettings';
 import { loadSettingsFromDisk } from './settingsFile';
 
 const settings = () => useJobStore.getState().settings;
@@ -105,6 +107,28 @@ describe('loading the settings', () => {
     expect(useCatalogueStore.getState().calibrationProfiles).toHaveLength(1);
     expect(fake.callsOf('save_settings')).toEqual([]);
     expect(historyEntries().undo).toEqual([]);
+  });
+
+  it('keeps a logo the user chose while the stored one was still being looked up', async () => {
+    const stale: LogoProfile = {
+      id: 'logo-1',
+      name: 'Studio',
+      filePath: '/logos/logo-1.png',
+      thumbnailDataUrl: 'data:l',
+      position: 'bottomCenter',
+      sizePercent: 20,
+      opacity: 80,
+      marginMm: 5,
+    };
+    const chosen: LogoProfile = { ...stale, id: 'logo-2', name: 'Atelier', filePath: '/logos/logo-2.png' };
+    const fake = resetStores({ load_settings: stored({ selectedLogoId: 'logo-1' }), list_calibration_profiles: [] });
+    const held = fake.hold('list_logos');
+    const loading = loadSettingsFromDisk();
+    await settle();
+    setSelectedLogoProfile(chosen);
+    held[0].resolve([stale, chosen]);
+    await loading;
+    expect(settings().selectedLogoProfile).toEqual(chosen);
   });
 
   it('leaves the defaults when the core fails', async () => {

@@ -54,12 +54,16 @@ export async function loadSettingsFromDisk(): Promise<void> {
 
   void loadCalibrationProfiles();
   if (stored.selectedLogoId) {
-    // The logo choice is only a convenience at start: a failure here is silent.
-    try {
-      const logo = (await core.listLogos()).find((l) => l.id === stored.selectedLogoId);
-      if (logo) withoutSaving(() => useJobStore.getState().change({ selectedLogoProfile: logo }));
-    } catch {
-      // keep no logo
-    }
+    // The logo choice is only a convenience at start: a failure here is silent, and a logo the
+    // user chose meanwhile stays.
+    const chosen = () => useJobStore.getState().settings.selectedLogoProfile;
+    const before = chosen();
+    const logos = await request('startupLogo', core.listLogos, {
+      log: 'Failed to list logos:',
+      silent: true,
+      stillWanted: () => chosen() === before,
+    });
+    const logo = logos.status === 'done' ? logos.value.find((l) => l.id === stored.selectedLogoId) : undefined;
+    if (logo) withoutSaving(() => useJobStore.getState().change({ selectedLogoProfile: logo }));
   }
 }

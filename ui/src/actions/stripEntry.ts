@@ -2,6 +2,7 @@
 // making an entry the image shown and edited.
 
 import * as core from '../core/commands';
+import { request } from '../core/request';
 import { aspectOf, clampCrop } from '../geometry/crop';
 import { switchHistory } from '../history/undo';
 import { withoutSaving } from '../reactions/settingsSave';
@@ -31,15 +32,17 @@ export function snapshotActiveSettings(): void {
 
 /** Fetches a missing source preview into the entry; a failure leaves it to the next try. */
 export function fetchSourcePreview(entry: FilmstripImage, onPreview?: (url: string) => void): void {
-  core
-    .generateSourcePreview(entry.path)
-    .then((r) => {
-      useFilmstripStore.getState().updateImage(entry.id, () => ({ sourcePreviewUrl: r.sourcePreviewDataUrl }));
-      onPreview?.(r.sourcePreviewDataUrl);
-    })
-    .catch((error) => {
-      if (onPreview) console.error('Failed to load source preview:', error);
-    });
+  void request('sourcePreview', () => core.generateSourcePreview(entry.path), {
+    log: 'Failed to load source preview:',
+    target: entry.id,
+    silent: true,
+  }).then((answer) => {
+    if (answer.status === 'failed' && onPreview) console.error('Failed to load source preview:', answer.error);
+    if (answer.status !== 'done') return;
+    const url = answer.value.sourcePreviewDataUrl;
+    useFilmstripStore.getState().updateImage(entry.id, () => ({ sourcePreviewUrl: url }));
+    onPreview?.(url);
+  });
 }
 
 /** Puts an entry into the image store: from its cache when loaded, else through the core. */

@@ -56,6 +56,18 @@ describe('the update check', () => {
     expect(localStorage.getItem(LAST_CHECKED_KEY)).toBe(String(NOW));
   });
 
+  it('of two checks on their way the newer one answers, even when the older one is slower', async () => {
+    const fake = resetStores({});
+    const held = fake.hold<UpdateInfo>('check_for_updates');
+    const first = checkForUpdates();
+    const second = checkForUpdates(true);
+    held[1].resolve(update('28.0.0'));
+    await second;
+    held[0].resolve(update('27.0.0'));
+    await first;
+    expect(useUpdateStore.getState().updateInfo?.latestVersion).toBe('28.0.0');
+  });
+
   it('a dismissed version stays hidden after a restart; a newer one is announced', async () => {
     resetStores({ check_for_updates: update('27.0.0') });
     await checkForUpdates();

@@ -1,6 +1,7 @@
 // The update notice: at most one check a day, and a dismissed version stays hidden.
 
 import * as core from '../core/commands';
+import { request } from '../core/request';
 import { useUpdateStore } from '../stores/updateStore';
 
 export const LAST_CHECKED_KEY = 'tvq-update-last-checked';
@@ -33,13 +34,13 @@ export function checkIsDue(now: number, stored: string | null): boolean {
 export async function checkForUpdates(force = false): Promise<void> {
   const now = Date.now();
   if (!force && !checkIsDue(now, read(LAST_CHECKED_KEY))) return;
-  try {
-    const info = await core.checkForUpdates();
-    write(LAST_CHECKED_KEY, String(now));
-    useUpdateStore.getState().setUpdateInfo(info, read(DISMISSED_VERSION_KEY) === info.latestVersion);
-  } catch {
-    // Offline or a bad manifest: nothing to announce, and the next start asks again.
-  }
+  // Offline or a bad manifest: nothing to announce, and the next start asks again. Of two checks
+  // on their way the newer one answers.
+  const answer = await request('updateCheck', core.checkForUpdates, { log: 'Update check failed:', silent: true });
+  if (answer.status !== 'done') return;
+  const info = answer.value;
+  write(LAST_CHECKED_KEY, String(now));
+  useUpdateStore.getState().setUpdateInfo(info, read(DISMISSED_VERSION_KEY) === info.latestVersion);
 }
 
 export function dismissUpdate(): void {

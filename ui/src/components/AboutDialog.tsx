@@ -2,6 +2,7 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { getAppInfo } from '../core/commands';
+import { request } from '../core/request';
 import type { AppInfo } from '../core/types';
 import { CloseIcon } from './icons';
 import { ModalDialog } from './ModalDialog';
@@ -13,9 +14,10 @@ export function AboutDialog({ open, onClose }: { open: boolean; onClose: () => v
   useEffect(() => {
     if (!open || asked.current) return;
     asked.current = true;
-    getAppInfo()
-      .then(setInfo)
-      .catch((error) => console.error('Failed to load app info:', error));
+    void request('appInfo', getAppInfo, { log: 'Failed to load app info:', silent: true }).then((answer) => {
+      if (answer.status === 'done') setInfo(answer.value);
+      if (answer.status === 'failed') console.error('Failed to load app info:', answer.error);
+    });
   }, [open]);
 
   if (!open) return null;
