@@ -1,6 +1,6 @@
 // The stores are leaves: state and plain setters. A store that imported another store, the
-// history, an action, a reaction or the command layer would bring back the import circles that
-// made every change reach everywhere; work across stores belongs in actions/.
+// history, an action, a reaction or the command layer (or the bridge beneath it) would bring back
+// the import circles that made every change reach everywhere; work across stores belongs in actions/.
 import { describe, expect, it } from 'vitest';
 
 const sources = import.meta.glob(['./*.ts', '!./*.test.ts'], {
@@ -11,7 +11,7 @@ const sources = import.meta.glob(['./*.ts', '!./*.test.ts'], {
 
 const FORBIDDEN = [
   /^\.\//,
-  /^\.\.\/(history|actions|reactions|shell|components)\//,
+  /^\.\.\/(history|actions|reactions|shell|components|bridge)\//,
   /^\.\.\/core\/(commands|request|platform)$/,
 ];
 
