@@ -22,6 +22,37 @@ from gi.repository import Gio, GLib  # noqa: E402
 PROGRAM = os.environ["TVQ_PROGRAM"]
 WORK = os.environ["TVQ_E2E_WORK"]
 APP_ID = "com.tolvance.desktop"
+INVOKE = os.path.join(os.path.dirname(PROGRAM), "tvq-invoke")
+
+
+def desktop(home, locale, language):
+    """The environment of a desktop in the given locale with its own HOME and XDG folders."""
+    env = dict(os.environ)
+    env.update(
+        HOME=home,
+        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+        LANG=locale,
+        LC_ALL=locale,
+        LANGUAGE=language,
+    )
+    for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        os.makedirs(env[key], exist_ok=True)
+    return env
+
+
+def german_desktop(home):
+    return desktop(home, "de_DE.UTF-8", "de")
+
+
+def core(env, command, args=None):
+    """Calls the core as the program does, on the same data folders."""
+    cmd = [INVOKE, command] + ([] if args is None else [json.dumps(args)])
+    out = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=30)
+    if out.returncode != 0:
+        raise AssertionError(f"{command}: {out.stdout} {out.stderr}")
+    return json.loads(out.stdout)
 
 
 def free_port():

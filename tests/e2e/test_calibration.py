@@ -9,10 +9,10 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, shot,
+from harness import (WORK, Driver, Session, answer_save_dialog, core, focus_main_window, german_desktop, shot,
                      visible_windows, wait_until)
 from test_export import ExportPanel
-from test_page import Page, core, german_desktop
+from test_page import Page
 
 # The 30 x 30 cm test measured 297 mm long and 294 mm wide after drying.
 NOMINAL_MM = 300

@@ -15,10 +15,9 @@ import tempfile
 import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_open_dialog, drag_pointer, focus_main_window,
-                     pointer_offset, shot, visible_windows, wait_until, xdotool)
+from harness import (WORK, Driver, Session, answer_open_dialog, core, desktop, drag_pointer,
+                     focus_main_window, pointer_offset, shot, visible_windows, wait_until, xdotool)
 from test_job_settings import Page
-from test_page import core, desktop
 
 
 def picture(data_url, path):

@@ -15,9 +15,9 @@ import tempfile
 import time
 import unittest
 
-from harness import WORK, Driver, Session, type_into, visible_windows, wait_for_new_window, wait_until
+from harness import (WORK, Driver, Session, core, german_desktop, type_into, visible_windows,
+                     wait_for_new_window, wait_until)
 from test_export import ExportPanel
-from test_page import core, german_desktop
 
 ARGS = os.path.join(os.path.dirname(__file__), "..", "data", "page_command_args.json")
 

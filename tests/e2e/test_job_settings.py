@@ -12,8 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import WORK, Driver, Session, focus_main_window, shot, wait_until, xdotool
-from test_page import core, german_desktop
+from harness import WORK, Driver, Session, core, focus_main_window, german_desktop, shot, wait_until, xdotool
 
 
 class Page:

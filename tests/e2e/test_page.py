@@ -4,7 +4,6 @@ The program runs with a German desktop and data folders of its own, so what the 
 (settings in the core, its language in the web view) is this test's alone.
 """
 
-import json
 import os
 import signal
 import subprocess
@@ -12,42 +11,11 @@ import tempfile
 import time
 import unittest
 
-from harness import (PROGRAM, WORK, Driver, Session, app_name_owned, focus_main_window, shot,
-                     wait_until, xdotool)
+from harness import (PROGRAM, WORK, Driver, Session, app_name_owned, core, focus_main_window,
+                     german_desktop, shot, wait_until, xdotool)
 from test_app import install_url_recorder, opened_urls
 
-INVOKE = os.path.join(os.path.dirname(PROGRAM), "tvq-invoke")
 GUIDE = {"de": "https://tolvance.app/anleitung.html", "en": "https://tolvance.app/en/guide.html"}
-
-
-def desktop(home, locale, language):
-    """The environment of a desktop in the given locale with its own HOME and XDG folders."""
-    env = dict(os.environ)
-    env.update(
-        HOME=home,
-        XDG_CONFIG_HOME=os.path.join(home, ".config"),
-        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-        XDG_CACHE_HOME=os.path.join(home, ".cache"),
-        LANG=locale,
-        LC_ALL=locale,
-        LANGUAGE=language,
-    )
-    for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-        os.makedirs(env[key], exist_ok=True)
-    return env
-
-
-def german_desktop(home):
-    return desktop(home, "de_DE.UTF-8", "de")
-
-
-def core(env, command, args=None):
-    """Calls the core as the program does, on the same data folders."""
-    cmd = [INVOKE, command] + ([] if args is None else [json.dumps(args)])
-    out = subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=30)
-    if out.returncode != 0:
-        raise AssertionError(f"{command}: {out.stdout} {out.stderr}")
-    return json.loads(out.stdout)
 
 
 class Page:
