@@ -4,7 +4,7 @@
 
 import i18next from 'i18next';
 import * as core from '../core/commands';
-import { report, request } from '../core/request';
+import { perform, request } from '../core/request';
 import type { CollageTemplate, CollageTemplateItem, CropRect } from '../core/types';
 import { BUILT_IN_TEMPLATES } from '../collage/builtInTemplates';
 import { IMAGE_FILTER } from '../geometry/files';
@@ -211,12 +211,10 @@ export async function loadCollageTemplates(): Promise<void> {
 }
 
 export async function saveCollageTemplate(template: CollageTemplate): Promise<void> {
-  try {
-    await core.saveCollageTemplate(template);
-  } catch (error) {
-    report('collageTemplateSave', 'Failed to save collage template:', error);
-    return;
-  }
+  const done = await perform('collageTemplateSave', 'Failed to save collage template:', () =>
+    core.saveCollageTemplate(template),
+  );
+  if (!done) return;
   const catalogue = useCatalogueStore.getState();
   const templates = catalogue.collageTemplates;
   const at = templates.findIndex((t) => t.id === template.id);
@@ -226,12 +224,10 @@ export async function saveCollageTemplate(template: CollageTemplate): Promise<vo
 }
 
 export async function deleteCollageTemplate(id: string): Promise<void> {
-  try {
-    await core.deleteCollageTemplate(id);
-  } catch (error) {
-    report('collageTemplateDelete', 'Failed to delete collage template:', error);
-    return;
-  }
+  const done = await perform('collageTemplateDelete', 'Failed to delete collage template:', () =>
+    core.deleteCollageTemplate(id),
+  );
+  if (!done) return;
   const catalogue = useCatalogueStore.getState();
   catalogue.setCollageTemplates(catalogue.collageTemplates.filter((t) => t.id !== id));
 }

@@ -2,7 +2,7 @@
 // position, size or opacity of one, deleting, and choosing the job's logo.
 
 import * as core from '../core/commands';
-import { report, request } from '../core/request';
+import { perform, report, request } from '../core/request';
 import type { LogoProfile } from '../core/types';
 import { fileNameOf } from '../geometry/files';
 import { useCatalogueStore } from '../stores/catalogueStore';
@@ -74,23 +74,13 @@ export function chooseLogo(profile: LogoProfile): void {
 
 /** Stores a changed logo (position, size, opacity) and shows it as the chosen one. */
 export async function updateLogo(profile: LogoProfile): Promise<void> {
-  try {
-    await core.updateLogo(profile);
-  } catch (error) {
-    report('logoUpdate', 'Update failed:', error);
-    return;
-  }
+  if (!(await perform('logoUpdate', 'Update failed:', () => core.updateLogo(profile)))) return;
   if (selected()?.id === profile.id || selected() === null) keepSelected(profile);
   await loadLogos();
 }
 
 export async function deleteLogo(id: string): Promise<void> {
-  try {
-    await core.deleteLogo(id);
-  } catch (error) {
-    report('logoDelete', 'Delete failed:', error);
-    return;
-  }
+  if (!(await perform('logoDelete', 'Delete failed:', () => core.deleteLogo(id)))) return;
   if (selected()?.id === id) keepSelected(null);
   await loadLogos();
 }

@@ -2,7 +2,7 @@
 // settings as a new one, updating and deleting a user preset.
 
 import * as core from '../core/commands';
-import { report, request } from '../core/request';
+import { perform, request } from '../core/request';
 import type { AppMode, Preset } from '../core/types';
 import { record } from '../history/undo';
 import { presetFromSettings } from '../settings/presets';
@@ -65,12 +65,7 @@ export function applyPreset(preset: Preset): void {
 export async function savePresetAs(name: string, description: string): Promise<boolean> {
   const id = `user-${Date.now()}`;
   const preset = presetFromSettings(id, name, description, job().settings, useShellStore.getState().appMode);
-  try {
-    await core.savePreset(preset);
-  } catch (error) {
-    report('presetSave', 'Failed to save preset:', error);
-    return false;
-  }
+  if (!(await perform('presetSave', 'Failed to save preset:', () => core.savePreset(preset)))) return false;
   await loadPresets();
   job().setActivePresetId(id);
   return true;
@@ -86,12 +81,7 @@ export async function updatePreset(preset: Preset): Promise<void> {
 }
 
 export async function deletePreset(id: string): Promise<void> {
-  try {
-    await core.deletePreset(id);
-  } catch (error) {
-    report('presetDelete', 'Failed to delete preset:', error);
-    return;
-  }
+  if (!(await perform('presetDelete', 'Failed to delete preset:', () => core.deletePreset(id)))) return;
   await loadPresets();
   if (job().activePresetId === id) job().setActivePresetId(null);
 }

@@ -60,6 +60,20 @@ export function errorText(error: unknown): string {
   }
 }
 
+/**
+ * A command whose answer the page does not keep (a change the core stores): true once it is
+ * done; a failure is reported as `report` does.
+ */
+export async function perform(kind: string, log: string, call: () => Promise<unknown>): Promise<boolean> {
+  try {
+    await call();
+    return true;
+  } catch (error) {
+    report(kind, log, error);
+    return false;
+  }
+}
+
 /** Logs a failure and shows it in the status bar; `kind` names its text in the "errors" group. */
 export function report(kind: string, log: string, error: unknown): void {
   console.error(log, error);
