@@ -72,6 +72,20 @@ def wait_until(predicate, timeout=20.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def settled(read, timeout=20.0, interval=0.25, what="the value to settle"):
+    """What `read` returns once two reads in a row agree (and it is not empty): a loaded
+    machine may still be working through the events that change it."""
+    last = [None]
+
+    def unchanged():
+        value = read()
+        same = bool(value) and value == last[0]
+        last[0] = value
+        return value if same else None
+
+    return wait_until(unchanged, timeout=timeout, interval=interval, what=what)
+
+
 def app_name_owned():
     """Whether a copy of the program holds its name on the session bus."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
@@ -206,15 +220,7 @@ class Session:
 
     def settled_window_rect(self, timeout=10):
         """The window's rectangle once the window manager has stopped changing it."""
-        last = [None]
-
-        def unchanged():
-            rect = self.window_rect()
-            same = rect == last[0]
-            last[0] = rect
-            return rect if same else None
-
-        return wait_until(unchanged, timeout=timeout, interval=0.25, what="the window to settle")
+        return settled(self.window_rect, timeout=timeout, what="the window to settle")
 
     def quit(self):
         try:
@@ -277,8 +283,25 @@ def pointer_offset(session, area_css):
     return sx + 3 - seen[2], sy - seen[3]
 
 
-def drag_pointer(offset, start, end, steps=8):
-    """A real left-button drag from page point `start` to `end`; `offset` from pointer_offset."""
+def count_page_events(session, kind):
+    """Counts the page's events of `kind` from now on (once per kind); returns the count so far.
+    Counted in the capture phase of the window, before the page can stop them."""
+    return session.script(
+        "const k = arguments[0]; const c = window.__tvqEventCounts ||= {};"
+        "if (!(k in c)) { c[k] = 0; window.addEventListener(k, () => { c[k]++; }, true); }"
+        "return c[k];", kind)
+
+
+def wait_for_page_events(session, kind, count, what=None):
+    """Waits until the page has taken `count` events of `kind` (see count_page_events): the
+    real pointer's events reach a busy page late, and what they change later still."""
+    wait_until(lambda: count_page_events(session, kind) >= count, what=what or f"{count} {kind} events")
+
+
+def drag_pointer(session, offset, start, end, steps=8):
+    """A real left-button drag from page point `start` to `end`; `offset` from pointer_offset.
+    Returns once the page has taken the button's release, so every move before it too."""
+    released = count_page_events(session, "pointerup")
     ox, oy = offset
     x0, y0 = round(start[0] + ox), round(start[1] + oy)
     x1, y1 = round(end[0] + ox), round(end[1] + oy)
@@ -288,6 +311,7 @@ def drag_pointer(offset, start, end, steps=8):
         xdotool("mousemove", "--sync", str(x0 + (x1 - x0) * i // steps), str(y0 + (y1 - y0) * i // steps))
         time.sleep(0.03)
     xdotool("mouseup", "1")
+    wait_for_page_events(session, "pointerup", released + 1, what="the page to take the end of the drag")
 
 
 def screenshot(path):

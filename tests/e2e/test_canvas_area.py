@@ -15,8 +15,9 @@ import tempfile
 import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_open_dialog, core, desktop, drag_pointer,
-                     focus_main_window, pointer_offset, shot, visible_windows, wait_until, xdotool)
+from harness import (WORK, Driver, Session, answer_open_dialog, core, count_page_events, desktop,
+                     drag_pointer, focus_main_window, pointer_offset, settled, shot, visible_windows,
+                     wait_for_page_events, wait_until, xdotool)
 from test_job_settings import Page
 
 
@@ -109,28 +110,32 @@ class CanvasAreaInTheWindow(unittest.TestCase):
             focus_main_window()
             xdotool("mousemove", "--sync", str(round(full[0] + full[2] / 2 + offset[0])),
                     str(round(full[1] + full[3] / 2 + offset[1])))
+            wheeled = count_page_events(s, "wheel")
             for _ in range(3):
                 xdotool("click", "4")
                 time.sleep(0.15)
-            wait_until(lambda: page.box("[data-testid=crop-rect]")[2] < full[2] * 0.85, what="the smaller crop")
+            wait_for_page_events(s, "wheel", wheeled + 3, what="the three wheel steps")
+            crop = lambda: page.box("[data-testid=crop-rect]")  # noqa: E731
+            zoomed = settled(lambda: (lambda b: b if b and b[2] < full[2] * 0.85 else None)(crop()),
+                             what="the smaller crop")
             wait_until(lambda: page.dpi() != first_dpi, what="the quality of the smaller crop")
-            zoomed = page.box("[data-testid=crop-rect]")
-            zoomed_dpi = page.dpi()
+            # An answer for each wheel step: the last one stands.
+            zoomed_dpi = settled(page.dpi, interval=0.5, what="the quality of the smaller crop")
 
             # Moving the crop keeps its size; the corner drag makes it smaller still.
             cx, cy = zoomed[0] + zoomed[2] / 2, zoomed[1] + zoomed[3] / 2
-            drag_pointer(offset, (cx, cy), (cx - 40, cy - 25))
-            moved = wait_until(lambda: (lambda b: b if abs(b[0] - (zoomed[0] - 40)) < 2 else None)(
-                page.box("[data-testid=crop-rect]")), what="the moved crop")
+            drag_pointer(s, offset, (cx, cy), (cx - 40, cy - 25))
+            moved = settled(lambda: (lambda b: b if b and abs(b[0] - (zoomed[0] - 40)) < 2 else None)(crop()),
+                            what="the moved crop")
             self.assertAlmostEqual(moved[2], zoomed[2], delta=1)
             self.assertAlmostEqual(moved[1], zoomed[1] - 25, delta=2)
             self.assertEqual(page.dpi(), zoomed_dpi)
             se = page.box("[data-testid=crop-handle-se]")
-            drag_pointer(offset, (se[0] + 4, se[1] + 4), (se[0] + 4 - 120, se[1] + 4 - 80))
-            wait_until(lambda: page.box("[data-testid=crop-rect]")[2] < moved[2] - 100, what="the resized crop")
+            drag_pointer(s, offset, (se[0] + 4, se[1] + 4), (se[0] + 4 - 120, se[1] + 4 - 80))
+            resized = settled(lambda: (lambda b: b if b and b[2] < moved[2] - 100 else None)(crop()),
+                              what="the resized crop")
             wait_until(lambda: page.dpi() != zoomed_dpi, what="the quality of the resized crop")
             resized_dpi = int(page.dpi().split()[0])
-            resized = page.box("[data-testid=crop-rect]")
             on_picture = relative(resized, page.picture())
             self.assertLess(resized_dpi, int(zoomed_dpi.split()[0]))
             self.shot("source")
@@ -180,10 +185,12 @@ class CanvasAreaInTheWindow(unittest.TestCase):
             self.assertEqual([round(v) for v in back], [round(v) for v in resized])
             shown = page.picture()
             xdotool("windowsize", focus_main_window(), "1100", "650")
-            smaller = wait_until(lambda: (lambda p: p if p and p[2] < shown[2] - 50 else None)(page.picture()),
-                                 what="the smaller picture")
-            time.sleep(0.5)
-            for got, want in zip(relative(page.box("[data-testid=crop-rect]"), smaller), on_picture):
+            wait_until(lambda: (lambda p: p if p and p[2] < shown[2] - 50 else None)(page.picture()),
+                       what="the smaller picture")
+            # The crop follows the picture a little later: compare once both have settled.
+            smaller, box = settled(lambda: (lambda p, b: (p, b) if p and b else None)(
+                page.picture(), crop()), what="the crop over the smaller picture")
+            for got, want in zip(relative(box, smaller), on_picture):
                 self.assertAlmostEqual(got, want, delta=0.01)
         finally:
             s.quit()

@@ -10,7 +10,8 @@ import tempfile
 import unittest
 
 from harness import (WORK, Driver, Session, answer_folder_dialog, drag_pointer, element_box,
-                     focus_main_window, pointer_offset, run, visible_windows, wait_until, xdotool)
+                     focus_main_window, pointer_offset, run, settled, visible_windows, wait_until,
+                     xdotool)
 from test_page import Page
 
 driver = None
@@ -143,7 +144,7 @@ class MultiPanelJourney(unittest.TestCase):
         edge = wait_until(lambda: element_box(self.s, "[data-testid=panel-rect-1] [data-testid=panel-handle-e]"),
                           what="the active panel's edge handles")
         ex, ey = edge[0] + edge[2] / 2, edge[1] + edge[3] / 2
-        drag_pointer(offset, (ex, ey), (ex - width / 4, ey))
+        drag_pointer(self.s, offset, (ex, ey), (ex - width / 4, ey))
 
         def size(i):
             return self.s.script(
@@ -151,8 +152,8 @@ class MultiPanelJourney(unittest.TestCase):
                 " document.querySelector(`input[data-testid=panel-${d}-${arguments[0]}]`));"
                 "return w && h ? [Number(w.value), Number(h.value)] : null", i)
 
-        resized = wait_until(lambda: (lambda v: v if v and v[0] != 400 else None)(size(1)),
-                             timeout=20, what="the second panel's new print width")
+        resized = settled(lambda: (lambda v: v if v and v[0] != 400 else None)(size(1)),
+                          what="the second panel's new print width")
         self.assertTrue(290 <= resized[0] <= 310, resized)
         self.assertEqual(resized[1], 400)
         self.assertEqual([size(0), size(2)], [[400, 400], [400, 400]])

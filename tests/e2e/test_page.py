@@ -173,6 +173,11 @@ class SettingsAtTheEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.home = tempfile.mkdtemp(dir=WORK, prefix="closing-home-")
         cls.env = german_desktop(cls.home)
+        # A stored theme the page shows once it has taken the stored settings: a unit clicked
+        # before they arrive is replaced by the stored one.
+        settings = core(cls.env, "load_settings")
+        settings["theme"] = "light"
+        core(cls.env, "save_settings", {"settings": settings})
         cls.driver = Driver(env=cls.env)
 
     @classmethod
@@ -199,7 +204,8 @@ class SettingsAtTheEnd(unittest.TestCase):
                 s = Session(self.driver)
                 page = Page(s)
                 try:
-                    wait_until(lambda: "Voreinstellungen" in page.text(), what="the page")
+                    wait_until(lambda: "Voreinstellungen" in page.text() and page.theme() == "light",
+                               what="the page with the stored settings")
                     focus_main_window()
                     xdotool("key", "--clearmodifiers", "ctrl+comma")
                     wait_until(lambda: page.s.script("return !!document.querySelector('[role=dialog]')"),
