@@ -210,6 +210,14 @@ class SettingsAtTheEnd(unittest.TestCase):
                     xdotool("key", "--clearmodifiers", "ctrl+comma")
                     wait_until(lambda: page.s.script("return !!document.querySelector('[role=dialog]')"),
                                what="the settings dialog")
+                    # The dialog drawn with the stored unit: a click on a button drawn before is
+                    # taken against the unit it showed.
+                    stored = {"imperial": "mm", "metric": "inch"}[units]
+                    wait_until(lambda: page.s.script(
+                        "const b = [...document.querySelectorAll('[role=dialog] button')]"
+                        ".find((e) => e.textContent.trim() === arguments[0]);"
+                        "return !!b && b.getAttribute('aria-pressed') === 'true'", stored),
+                        what="the dialog with the stored unit")
                     page.click(page.button(button))
                     # Within the second the page waits before it saves.
                     focus_main_window()
