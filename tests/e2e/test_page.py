@@ -210,15 +210,19 @@ class SettingsAtTheEnd(unittest.TestCase):
                     xdotool("key", "--clearmodifiers", "ctrl+comma")
                     wait_until(lambda: page.s.script("return !!document.querySelector('[role=dialog]')"),
                                what="the settings dialog")
+                    def pressed(label):
+                        return page.s.script(
+                            "const b = [...document.querySelectorAll('[role=dialog] button')]"
+                            ".find((e) => e.textContent.trim() === arguments[0]);"
+                            "return !!b && b.getAttribute('aria-pressed') === 'true'", label)
+
                     # The dialog drawn with the stored unit: a click on a button drawn before is
                     # taken against the unit it showed.
                     stored = {"imperial": "mm", "metric": "inch"}[units]
-                    wait_until(lambda: page.s.script(
-                        "const b = [...document.querySelectorAll('[role=dialog] button')]"
-                        ".find((e) => e.textContent.trim() === arguments[0]);"
-                        "return !!b && b.getAttribute('aria-pressed') === 'true'", stored),
-                        what="the dialog with the stored unit")
+                    wait_until(lambda: pressed(stored), what="the dialog with the stored unit")
                     page.click(page.button(button))
+                    # A busy page may take the click after WebDriver has answered it.
+                    wait_until(lambda: pressed(button), what="the chosen unit in the dialog")
                     # Within the second the page waits before it saves.
                     focus_main_window()
                     end()
