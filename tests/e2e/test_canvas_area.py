@@ -187,9 +187,10 @@ class CanvasAreaInTheWindow(unittest.TestCase):
             xdotool("windowsize", focus_main_window(), "1100", "650")
             wait_until(lambda: (lambda p: p if p and p[2] < shown[2] - 50 else None)(page.picture()),
                        what="the smaller picture")
-            # The crop follows the picture a little later: compare once both have settled.
+            # The crop follows the picture a little later: compare once both have settled (reads a
+            # second apart, longer than a starved page's stall between two layouts).
             smaller, box = settled(lambda: (lambda p, b: (p, b) if p and b else None)(
-                page.picture(), crop()), what="the crop over the smaller picture")
+                page.picture(), crop()), interval=1.0, what="the crop over the smaller picture")
             for got, want in zip(relative(box, smaller), on_picture):
                 self.assertAlmostEqual(got, want, delta=0.01)
         finally:
