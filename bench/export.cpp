@@ -37,12 +37,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -282,6 +284,28 @@ std::string call_and_wait(tvq::AppContext& ctx, std::string_view name, nlohmann:
     return *answer;
 }
 
+// Gigabytes a second one thread copies between two 64-MB buffers while `threads` threads copy
+// at once (median over the threads): how far memory-bound steps slow down when all run.
+double copy_gb_per_second_per_thread(unsigned threads) {
+    constexpr size_t kBytes = size_t(64) << 20;
+    constexpr int kPasses = 8;
+    std::vector<double> rates(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&rates, t] {
+            std::vector<uint8_t> from(kBytes, 1), to(kBytes, 2);
+            const auto t0 = Clock::now();
+            for (int pass = 0; pass < kPasses; ++pass) {
+                std::memcpy(to.data(), from.data(), kBytes);
+                from[size_t(pass)] = to[size_t(pass) + 1];  // keeps the copies
+            }
+            rates[t] = double(kBytes) * kPasses / 1e9 / seconds_since(t0);
+        });
+    }
+    for (auto& w : workers) w.join();
+    return median(rates);
+}
+
 // "met" or "NOT met" for a ratio that must stay at or below its goal.
 const char* verdict(double ratio, double goal) {
     return ratio <= goal ? "met" : "NOT met";
@@ -346,11 +370,14 @@ int main(int argc, char** argv) {
         return tvq::write_file_atomic(argv[4], status->substr(at + 6, 24)).ok() ? 0 : 1;
     }
     int rounds = 5;
+    bool batch_only = false;  // for working on the batch alone
     fs::path source;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--batch-only") {
+            batch_only = true;
         } else {
             source = a;
         }
@@ -383,138 +410,145 @@ int main(int argc, char** argv) {
     }
 
     // 1. The benchmark job, side by side.
-    const fs::path out_jpg = work / "ours.jpg", out_pdf = work / "ours.pdf",
-                   out_tif = work / "ours.tiff";
-    const auto jpeg_job =
-        bench_job(source.string(), out_jpg.string(), 300, tvq::ExportFormat::Jpeg);
-    const auto pdf_job = bench_job(source.string(), out_pdf.string(), 300, tvq::ExportFormat::Pdf);
-    const auto tiff_job =
-        bench_job(source.string(), out_tif.string(), 300, tvq::ExportFormat::Tiff);
-    if (!export_once(jpeg_job)) return 1;
-    auto canvas = rgb_of_jpeg(tvq::read_file(out_jpg).value());
-    if (!canvas) return 1;
-    const double canvas_bytes = double(canvas->samples.size());
-    auto sized = tvq::export_geometry(jpeg_job.canvas, source_rgb->width, source_rgb->height, 1, 1,
-                                      false, tvq::ExportFormat::Jpeg);
-    const auto g = std::get<tvq::ExportGeometry>(sized);
-    std::printf("source %u x %u JPEG; print %u x %u px at %u dpi (%s MP, %s MB of samples)\n",
-                source_rgb->width, source_rgb->height, canvas->width, canvas->height, g.dpi,
-                fixed(double(canvas->width) * canvas->height / 1e6, 1).c_str(),
-                fixed(canvas_bytes / 1e6, 1).c_str());
-    std::printf("%d rounds, figures side by side\n\n", rounds);
+    if (!batch_only) {
+        const fs::path out_jpg = work / "ours.jpg", out_pdf = work / "ours.pdf",
+                       out_tif = work / "ours.tiff";
+        const auto jpeg_job =
+            bench_job(source.string(), out_jpg.string(), 300, tvq::ExportFormat::Jpeg);
+        const auto pdf_job =
+            bench_job(source.string(), out_pdf.string(), 300, tvq::ExportFormat::Pdf);
+        const auto tiff_job =
+            bench_job(source.string(), out_tif.string(), 300, tvq::ExportFormat::Tiff);
+        if (!export_once(jpeg_job)) return 1;
+        auto canvas = rgb_of_jpeg(tvq::read_file(out_jpg).value());
+        if (!canvas) return 1;
+        const double canvas_bytes = double(canvas->samples.size());
+        auto sized = tvq::export_geometry(jpeg_job.canvas, source_rgb->width, source_rgb->height, 1,
+                                          1, false, tvq::ExportFormat::Jpeg);
+        const auto g = std::get<tvq::ExportGeometry>(sized);
+        std::printf("source %u x %u JPEG; print %u x %u px at %u dpi (%s MP, %s MB of samples)\n",
+                    source_rgb->width, source_rgb->height, canvas->width, canvas->height, g.dpi,
+                    fixed(double(canvas->width) * canvas->height / 1e6, 1).c_str(),
+                    fixed(canvas_bytes / 1e6, 1).c_str());
+        std::printf("%d rounds, figures side by side\n\n", rounds);
 
-    const uint32_t strip_rows = tvq::tiff_rows_per_strip(canvas->width);
-    SideBySide side;
-    side.add("JPEG floor (TurboJPEG decode + encode, 1 thread)",
-             [&] { return tj_decode(tjd, *source_bytes) && tj_encode(tjc, *canvas, 95); });
-    side.add("export to JPEG", [&] { return export_once(jpeg_job); });
-    side.add("PDF floor (decode + libjpeg q95 encode, 1 thread)", [&] {
-        return tj_decode(tjd, *source_bytes) && tvq::encode_baseline_jpeg(*canvas, 95).ok();
-    });
-    side.add("export to PDF", [&] { return export_once(pdf_job); });
-    side.add("TIFF floor (decode + LZW with predictor, 1 thread)", [&] {
-        if (!tj_decode(tjd, *source_bytes)) return false;
-        std::vector<uint8_t> strip;
-        for (uint32_t y = 0; y < canvas->height; y += strip_rows) {
-            tvq::encode_lzw_strip(canvas->row(y), canvas->width,
-                                  std::min(strip_rows, canvas->height - y), strip);
-        }
-        return true;
-    });
-    side.add("export to TIFF (LZW)", [&] { return export_once(tiff_job); });
-    const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : work;
-    const std::string v1 = (shm / ("tvq_bench_1_" + std::to_string(getpid()) + ".v")).string();
-    const std::string v2 = (shm / ("tvq_bench_2_" + std::to_string(getpid()) + ".v")).string();
-    const bool vips = ok(run({"vips", "--version"}));
-    if (vips) {
-        const std::string sx = fixed(double(g.target_width) / source_rgb->width, 6);
-        const std::string sy = fixed(double(g.target_height) / source_rgb->height, 6);
-        const std::string bw = std::to_string(g.target_width + 2 * g.border);
-        const std::string bh = std::to_string(g.target_height + 2 * g.border);
-        const std::string cw = std::to_string(g.canvas_width), ch = std::to_string(g.canvas_height);
-        const std::string border = std::to_string(g.border), back = std::to_string(g.back_px);
-        const std::string vout = (work / "vips.jpg").string();
-        side.add("libvips, the same job (4 commands)", [=] {
-            return ok(run({"vips", "resize", source.string(), v1, sx, "--vscale", sy, "--kernel",
-                           "lanczos3"})) &&
-                   ok(run(
-                       {"vips", "embed", v1, v2, border, border, bw, bh, "--extend", "mirror"})) &&
-                   ok(run({"vips", "embed", v2, v1, back, back, cw, ch, "--extend", "white"})) &&
-                   ok(run({"vips", "jpegsave", v1, vout, "--Q", "95", "--subsample-mode", "on"}));
+        const uint32_t strip_rows = tvq::tiff_rows_per_strip(canvas->width);
+        SideBySide side;
+        side.add("JPEG floor (TurboJPEG decode + encode, 1 thread)",
+                 [&] { return tj_decode(tjd, *source_bytes) && tj_encode(tjc, *canvas, 95); });
+        side.add("export to JPEG", [&] { return export_once(jpeg_job); });
+        side.add("PDF floor (decode + libjpeg q95 encode, 1 thread)", [&] {
+            return tj_decode(tjd, *source_bytes) && tvq::encode_baseline_jpeg(*canvas, 95).ok();
         });
-    }
-    if (!side.measure(rounds)) return 1;
-    fs::remove(v1);
-    fs::remove(v2);
-    side.print();
-    std::printf("\n");
-    const double jpeg_ratio = side.median_of("export to JPEG") /
-                              side.median_of("JPEG floor (TurboJPEG decode + encode, 1 thread)");
-    goal_line("JPEG export / its floor", jpeg_ratio, "<= 1.00 (moonshot 0.80)", 1.0);
-    if (vips) {
-        goal_line(
-            "JPEG export / libvips",
-            side.median_of("export to JPEG") / side.median_of("libvips, the same job (4 commands)"),
-            "<= 0.50", 0.5);
-    } else {
-        std::printf(
-            "  JPEG export / libvips: vips not installed (apt-get install libvips-tools)\n");
-    }
-    goal_line("PDF export / its floor",
-              side.median_of("export to PDF") /
-                  side.median_of("PDF floor (decode + libjpeg q95 encode, 1 thread)"),
-              "<= 1.00", 1.0);
-    goal_line("TIFF (LZW) export / its floor",
-              side.median_of("export to TIFF (LZW)") /
-                  side.median_of("TIFF floor (decode + LZW with predictor, 1 thread)"),
-              "<= 1.20", 1.2);
-
-    // 2. and 3. A 12000 x 8000 source: peak memory at 150 dpi, growth over 150 / 200 / 300 dpi.
-    const uint64_t peak = peak_memory_of_export(work, source.string(), 300);
-    std::printf("\nPeak resident memory of one export (a fresh process each)\n");
-    goal_line("benchmark job: peak / canvas bytes (" + fixed(double(peak) / 1e6, 1) + " MB)",
-              double(peak) / canvas_bytes, "<= 1.50", 1.5);
-    const fs::path big = work / "photo_96mp.jpg";
-    {
-        const std::string bytes = jpeg_of(tjc, tvq::bench::photo_like_image(12000, 8000), 92);
-        if (!tvq::write_file_atomic(big, bytes)) return 1;
-    }
-    struct Growth {
-        uint32_t dpi;
-        double mp, canvas_mb, seconds, peak_mb;
-    };
-    std::vector<Growth> growth;
-    for (uint32_t dpi : {150u, 200u, 300u}) {
-        const fs::path out = work / ("big_" + std::to_string(dpi) + ".jpg");
-        const auto job = bench_job(big.string(), out.string(), dpi, tvq::ExportFormat::Jpeg);
-        std::vector<double> t;
-        for (int r = 0; r < std::max(1, rounds / 2); ++r) {
-            const auto t0 = Clock::now();
-            if (!export_once(job)) return 1;
-            t.push_back(seconds_since(t0));
+        side.add("export to PDF", [&] { return export_once(pdf_job); });
+        side.add("TIFF floor (decode + LZW with predictor, 1 thread)", [&] {
+            if (!tj_decode(tjd, *source_bytes)) return false;
+            std::vector<uint8_t> strip;
+            for (uint32_t y = 0; y < canvas->height; y += strip_rows) {
+                tvq::encode_lzw_strip(canvas->row(y), canvas->width,
+                                      std::min(strip_rows, canvas->height - y), strip);
+            }
+            return true;
+        });
+        side.add("export to TIFF (LZW)", [&] { return export_once(tiff_job); });
+        const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : work;
+        const std::string v1 = (shm / ("tvq_bench_1_" + std::to_string(getpid()) + ".v")).string();
+        const std::string v2 = (shm / ("tvq_bench_2_" + std::to_string(getpid()) + ".v")).string();
+        const bool vips = ok(run({"vips", "--version"}));
+        if (vips) {
+            const std::string sx = fixed(double(g.target_width) / source_rgb->width, 6);
+            const std::string sy = fixed(double(g.target_height) / source_rgb->height, 6);
+            const std::string bw = std::to_string(g.target_width + 2 * g.border);
+            const std::string bh = std::to_string(g.target_height + 2 * g.border);
+            const std::string cw = std::to_string(g.canvas_width),
+                              ch = std::to_string(g.canvas_height);
+            const std::string border = std::to_string(g.border), back = std::to_string(g.back_px);
+            const std::string vout = (work / "vips.jpg").string();
+            side.add("libvips, the same job (4 commands)", [=] {
+                return ok(run({"vips", "resize", source.string(), v1, sx, "--vscale", sy,
+                               "--kernel", "lanczos3"})) &&
+                       ok(run({"vips", "embed", v1, v2, border, border, bw, bh, "--extend",
+                               "mirror"})) &&
+                       ok(run(
+                           {"vips", "embed", v2, v1, back, back, cw, ch, "--extend", "white"})) &&
+                       ok(run(
+                           {"vips", "jpegsave", v1, vout, "--Q", "95", "--subsample-mode", "on"}));
+            });
         }
-        auto s =
-            tvq::export_geometry(job.canvas, 12000, 8000, 1, 1, false, tvq::ExportFormat::Jpeg);
-        const auto gg = std::get<tvq::ExportGeometry>(s);
-        const double pixels = double(gg.canvas_width) * gg.canvas_height;
-        const uint64_t p = peak_memory_of_export(work, big.string(), dpi);
-        growth.push_back({dpi, pixels / 1e6, pixels * 3 / 1e6, median(t), double(p) / 1e6});
-        fs::remove(out);
+        if (!side.measure(rounds)) return 1;
+        fs::remove(v1);
+        fs::remove(v2);
+        side.print();
+        std::printf("\n");
+        const double jpeg_ratio =
+            side.median_of("export to JPEG") /
+            side.median_of("JPEG floor (TurboJPEG decode + encode, 1 thread)");
+        goal_line("JPEG export / its floor", jpeg_ratio, "<= 1.00 (moonshot 0.80)", 1.0);
+        if (vips) {
+            goal_line("JPEG export / libvips",
+                      side.median_of("export to JPEG") /
+                          side.median_of("libvips, the same job (4 commands)"),
+                      "<= 0.50", 0.5);
+        } else {
+            std::printf(
+                "  JPEG export / libvips: vips not installed (apt-get install libvips-tools)\n");
+        }
+        goal_line("PDF export / its floor",
+                  side.median_of("export to PDF") /
+                      side.median_of("PDF floor (decode + libjpeg q95 encode, 1 thread)"),
+                  "<= 1.00", 1.0);
+        goal_line("TIFF (LZW) export / its floor",
+                  side.median_of("export to TIFF (LZW)") /
+                      side.median_of("TIFF floor (decode + LZW with predictor, 1 thread)"),
+                  "<= 1.20", 1.2);
+
+        // 2. and 3. A 12000 x 8000 source: peak memory at 150 dpi, growth over 150 / 200 / 300 dpi.
+        const uint64_t peak = peak_memory_of_export(work, source.string(), 300);
+        std::printf("\nPeak resident memory of one export (a fresh process each)\n");
+        goal_line("benchmark job: peak / canvas bytes (" + fixed(double(peak) / 1e6, 1) + " MB)",
+                  double(peak) / canvas_bytes, "<= 1.50", 1.5);
+        const fs::path big = work / "photo_96mp.jpg";
+        {
+            const std::string bytes = jpeg_of(tjc, tvq::bench::photo_like_image(12000, 8000), 92);
+            if (!tvq::write_file_atomic(big, bytes)) return 1;
+        }
+        struct Growth {
+            uint32_t dpi;
+            double mp, canvas_mb, seconds, peak_mb;
+        };
+        std::vector<Growth> growth;
+        for (uint32_t dpi : {150u, 200u, 300u}) {
+            const fs::path out = work / ("big_" + std::to_string(dpi) + ".jpg");
+            const auto job = bench_job(big.string(), out.string(), dpi, tvq::ExportFormat::Jpeg);
+            std::vector<double> t;
+            for (int r = 0; r < std::max(1, rounds / 2); ++r) {
+                const auto t0 = Clock::now();
+                if (!export_once(job)) return 1;
+                t.push_back(seconds_since(t0));
+            }
+            auto s =
+                tvq::export_geometry(job.canvas, 12000, 8000, 1, 1, false, tvq::ExportFormat::Jpeg);
+            const auto gg = std::get<tvq::ExportGeometry>(s);
+            const double pixels = double(gg.canvas_width) * gg.canvas_height;
+            const uint64_t p = peak_memory_of_export(work, big.string(), dpi);
+            growth.push_back({dpi, pixels / 1e6, pixels * 3 / 1e6, median(t), double(p) / 1e6});
+            fs::remove(out);
+        }
+        goal_line(
+            "96-MP source at 150 dpi: peak / canvas bytes (" + fixed(growth[0].peak_mb, 1) + " MB)",
+            growth[0].peak_mb / growth[0].canvas_mb, "<= 2.50", 2.5);
+        std::printf("\nGrowth with the output, 12000 x 8000 source (median of %d)\n",
+                    std::max(1, rounds / 2));
+        std::printf("  %5s %9s %11s %9s %10s %10s %11s\n", "dpi", "print MP", "canvas MB", "ms",
+                    "ms per MP", "peak MB", "peak/canvas");
+        for (const auto& r : growth) {
+            std::printf("  %5u %9s %11s %9s %10s %10s %11s\n", r.dpi, fixed(r.mp, 1).c_str(),
+                        fixed(r.canvas_mb, 1).c_str(), fixed(r.seconds * 1000, 0).c_str(),
+                        fixed(r.seconds * 1000 / r.mp, 1).c_str(), fixed(r.peak_mb, 1).c_str(),
+                        fixed(r.peak_mb / r.canvas_mb, 2).c_str());
+        }
+        fs::remove(big);
     }
-    goal_line(
-        "96-MP source at 150 dpi: peak / canvas bytes (" + fixed(growth[0].peak_mb, 1) + " MB)",
-        growth[0].peak_mb / growth[0].canvas_mb, "<= 2.50", 2.5);
-    std::printf("\nGrowth with the output, 12000 x 8000 source (median of %d)\n",
-                std::max(1, rounds / 2));
-    std::printf("  %5s %9s %11s %9s %10s %10s %11s\n", "dpi", "print MP", "canvas MB", "ms",
-                "ms per MP", "peak MB", "peak/canvas");
-    for (const auto& r : growth) {
-        std::printf("  %5u %9s %11s %9s %10s %10s %11s\n", r.dpi, fixed(r.mp, 1).c_str(),
-                    fixed(r.canvas_mb, 1).c_str(), fixed(r.seconds * 1000, 0).c_str(),
-                    fixed(r.seconds * 1000 / r.mp, 1).c_str(), fixed(r.peak_mb, 1).c_str(),
-                    fixed(r.peak_mb / r.canvas_mb, 2).c_str());
-    }
-    fs::remove(big);
 
     // 4. The batch: 16 copies of a 12-MP JPEG, once as TurboJPEG writes it (no restart
     // markers: each source is decoded on one thread) and once with a restart marker before every
@@ -612,47 +646,57 @@ int main(int argc, char** argv) {
                 "speed-up per worker thread (over whole-machine jobs)",
                 fixed(t_all / t_batch / threads, 2).c_str(), fixed(t_all / t_batch, 2).c_str());
     const double marked_per_thread = median(ways[3].wall) / median(ways[4].wall) / threads;
+    // The batch's ceiling on this machine: its steps stream canvases through memory, and the
+    // memory a thread gets shrinks as the others run.
+    const double alone = copy_gb_per_second_per_thread(1);
+    const double together = copy_gb_per_second_per_thread(threads);
     std::printf("  %-60s %7s   goal %-24s %s\n", "with restart markers: speed-up per worker thread",
                 fixed(marked_per_thread, 2).c_str(), ">= 0.75",
                 marked_per_thread >= 0.75 ? "met" : "NOT met");
+    std::printf("  %-60s %7s   (%s GB/s alone, %s GB/s each of %u at once)\n",
+                "memory copy rate per thread, all at once / alone",
+                fixed(together / alone, 2).c_str(), fixed(alone, 1).c_str(),
+                fixed(together, 1).c_str(), threads);
 
     // 5. The print-preview update from the page's source preview.
-    auto preview_url = tvq::make_source_preview(source.string());
-    if (!preview_url) return 1;
-    tvq::CanvasPreviewRequest request;
-    request.image_path = source.string();
-    request.config = bench_canvas(300);
-    request.markers = tvq::default_preview_marker_config();
-    request.label = tvq::default_edge_label_config();
-    request.label.enabled = true;
-    request.file_name = source.filename().string();
-    request.source_preview = *preview_url;
-    request.orig_width = source_rgb->width;
-    request.orig_height = source_rgb->height;
-    auto rendered = tvq::render_canvas_preview(request);
-    if (!rendered) {
-        std::fprintf(stderr, "%s\n", rendered.error().c_str());
-        return 1;
+    if (!batch_only) {
+        auto preview_url = tvq::make_source_preview(source.string());
+        if (!preview_url) return 1;
+        tvq::CanvasPreviewRequest request;
+        request.image_path = source.string();
+        request.config = bench_canvas(300);
+        request.markers = tvq::default_preview_marker_config();
+        request.label = tvq::default_edge_label_config();
+        request.label.enabled = true;
+        request.file_name = source.filename().string();
+        request.source_preview = *preview_url;
+        request.orig_width = source_rgb->width;
+        request.orig_height = source_rgb->height;
+        auto rendered = tvq::render_canvas_preview(request);
+        if (!rendered) {
+            std::fprintf(stderr, "%s\n", rendered.error().c_str());
+            return 1;
+        }
+        const std::string_view url = rendered->preview_data_url;
+        const auto sheet_jpeg = tvq::base64_decode(url.substr(url.find(',') + 1));
+        const auto sheet = rgb_of_jpeg(std::string(sheet_jpeg->begin(), sheet_jpeg->end()));
+        const std::string_view purl = *preview_url;
+        const auto preview_bytes = tvq::base64_decode(purl.substr(purl.find(',') + 1)).value();
+        const std::string preview_jpeg(preview_bytes.begin(), preview_bytes.end());
+        SideBySide preview;
+        preview.add("preview floor (decode preview + encode sheet, 1 thread)",
+                    [&] { return tj_decode(tjd, preview_jpeg) && tj_encode(tjc, *sheet, 80); });
+        preview.add("prepare_canvas render from the source preview",
+                    [&] { return tvq::render_canvas_preview(request).ok(); });
+        if (!preview.measure(rounds * 4)) return 1;
+        std::printf("\nPrint preview: %u x %u sheet from the %s-byte source preview\n",
+                    sheet->width, sheet->height, std::to_string(preview_jpeg.size()).c_str());
+        preview.print();
+        goal_line("preview update / its floor",
+                  preview.median_of("prepare_canvas render from the source preview") /
+                      preview.median_of("preview floor (decode preview + encode sheet, 1 thread)"),
+                  "<= 1.50", 1.5);
     }
-    const std::string_view url = rendered->preview_data_url;
-    const auto sheet_jpeg = tvq::base64_decode(url.substr(url.find(',') + 1));
-    const auto sheet = rgb_of_jpeg(std::string(sheet_jpeg->begin(), sheet_jpeg->end()));
-    const std::string_view purl = *preview_url;
-    const auto preview_bytes = tvq::base64_decode(purl.substr(purl.find(',') + 1)).value();
-    const std::string preview_jpeg(preview_bytes.begin(), preview_bytes.end());
-    SideBySide preview;
-    preview.add("preview floor (decode preview + encode sheet, 1 thread)",
-                [&] { return tj_decode(tjd, preview_jpeg) && tj_encode(tjc, *sheet, 80); });
-    preview.add("prepare_canvas render from the source preview",
-                [&] { return tvq::render_canvas_preview(request).ok(); });
-    if (!preview.measure(rounds * 4)) return 1;
-    std::printf("\nPrint preview: %u x %u sheet from the %s-byte source preview\n", sheet->width,
-                sheet->height, std::to_string(preview_jpeg.size()).c_str());
-    preview.print();
-    goal_line("preview update / its floor",
-              preview.median_of("prepare_canvas render from the source preview") /
-                  preview.median_of("preview floor (decode preview + encode sheet, 1 thread)"),
-              "<= 1.50", 1.5);
 
     tjDestroy(tjd);
     tjDestroy(tjc);
