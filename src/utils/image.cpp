@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include "utils/numbers.h"
 
@@ -15,28 +17,113 @@ namespace tvq {
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kHugeThreshold = size_t(8) << 20;
-}  // namespace
 
-void* allocate_samples(size_t bytes) {
-    if (bytes < kHugeThreshold) return ::operator new(bytes);
+// Freed large buffers kept for reuse while a SampleBufferReuse lives.
+struct ReuseState {
+    std::mutex mutex;
+    unsigned scopes = 0;
+    std::vector<std::pair<void*, size_t>> kept;  // oldest first
+    std::unordered_map<void*, size_t> lent;      // buffers handed out larger than asked
+};
+
+ReuseState& reuse_state() {
+    static ReuseState state;
+    return state;
+}
+
+void* fresh_samples(size_t bytes) {
     void* p = nullptr;
     if (posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
     madvise(p, bytes, MADV_HUGEPAGE);  // only advice: failure changes nothing
     return p;
 }
 
+}  // namespace
+
+void* allocate_samples(size_t bytes) {
+    if (bytes < kHugeThreshold) return ::operator new(bytes);
+    ReuseState& r = reuse_state();
+    std::vector<void*> dropped;
+    {
+        std::lock_guard lock(r.mutex);
+        // The closest fit no more than half as large again as asked.
+        auto best = r.kept.end();
+        for (auto it = r.kept.begin(); it != r.kept.end(); ++it) {
+            if (it->second >= bytes && it->second <= bytes + bytes / 2 &&
+                (best == r.kept.end() || it->second < best->second)) {
+                best = it;
+            }
+        }
+        if (best != r.kept.end()) {
+            void* p = best->first;
+            if (best->second != bytes) r.lent[p] = best->second;
+            r.kept.erase(best);
+            return p;
+        }
+        // No fit: as many kept bytes go as the new buffer takes, so that keeping never adds
+        // to the memory the jobs themselves hold at most.
+        size_t freed = 0;
+        while (!r.kept.empty() && freed < bytes) {
+            dropped.push_back(r.kept.front().first);
+            freed += r.kept.front().second;
+            r.kept.erase(r.kept.begin());
+        }
+    }
+    for (void* p : dropped) std::free(p);
+    return fresh_samples(bytes);
+}
+
 void free_samples(void* p, size_t bytes) noexcept {
     if (bytes < kHugeThreshold) {
         ::operator delete(p);
-    } else {
-        std::free(p);
+        return;
     }
+    ReuseState& r = reuse_state();
+    {
+        std::lock_guard lock(r.mutex);
+        size_t real = bytes;
+        if (auto it = r.lent.find(p); it != r.lent.end()) {
+            real = it->second;
+            r.lent.erase(it);
+        }
+        if (r.scopes > 0) {
+            try {
+                r.kept.emplace_back(p, real);
+                return;
+            } catch (...) {
+                // no room to note it: freed below
+            }
+        }
+    }
+    std::free(p);
+}
+
+SampleBufferReuse::SampleBufferReuse() {
+    std::lock_guard lock(reuse_state().mutex);
+    ++reuse_state().scopes;
+}
+
+SampleBufferReuse::~SampleBufferReuse() {
+    ReuseState& r = reuse_state();
+    std::vector<std::pair<void*, size_t>> kept;
+    {
+        std::lock_guard lock(r.mutex);
+        if (--r.scopes == 0) kept.swap(r.kept);
+    }
+    for (auto& block : kept) std::free(block.first);
+}
+
+bool sample_buffers_reused() noexcept {
+    std::lock_guard lock(reuse_state().mutex);
+    return reuse_state().scopes > 0;
 }
 
 void discard_samples(uint8_t* begin, uint8_t* end) noexcept {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
     const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+    // A buffer that goes to the next job would only have its pages faulted in again.
+    if (sample_buffers_reused()) return;
     // Only advice: where it fails the memory simply stays until the buffer is freed.
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }

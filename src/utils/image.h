@@ -28,6 +28,20 @@ namespace tvq {
 void* allocate_samples(size_t bytes);
 void free_samples(void* p, size_t bytes) noexcept;
 
+// While one lives, large sample buffers that are freed are kept and handed to the next
+// allocation of about their size, and discard_samples leaves pages in place: many exports in a
+// row then reuse the memory of the ones before instead of having the kernel zero fresh pages
+// for each (with a dozen at once, a fifth of their processor time). Kept memory never exceeds
+// what the exports held at most; it goes back to the system when the last scope ends.
+class SampleBufferReuse {
+  public:
+    SampleBufferReuse();
+    ~SampleBufferReuse();
+    SampleBufferReuse(const SampleBufferReuse&) = delete;
+    SampleBufferReuse& operator=(const SampleBufferReuse&) = delete;
+};
+bool sample_buffers_reused() noexcept;
+
 // Leaves new elements uninitialised on resize, for buffers a step overwrites completely.
 template <typename T>
 struct DefaultInitAllocator : std::allocator<T> {
@@ -122,7 +136,8 @@ inline RgbView region_view(const RgbImage& image, uint32_t x, uint32_t y, uint32
 
 // Gives the whole pages inside [begin, end) back to the system, for samples a step has read
 // for the last time before the buffer itself is freed: the memory the process holds shrinks at
-// once, and the bytes read as zero afterwards.
+// once, and the bytes read as zero afterwards (while a SampleBufferReuse lives, nothing is given
+// back and the bytes stay).
 void discard_samples(uint8_t* begin, uint8_t* end) noexcept;
 // One colour as red, green, blue bytes.
 struct Rgb {

@@ -65,6 +65,14 @@ bool MemoryGate::acquire(uint64_t bytes, const std::atomic<bool>& cancel) {
     return true;
 }
 
+bool MemoryGate::try_acquire(uint64_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (running_ > 0 && add_bytes(reserved_, bytes) > budget_) return false;
+    reserved_ += bytes;
+    ++running_;
+    return true;
+}
+
 void MemoryGate::release(uint64_t bytes) {
     {
         std::lock_guard lock(mutex_);

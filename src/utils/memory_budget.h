@@ -31,6 +31,8 @@ class MemoryGate {
 
     // Waits for room; false, without a reservation, when `cancel` is raised while waiting.
     bool acquire(uint64_t bytes, const std::atomic<bool>& cancel);
+    // The same without waiting: false, without a reservation, where acquire would wait.
+    bool try_acquire(uint64_t bytes);
     void release(uint64_t bytes);
 
   private:

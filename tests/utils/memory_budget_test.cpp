@@ -40,6 +40,19 @@ TEST(MemoryGateTest, AJobWaitsWhileTheRunningOnesHoldTheMemory) {
     EXPECT_TRUE(gate.acquire(100, cancel));
 }
 
+TEST(MemoryGateTest, ATryTakesOnlyWhatWouldNotWait) {
+    MemoryGate gate(100);
+    EXPECT_TRUE(gate.try_acquire(1000)) << "alone, any job may try";
+    EXPECT_FALSE(gate.try_acquire(1));
+    gate.release(1000);
+    EXPECT_TRUE(gate.try_acquire(60));
+    EXPECT_TRUE(gate.try_acquire(40));  // exactly the budget
+    EXPECT_FALSE(gate.try_acquire(1));
+    gate.release(40);
+    EXPECT_FALSE(gate.try_acquire(41));
+    EXPECT_TRUE(gate.try_acquire(40));
+}
+
 TEST(MemoryBudgetTest, ByteCountsBeyond64BitsStayAtTheLimit) {
     constexpr uint64_t kMax = UINT64_MAX;
     struct Case {

@@ -130,6 +130,10 @@ unsigned batch_thread_count(unsigned processors) {
     return processors > 1 ? processors - 1 : 1;
 }
 
+unsigned batch_job_lanes(unsigned threads) {
+    return std::max(1u, threads - threads / 7);
+}
+
 std::string batch_thread_name(unsigned index) {
     return "tvq-batch-" + uint_text(index);
 }
@@ -160,29 +164,102 @@ thread_local char BatchThreadNames::saved_name[16] = "";
 
 }  // namespace
 
-Status run_batch_pool(unsigned threads, size_t count, const std::function<void(size_t)>& body) {
+namespace {
+
+// The jobs not yet started, in order (a declined one goes back to the front), and the jobs
+// started ahead that wait to be finished.
+class JobQueue {
+  public:
+    explicit JobQueue(size_t count) : count_(count) {}
+    std::optional<size_t> take() {
+        std::lock_guard lock(mutex_);
+        if (!returned_.empty()) return pop(returned_);
+        if (next_ == count_) return std::nullopt;
+        return next_++;
+    }
+    void give_back(size_t job) {
+        std::lock_guard lock(mutex_);
+        returned_.push_back(job);
+    }
+    size_t left() {
+        std::lock_guard lock(mutex_);
+        return count_ - next_ + returned_.size();
+    }
+    void put_ready(size_t job) {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(job);
+    }
+    std::optional<size_t> take_ready() {
+        std::lock_guard lock(mutex_);
+        if (ready_.empty()) return std::nullopt;
+        return pop(ready_);
+    }
+
+  private:
+    static size_t pop(std::vector<size_t>& jobs) {
+        const size_t job = jobs.back();
+        jobs.pop_back();
+        return job;
+    }
+    std::mutex mutex_;
+    size_t next_ = 0;
+    const size_t count_;
+    std::vector<size_t> returned_;
+    std::vector<size_t> ready_;
+};
+
+// One thread's part of the batch. Jobs started ahead are finished first, by whichever thread
+// is free; each stage runs in isolation, so that waiting for its own steps a thread only helps
+// with those.
+void run_lane(JobQueue& queue, size_t lanes, const BatchStages& stages) {
+    auto isolated = [](auto&& step) { tbb::this_task_arena::isolate(step); };
+    while (true) {
+        if (const auto ready = queue.take_ready()) {
+            isolated([&] { stages.finish(*ready); });
+            continue;
+        }
+        const auto job = queue.take();
+        if (!job) return;
+        BatchStart started = BatchStart::Ended;
+        isolated([&] { started = stages.start(*job, true); });
+        if (started != BatchStart::Started) continue;
+        if (queue.left() < lanes) {
+            if (const auto next = queue.take()) {
+                BatchStart second = BatchStart::Ended;
+                isolated([&] { second = stages.start(*next, false); });
+                if (second == BatchStart::Started) queue.put_ready(*next);
+                if (second == BatchStart::Declined) queue.give_back(*next);
+            }
+        }
+        isolated([&] { stages.finish(*job); });
+    }
+}
+
+}  // namespace
+
+Status run_batch_pool(unsigned threads, size_t count, const BatchStages& stages) {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     bool failed = false;
     try {
         // No slot is kept for the caller: it only waits, as the jobs run on the workers.
-        tbb::task_arena arena(int(std::max(threads, 1u)), 0);
+        const unsigned pool = std::max(threads, 1u), lanes = batch_job_lanes(pool);
+        tbb::task_arena arena(int(pool), 0);
         BatchThreadNames names(arena);
+        JobQueue queue(count);
         arena.enqueue([&] {
             try {
                 tbb::parallel_for(
-                    tbb::blocked_range<size_t>(0, count, 1),
+                    tbb::blocked_range<size_t>(0, std::min<size_t>(lanes, count), 1),
                     [&](const tbb::blocked_range<size_t>& range) {
                         for (size_t i = range.begin(); i < range.end(); ++i) {
-                            // While a job waits for its own parallel steps, its thread helps
-                            // with those alone and never starts another job in between.
-                            tbb::this_task_arena::isolate([&] { body(i); });
+                            run_lane(queue, lanes, stages);
                         }
                     },
                     tbb::simple_partitioner());
             } catch (...) {
-                failed = true;  // the bodies catch their own: only the pool itself fails here
+                failed = true;  // the stages catch their own: only the pool itself fails here
             }
             std::lock_guard lock(mutex);
             done = true;

@@ -18,6 +18,7 @@
 #include "records/edge_label_config.h"
 #include "records/logo_profile.h"
 #include "records/marker_config.h"
+#include "utils/image.h"
 #include "utils/memory_budget.h"
 #include "utils/paths.h"
 
@@ -125,36 +126,74 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
     std::atomic<bool> panicked{false};
     MemoryGate gate(available_memory_bytes());
     const unsigned threads = batch_thread_count(available_processors());
+    const SampleBufferReuse reuse;
 
-    auto process = [&](const PlannedJob& plan) {
-        if (cancel.load()) return;
-        const ExportJob& job = plan.export_job;
-        ExportOr<ExportResult> outcome =
-            export_error(ExportError::Kind::Write, "no output folder was chosen");
-        if (plan.has_output_folder) {
-            if (!gate.acquire(plan.peak_bytes, cancel)) return;
-            const MemoryReservation reservation{gate, plan.peak_bytes};
-            outcome = export_canvas_file(job, &cancel, [](uint32_t, std::string_view) {});
-        }
-        const ExportError* error = export_failure(outcome);
+    // Each job's end is counted and sent once, however it ends; a cancelled one is not.
+    auto settle = [&](const PlannedJob& plan, const ExportError* error) {
         if (error && error->kind == ExportError::Kind::Cancelled) return;
         const uint64_t current = ++processed;
         if (error) {
             std::lock_guard lock(errors_mutex);
-            errors.push_back({job.file_name, error->message()});
+            errors.push_back({plan.export_job.file_name, error->message()});
         } else {
             ++succeeded;
         }
-        emit_batch_progress(ctx, current, total, job.file_name, error);
+        emit_batch_progress(ctx, current, total, plan.export_job.file_name, error);
     };
+    // A started job's decoded source and memory reservation, until it is finished.
+    std::vector<std::optional<DecodedExport>> decoded(plans.size());
+    std::vector<std::optional<MemoryReservation>> reserved(plans.size());
 
-    Status pooled = run_batch_pool(threads, plans.size(), [&](size_t i) {
-        try {
-            process(plans[i]);
-        } catch (...) {
-            panicked = true;
+    auto start = [&](size_t i, bool wait) {
+        const PlannedJob& plan = plans[i];
+        if (cancel.load()) return BatchStart::Ended;
+        if (!plan.has_output_folder) {
+            const ExportError none =
+                export_error(ExportError::Kind::Write, "no output folder was chosen");
+            settle(plan, &none);
+            return BatchStart::Ended;
         }
-    });
+        if (wait ? !gate.acquire(plan.peak_bytes, cancel) : !gate.try_acquire(plan.peak_bytes)) {
+            return wait ? BatchStart::Ended : BatchStart::Declined;
+        }
+        reserved[i].emplace(gate, plan.peak_bytes);
+        auto outcome = decode_export_source(plan.export_job, &cancel);
+        if (const ExportError* error = export_failure(outcome)) {
+            reserved[i].reset();
+            settle(plan, error);
+            return BatchStart::Ended;
+        }
+        decoded[i] = std::move(std::get<DecodedExport>(outcome));
+        return BatchStart::Started;
+    };
+    auto finish = [&](size_t i) {
+        DecodedExport source = std::move(*decoded[i]);
+        decoded[i].reset();
+        auto outcome = finish_export(plans[i].export_job, std::move(source), &cancel,
+                                     [](uint32_t, std::string_view) {});
+        reserved[i].reset();
+        settle(plans[i], export_failure(outcome));
+    };
+    // A stage that throws ends its job, and the batch answers that a thread died.
+    BatchStages stages{.start =
+                           [&](size_t i, bool wait) {
+                               try {
+                                   return start(i, wait);
+                               } catch (...) {
+                                   panicked = true;
+                                   return BatchStart::Ended;
+                               }
+                           },
+                       .finish =
+                           [&](size_t i) {
+                               try {
+                                   finish(i);
+                               } catch (...) {
+                                   panicked = true;
+                               }
+                           }};
+
+    Status pooled = run_batch_pool(threads, plans.size(), stages);
     if (!pooled) return pooled.failure();
     if (panicked) return Failure{"Batch thread panicked"};
 

@@ -44,27 +44,21 @@ std::string megabytes_text(uint64_t bytes) {
     return uint_text((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
-// Prints the timing line however the export ends.
-struct TimingReport {
-    ExportTiming& timing;
-    ~TimingReport() { print_export_timing(timing); }
-};
-
-ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>* cancel,
-                                  const ExportProgress& progress) {
+ExportOr<DecodedExport> decode_source(const ExportJob& job, const std::atomic<bool>* cancel) {
     using Kind = ExportError::Kind;
-    EdgeLabelConfig label = job.edge_label;
+    DecodedExport d;
+    d.label = job.edge_label;
     if (auto order = read_order_metadata(job.image_path)) {
-        label = edge_label_with_order(std::move(label), order->order, order->item);
+        d.label = edge_label_with_order(std::move(d.label), order->order, order->item);
     }
 
     // "export_impl" is the name timing lines have always given this pipeline.
-    ExportTiming timing = start_export_timing("export_impl", job.file_name);
-    TimingReport report{timing};
+    d.timing.reset(new ExportTiming(start_export_timing("export_impl", job.file_name)));
+    ExportTiming& timing = *d.timing;
 
     // One read of the source serves its colour profile and its pixels.
     SourceFile file = read_source_file(job.image_path);
-    const std::optional<IccProfile> icc = source_icc_profile(file);
+    d.icc = source_icc_profile(file);
     mark_export_phase(timing, "icc");
 
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
@@ -83,20 +77,27 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     auto decoded = open_source_image(file, denominator);
     file.close();
     if (!decoded) return export_error(Kind::OpenImage, decoded.error());
-    RgbImage source = to_rgb(std::move(decoded).value());
+    d.source = to_rgb(std::move(decoded).value());
     mark_export_phase(timing, "decode");
 
     // The full-size source's geometry, whichever scale the decoder gave.
-    uint32_t full_width = source.width, full_height = source.height;
-    int scale = 1;
-    if (header && denominator > 1 && source.width == scaled_side(header->width, denominator) &&
-        source.height == scaled_side(header->height, denominator)) {
-        full_width = header->width;
-        full_height = header->height;
-        scale = denominator;
+    d.full_width = d.source.width;
+    d.full_height = d.source.height;
+    if (header && denominator > 1 && d.source.width == scaled_side(header->width, denominator) &&
+        d.source.height == scaled_side(header->height, denominator)) {
+        d.full_width = header->width;
+        d.full_height = header->height;
+        d.scale = denominator;
     }
-    const auto crop =
-        export_crop(job.crop, full_width, full_height, job.canvas.width_mm, job.canvas.height_mm);
+    return d;
+}
+
+ExportOr<ExportResult> finish(const ExportJob& job, DecodedExport d,
+                              const std::atomic<bool>* cancel, const ExportProgress& progress) {
+    using Kind = ExportError::Kind;
+    ExportTiming& timing = *d.timing;
+    const auto crop = export_crop(job.crop, d.full_width, d.full_height, job.canvas.width_mm,
+                                  job.canvas.height_mm);
     if (!crop) return export_error(Kind::InvalidCrop);
 
     progress(2, kStepScaling);
@@ -112,9 +113,9 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
                                                    uint_text(g.canvas_height) + " pixels needs " +
                                                    megabytes_text(needed));
     }
-    const double s = double(scale);
+    const double s = double(d.scale);
     const SourceRegion region{crop->x / s, crop->y / s, crop->width / s, crop->height / s};
-    RgbImage canvas = compose_print_sheet(source, region, job.canvas.wrap_method, g, job.feather,
+    RgbImage canvas = compose_print_sheet(d.source, region, job.canvas.wrap_method, g, job.feather,
                                           [&] { mark_export_phase(timing, "resize"); });
     // The wrap is composed straight into the white sheet, so its phase holds the paste too.
     mark_export_phase(timing, "wrap");
@@ -125,7 +126,7 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
                                        .canvas = job.canvas,
                                        .export_config = job.export_config,
                                        .markers = job.markers,
-                                       .icc = icc,
+                                       .icc = d.icc,
                                        .factor_length = job.factor_length,
                                        .factor_width = job.factor_width,
                                        .crosswise = job.crosswise,
@@ -138,8 +139,8 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
             tail.logo = PrintLogo{&*logo, *job.logo};
         }
     }
-    if (label.enabled) {
-        tail.label = PrintLabel{label, job.file_name,
+    if (d.label.enabled) {
+        tail.label = PrintLabel{d.label, job.file_name,
                                 face_size_text(job.canvas.width_mm, job.canvas.height_mm),
                                 uint_text(g.dpi) + " DPI"};
     }
@@ -155,15 +156,41 @@ ExportOr<ExportResult> run_export(const ExportJob& job, const std::atomic<bool>*
     return written;
 }
 
+ExportError out_of_memory() {
+    return export_error(ExportError::Kind::OutOfMemory, "the print does not fit in memory");
+}
+
 }  // namespace
+
+void TimingLinePrinter::operator()(ExportTiming* timing) const {
+    print_export_timing(*timing);
+    delete timing;
+}
+
+ExportOr<DecodedExport> decode_export_source(const ExportJob& job,
+                                             const std::atomic<bool>* cancel) {
+    try {
+        return decode_source(job, cancel);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
+}
+
+ExportOr<ExportResult> finish_export(const ExportJob& job, DecodedExport decoded,
+                                     const std::atomic<bool>* cancel,
+                                     const ExportProgress& progress) {
+    try {
+        return finish(job, std::move(decoded), cancel, progress);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
+}
 
 ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
                                           const ExportProgress& progress) {
-    try {
-        return run_export(job, cancel, progress);
-    } catch (const std::bad_alloc&) {
-        return export_error(ExportError::Kind::OutOfMemory, "the print does not fit in memory");
-    }
+    auto decoded = decode_export_source(job, cancel);
+    if (auto* e = export_failure(decoded)) return *e;
+    return finish_export(job, std::move(std::get<DecodedExport>(decoded)), cancel, progress);
 }
 
 }  // namespace tvq

@@ -6,17 +6,21 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/export/export_result.h"
+#include "commands/export/export_timing.h"
 #include "records/canvas_config.h"
 #include "records/crop_rect.h"
 #include "records/edge_label_config.h"
 #include "records/export_config.h"
 #include "records/logo_profile.h"
 #include "records/marker_config.h"
+#include "utils/image.h"
 
 namespace tvq {
 
@@ -56,5 +60,31 @@ struct ExportJob {
 // before anything is read.
 ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
                                           const ExportProgress& progress);
+
+// Prints an export's timing line when the export ends, however it ends.
+struct TimingLinePrinter {
+    void operator()(ExportTiming* timing) const;
+};
+using ExportTimingLine = std::unique_ptr<ExportTiming, TimingLinePrinter>;
+
+// An export halfway: its source read and decoded at the scale the print needs. The batch runs
+// the two halves apart, so that one job's serial decode runs beside others' parallel steps.
+struct DecodedExport {
+    EdgeLabelConfig label;  // with the order information
+    std::optional<std::vector<uint8_t>> icc;
+    RgbImage source;
+    uint32_t full_width = 0;  // the source's size at full scale
+    uint32_t full_height = 0;
+    int scale = 1;  // the source is 1/scale of it
+    ExportTimingLine timing;
+};
+
+// export_canvas_file in two halves, the same checks in the same order: the first up to and
+// with the decode (its first check of `cancel`), the second the rest. Memory that cannot be
+// had fails with OutOfMemory in either.
+ExportOr<DecodedExport> decode_export_source(const ExportJob& job, const std::atomic<bool>* cancel);
+ExportOr<ExportResult> finish_export(const ExportJob& job, DecodedExport decoded,
+                                     const std::atomic<bool>* cancel,
+                                     const ExportProgress& progress);
 
 }  // namespace tvq
