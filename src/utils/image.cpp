@@ -118,6 +118,14 @@ bool sample_buffers_reused() noexcept {
     return reuse_state().scopes > 0;
 }
 
+uint64_t kept_sample_bytes() noexcept {
+    ReuseState& r = reuse_state();
+    std::lock_guard lock(r.mutex);
+    uint64_t bytes = 0;
+    for (const auto& block : r.kept) bytes += block.second;
+    return bytes;
+}
+
 void discard_samples(uint8_t* begin, uint8_t* end) noexcept {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);

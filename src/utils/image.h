@@ -41,6 +41,8 @@ class SampleBufferReuse {
     SampleBufferReuse& operator=(const SampleBufferReuse&) = delete;
 };
 bool sample_buffers_reused() noexcept;
+// The bytes of the freed buffers kept now: memory the process holds that is free to be had.
+uint64_t kept_sample_bytes() noexcept;
 
 // Leaves new elements uninitialised on resize, for buffers a step overwrites completely.
 template <typename T>

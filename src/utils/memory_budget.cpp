@@ -8,9 +8,12 @@
 #include <cstring>
 #include <string_view>
 
-namespace tvq {
+#include "utils/image.h"
 
-uint64_t available_memory_bytes() {
+namespace tvq {
+namespace {
+
+uint64_t system_available_bytes() {
     if (FILE* f = std::fopen("/proc/meminfo", "re")) {
         char line[256];
         bool found = false;
@@ -33,6 +36,13 @@ uint64_t available_memory_bytes() {
     const long page_size = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || page_size <= 0) return uint64_t(1) << 30;
     return uint64_t(pages) * uint64_t(page_size) / 2;
+}
+
+}  // namespace
+
+uint64_t available_memory_bytes() {
+    // Buffers kept for reuse are taken by the next allocations or given back before them.
+    return add_bytes(system_available_bytes(), kept_sample_bytes());
 }
 
 bool fits_available_memory(uint64_t bytes) {

@@ -8,7 +8,8 @@
 namespace tvq {
 
 // Memory the system can still give without swapping (MemAvailable), or, where that cannot be
-// read, half the physical memory. Read anew on every call.
+// read, half the physical memory, plus the sample buffers kept for reuse (kept_sample_bytes).
+// Read anew on every call.
 uint64_t available_memory_bytes();
 
 // Whether a buffer of `bytes` may be attempted: within the memory available now. Sizes that a

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
+
+#include "utils/image.h"
 
 namespace tvq {
 namespace {
@@ -51,6 +55,23 @@ TEST(MemoryGateTest, ATryTakesOnlyWhatWouldNotWait) {
     gate.release(40);
     EXPECT_FALSE(gate.try_acquire(41));
     EXPECT_TRUE(gate.try_acquire(40));
+}
+
+// A batch keeps the buffers its jobs free for the next ones. Those pages are no less free
+// for the next job than pages given back: a job that checks for memory before it starts must
+// not be refused because the jobs before it left buffers it would reuse.
+TEST(MemoryBudgetTest, AFreedSampleBufferCountsAsAvailableWhetherKeptOrGivenBack) {
+    constexpr size_t kBytes = size_t(512) << 20;
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept for reuse" : "given back");
+        std::optional<SampleBufferReuse> scope;
+        if (kept) scope.emplace();
+        SampleBuffer written(kBytes);
+        std::fill(written.begin(), written.end(), uint8_t(0x5A));  // every page held
+        const uint64_t while_held = available_memory_bytes();
+        written = SampleBuffer();
+        EXPECT_GE(available_memory_bytes(), while_held + kBytes / 2);
+    }
 }
 
 TEST(MemoryBudgetTest, ByteCountsBeyond64BitsStayAtTheLimit) {
