@@ -57,7 +57,7 @@ struct BatchStages {
 // Runs every job in [0, count) on a pool of `threads` of the process's worker threads, named by
 // batch_thread_name while they work in it; the caller only waits until all are done. Up to
 // batch_job_lanes(threads) threads each start a job and finish it; while fewer jobs are left to
-// start than the pool has threads, a thread that has started one starts the next before finishing
+// start than threads run jobs, a thread that has started one starts the next before finishing
 // its own (without waiting), for the first free thread to finish, so that the serial first parts of
 // the last jobs run beside the first jobs' parallel steps instead of after them. A thread without a
 // job helps the running ones; a thread waiting for its own steps never starts another job. The

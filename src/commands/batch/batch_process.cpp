@@ -174,13 +174,16 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
         reserved[i].reset();
         settle(plans[i], export_failure(outcome));
     };
-    // A stage that throws ends its job, and the batch answers that a thread died.
+    // A stage that throws ends its job, gives back its memory for the jobs waiting for it, and
+    // the batch answers that a thread died.
     BatchStages stages{.start =
                            [&](size_t i, bool wait) {
                                try {
                                    return start(i, wait);
                                } catch (...) {
                                    panicked = true;
+                                   decoded[i].reset();
+                                   reserved[i].reset();
                                    return BatchStart::Ended;
                                }
                            },
@@ -190,6 +193,8 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
                                    finish(i);
                                } catch (...) {
                                    panicked = true;
+                                   decoded[i].reset();
+                                   reserved[i].reset();
                                }
                            }};
 
