@@ -31,6 +31,11 @@ ReuseState& reuse_state() {
     return state;
 }
 
+bool sample_buffers_reused() noexcept {
+    std::lock_guard lock(reuse_state().mutex);
+    return reuse_state().scopes > 0;
+}
+
 void* fresh_samples(size_t bytes) {
     void* p = nullptr;
     if (posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
@@ -111,11 +116,6 @@ SampleBufferReuse::~SampleBufferReuse() {
         if (--r.scopes == 0) kept.swap(r.kept);
     }
     for (auto& block : kept) std::free(block.first);
-}
-
-bool sample_buffers_reused() noexcept {
-    std::lock_guard lock(reuse_state().mutex);
-    return reuse_state().scopes > 0;
 }
 
 uint64_t kept_sample_bytes() noexcept {

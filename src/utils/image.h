@@ -40,7 +40,6 @@ class SampleBufferReuse {
     SampleBufferReuse(const SampleBufferReuse&) = delete;
     SampleBufferReuse& operator=(const SampleBufferReuse&) = delete;
 };
-bool sample_buffers_reused() noexcept;
 // The bytes of the freed buffers kept now: memory the process holds that is free to be had.
 uint64_t kept_sample_bytes() noexcept;
 

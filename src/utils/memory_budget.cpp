@@ -65,7 +65,7 @@ uint64_t add_bytes(uint64_t a, uint64_t b) {
 
 bool MemoryGate::acquire(uint64_t bytes, const std::atomic<bool>& cancel) {
     std::unique_lock lock(mutex_);
-    while (running_ > 0 && add_bytes(reserved_, bytes) > budget_) {
+    while (must_wait(bytes)) {
         if (cancel.load()) return false;
         // Woken when a job ends; the timeout notices a cancel while nothing ends.
         freed_.wait_for(lock, std::chrono::milliseconds(50));
@@ -77,7 +77,7 @@ bool MemoryGate::acquire(uint64_t bytes, const std::atomic<bool>& cancel) {
 
 bool MemoryGate::try_acquire(uint64_t bytes) {
     std::lock_guard lock(mutex_);
-    if (running_ > 0 && add_bytes(reserved_, bytes) > budget_) return false;
+    if (must_wait(bytes)) return false;
     reserved_ += bytes;
     ++running_;
     return true;

@@ -37,6 +37,10 @@ class MemoryGate {
     void release(uint64_t bytes);
 
   private:
+    // Whether `bytes` must wait for running jobs to end; mutex_ held.
+    bool must_wait(uint64_t bytes) const {
+        return running_ > 0 && add_bytes(reserved_, bytes) > budget_;
+    }
     std::mutex mutex_;
     std::condition_variable freed_;
     const uint64_t budget_;

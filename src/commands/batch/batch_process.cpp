@@ -143,6 +143,10 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
     // A started job's decoded source and memory reservation, until it is finished.
     std::vector<std::optional<DecodedExport>> decoded(plans.size());
     std::vector<std::optional<MemoryReservation>> reserved(plans.size());
+    auto release = [&](size_t i) {
+        decoded[i].reset();
+        reserved[i].reset();
+    };
 
     auto start = [&](size_t i, bool wait) {
         const PlannedJob& plan = plans[i];
@@ -159,7 +163,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
         reserved[i].emplace(gate, plan.peak_bytes);
         auto outcome = decode_export_source(plan.export_job, &cancel);
         if (const ExportError* error = export_failure(outcome)) {
-            reserved[i].reset();
+            release(i);
             settle(plan, error);
             return BatchStart::Ended;
         }
@@ -167,11 +171,9 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
         return BatchStart::Started;
     };
     auto finish = [&](size_t i) {
-        DecodedExport source = std::move(*decoded[i]);
-        decoded[i].reset();
-        auto outcome = finish_export(plans[i].export_job, std::move(source), &cancel,
+        auto outcome = finish_export(plans[i].export_job, std::move(*decoded[i]), &cancel,
                                      [](uint32_t, std::string_view) {});
-        reserved[i].reset();
+        release(i);
         settle(plans[i], export_failure(outcome));
     };
     // A stage that throws ends its job, gives back its memory for the jobs waiting for it, and
@@ -182,8 +184,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
                                    return start(i, wait);
                                } catch (...) {
                                    panicked = true;
-                                   decoded[i].reset();
-                                   reserved[i].reset();
+                                   release(i);
                                    return BatchStart::Ended;
                                }
                            },
@@ -193,8 +194,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
                                    finish(i);
                                } catch (...) {
                                    panicked = true;
-                                   decoded[i].reset();
-                                   reserved[i].reset();
+                                   release(i);
                                }
                            }};
 

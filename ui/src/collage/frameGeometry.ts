@@ -3,6 +3,7 @@
 // background's drag and zoom.
 
 import type { CropRect } from '../core/types';
+import { fitAspectSize } from '../geometry/crop';
 import type { Rect } from './snapping';
 
 export const EDITOR_MARGIN_PX = 40;
@@ -121,16 +122,12 @@ export function cropForAspect(
 ): CropRect | null {
   if (!(aspect > 0) || !Number.isFinite(aspect) || crop.width <= 0 || crop.height <= 0) return null;
   if (Math.abs(crop.width / crop.height / aspect - 1) <= 2 / Math.min(crop.width, crop.height)) return null;
-  let width = Math.sqrt(crop.width * crop.height * aspect);
-  let height = width / aspect;
-  if (width > imageWidth) {
-    width = imageWidth;
-    height = width / aspect;
-  }
-  if (height > imageHeight) {
-    height = imageHeight;
-    width = height * aspect;
-  }
+  const { width, height } = fitAspectSize(
+    Math.sqrt(crop.width * crop.height * aspect),
+    aspect,
+    imageWidth,
+    imageHeight,
+  );
   const x = clamp(crop.x + crop.width / 2 - width / 2, 0, imageWidth - width);
   const y = clamp(crop.y + crop.height / 2 - height / 2, 0, imageHeight - height);
   return {

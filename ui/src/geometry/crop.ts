@@ -34,6 +34,25 @@ function finiteRect(r: CropRect | null | undefined): r is CropRect {
   return !!r && [r.x, r.y, r.width, r.height].every(Number.isFinite);
 }
 
+/** A size of the aspect `width` wide, shrunk with its aspect kept until it fits into the image. */
+export function fitAspectSize(
+  width: number,
+  aspect: number,
+  imageWidth: number,
+  imageHeight: number,
+): { width: number; height: number } {
+  let height = width / aspect;
+  if (width > imageWidth) {
+    width = imageWidth;
+    height = width / aspect;
+  }
+  if (height > imageHeight) {
+    height = imageHeight;
+    width = height * aspect;
+  }
+  return { width, height };
+}
+
 /** Fits a crop into the image, keeping the aspect where it must shrink. */
 export function clampCrop(crop: CropRect, imageWidth: number, imageHeight: number, aspect: number): CropRect | null {
   if (!positive(imageWidth) || !positive(imageHeight) || !positive(aspect) || !finiteRect(crop)) return null;

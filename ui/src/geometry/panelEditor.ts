@@ -4,6 +4,7 @@
 
 import type { PanelDefinition, PanelSourceRect } from '../core/types';
 import { cornerPull, type CornerHandle } from './corners';
+import { fitAspectSize } from './crop';
 
 export type { CornerHandle };
 
@@ -132,20 +133,10 @@ export function cornerResize(
   imageHeight: number,
 ): Rect {
   const pulled = cornerPull(handle, start, dx, dy, aspect);
-  const x = pulled.x;
-  let width = Math.max(MIN_RECT_SIDE, pulled.width);
-  let height = width / aspect;
-  const y = handle === 'nw' || handle === 'ne' ? start.y + start.height - height : start.y;
-  // Fit into the image with the aspect kept.
-  if (width > imageWidth) {
-    width = imageWidth;
-    height = width / aspect;
-  }
-  if (height > imageHeight) {
-    height = imageHeight;
-    width = height * aspect;
-  }
-  return roundRect(inside({ ...start, x, y, width, height }, imageWidth, imageHeight));
+  const width = Math.max(MIN_RECT_SIDE, pulled.width);
+  const y = handle === 'nw' || handle === 'ne' ? start.y + start.height - width / aspect : start.y;
+  const fitted = fitAspectSize(width, aspect, imageWidth, imageHeight);
+  return roundRect(inside({ ...start, x: pulled.x, y, ...fitted }, imageWidth, imageHeight));
 }
 
 /** A resize at an edge, the aspect free, never under the minimum side nor across the image edge. */

@@ -159,6 +159,12 @@ function publish(): void {
   });
 }
 
+/** The changes a step has not made itself yet, to be added to it as they were before. */
+function notYetIn(entry: HistoryEntry, changes: readonly Change[]): Change[] {
+  const known = new Set(entry.changes.map((c) => key(c.path)));
+  return changes.filter((c) => !known.has(key(c.path)));
+}
+
 function push(entry: HistoryEntry): void {
   const s = stacks();
   s.undo = [...s.undo, entry].slice(-UNDO_LIMIT);
@@ -185,8 +191,7 @@ export function record(label: string, fn: () => void): StepId | null {
   if (now - lastRecorded < MERGE_WINDOW_MS && lastEntry && s.undo.at(-1) === lastEntry) {
     // Folded into the step before: what it had not changed yet is added as it was before.
     const folded: HistoryEntry = lastEntry;
-    const known = new Set(folded.changes.map((c) => key(c.path)));
-    const added = changes.filter((c) => !known.has(key(c.path)));
+    const added = notYetIn(folded, changes);
     if (added.length > 0) {
       lastEntry = { ...folded, changes: [...folded.changes, ...added] };
       s.undo = [...s.undo.slice(0, -1), lastEntry];
@@ -220,8 +225,7 @@ export function amend(id: StepId | null, fn: () => void): void {
   fn();
   const changes = changesBetween(before, capture());
   const entry = s.undo[at];
-  const known = new Set(entry.changes.map((c) => key(c.path)));
-  const added = changes.filter((c) => !known.has(key(c.path)));
+  const added = notYetIn(entry, changes);
   if (added.length === 0) return;
   const amended = { ...entry, changes: [...entry.changes, ...added] };
   s.undo = s.undo.map((e, k) => (k === at ? amended : e));
