@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (WORK, Driver, Session, answer_folder_dialog, answer_save_dialog, cancel_dialog,
-                     focus_main_window, run, visible_windows, wait_until, xdotool)
+                     focus_main_window, run, settled, visible_windows, wait_until, xdotool)
 from test_page import Page
 
 driver = None
@@ -170,32 +170,53 @@ class SingleImage(unittest.TestCase):
 
 
 class Batch(unittest.TestCase):
-    def test_three_images_into_a_folder(self):
+    def test_images_into_a_folder_each_on_the_canvas_it_shows(self):
         folder = tempfile.mkdtemp(dir=WORK, prefix="batch-")
         out = os.path.join(folder, "out folder")
         os.makedirs(out)
+        # Opened together; only the first is ever shown. "vier" is a copy of "eins".
         photos = [photo(os.path.join(folder, f"{name}.jpg"), w, h)
-                  for name, w, h in [("eins", 3000, 2000), ("zwei", 2000, 3000), ("drei", 2400, 2400)]]
+                  for name, w, h in [("eins", 3000, 2000), ("zwei", 2000, 3000), ("drei", 2400, 2400),
+                                     ("vier", 3000, 2000)]]
         s = Session(driver, args=photos)
         panel = ExportPanel(s)
         try:
-            wait_until(lambda: panel.text("export-batch") == "Batch export (3 files)", timeout=30,
-                       what="the three images in the strip")
+            wait_until(lambda: panel.text("export-batch") == "Batch export (4 files)", timeout=30,
+                       what="the four images in the strip")
             panel.choose_format("JPEG")
             answer_folder_dialog(out, panel.start("export-batch"))
             message = wait_until(panel.message, timeout=120, what="the batch to end")
-            self.assertEqual(message, "3 of 3 exported successfully")
+            self.assertEqual(message, "4 of 4 exported successfully")
             written = sorted(os.listdir(out))
-            self.assertEqual(len(written), 3, written)
-            for stem in ["drei", "eins", "zwei"]:
-                self.assertTrue(any(name.startswith(stem) and name.endswith(".jpg") for name in written),
-                                written)
+            self.assertEqual(len(written), 4, written)
+            canvases = {}
             for name in written:
+                match = re.fullmatch(r"(\w+)_canvas_(\d+)x(\d+)_mirror\.jpg", name)
+                self.assertTrue(match, name)
                 kind, width, height = run("identify", "-format", "%m %w %h", os.path.join(out, name)).split()
                 self.assertEqual(kind, "JPEG")
-                self.assertGreater(int(width) * int(height), 0)
+                canvases[match[1]] = (int(match[2]), int(match[3]))
+                # The print has the shape of its canvas.
+                self.assertEqual(int(width) > int(height), canvases[match[1]][0] > canvases[match[1]][1], name)
+            self.assertGreater(canvases["eins"][0], canvases["eins"][1])
+            self.assertLess(canvases["zwei"][0], canvases["zwei"][1])
+            self.assertEqual(canvases["drei"][0], canvases["drei"][1])
+            self.assertEqual(canvases["vier"], canvases["eins"])
+            # Each is the canvas the image shows when it is clicked.
+            page = panel.page
+            for stem, (w, h) in canvases.items():
+                page.click(f"//*[@data-testid='strip-image'][@title='{os.path.join(folder, stem)}.jpg']")
+                wait_until(lambda: stem in page.status(), what=f"{stem} shown")
+                self.assertEqual(settled(lambda: canvas_size(s), what="its canvas"), [w, h], stem)
         finally:
             s.quit()
+
+
+def canvas_size(session):
+    """The canvas size in the sidebar's fields, in mm."""
+    return session.script(
+        "const v = (id) => document.querySelector(`[data-testid=${id}]`)?.value;"
+        " return [v('size-width'), v('size-height')].map(Number)")
 
 
 class MultiPanel(unittest.TestCase):

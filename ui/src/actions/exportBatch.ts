@@ -15,7 +15,7 @@ import { exportAll, type BatchOutcome } from './exportAll';
 import { currentCalibrationProfile } from '../reactions/printPreview';
 import { currentJob, currentRollWidth, prepareExport, settleCancelling } from './exportJob';
 import { askOrientation } from './orientationDialog';
-import { snapshotActiveSettings } from './stripEntry';
+import { printSettingsOf, snapshotActiveSettings } from './stripEntry';
 
 function outcomeMessage(outcome: BatchOutcome): ExportMessage | null {
   if (!outcome) return null;
@@ -51,8 +51,9 @@ export function exportBatch(): Promise<void> {
       const images = batchImages(strip.images, strip.selectedIds);
       if (images.length === 0) return;
       const config = currentJob().config;
-      const configs = images.map(batchConfigOf);
-      // Each image is judged on the canvas it is exported on: its own once loaded, else the current one.
+      // Each image prints, and is judged on the roll, with the canvas it shows: its own once loaded,
+      // else the current one.
+      const configs = images.map((image) => batchConfigOf({ ...image, settings: printSettingsOf(image) }));
       const items = images.map((image, index) => ({
         ...printFileSize(configs[index] ?? config),
         fileName: image.fileName,

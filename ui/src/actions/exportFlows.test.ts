@@ -19,6 +19,7 @@ import { exportCollage } from './exportCollage';
 import { exportMultiPanel } from './exportMultiPanel';
 import { cancelOrientation, commitOrientation, focusOrientationImage, overrideRollWidth } from './orientationDialog';
 import { removeImages } from './removeImage';
+import { selectImage } from './selectImage';
 
 const exportState = () => useExportStore.getState();
 const job = () => useJobStore.getState().settings;
@@ -342,6 +343,41 @@ describe('batch export', () => {
     cancelOrientation();
     await running;
     expect(fake.callsOf('batch_process')).toEqual([]);
+  });
+
+  it('images never selected print, and are planned on the roll, with the canvas they would show', async () => {
+    const sizes: Record<string, [number, number]> = {
+      '/a.jpg': [6000, 4000],
+      '/b.jpg': [3000, 4500],
+      '/c.jpg': [6000, 4000],
+    };
+    const fake = core({
+      batch_process: BATCH_OK,
+      load_image: ({ path }: Record<string, unknown>) => {
+        const [width, height] = sizes[String(path)];
+        return imageInfo({ path: String(path), fileName: String(path).slice(1), width, height });
+      },
+    });
+    await addImages(Object.keys(sizes));
+
+    activate({ rollWidthMm: 3000 });
+    fake.dialogAnswers.push('/out');
+    const running = exportBatch();
+    await settle(30);
+    const planned = exportState().orientationRequest!.batchImages;
+    await commitOrientation(['lengthwise', 'lengthwise', 'lengthwise'], false);
+    await running;
+    const jobs = fake.callsOf('batch_process')[0].jobs as BatchJob[];
+
+    // What each image shows once selected.
+    const shown = strip().images.map((image) => {
+      selectImage(image.id);
+      return [job().config.widthMm, job().config.heightMm];
+    });
+    expect(shown[1][0]).toBeLessThan(shown[1][1]);
+    expect(shown[2]).toEqual(shown[0]);
+    expect(jobs.map((j) => [j.config?.widthMm, j.config?.heightMm])).toEqual(shown);
+    expect(planned).toEqual(jobs.map((j) => printFileSize(j.config!)));
   });
 
   it('asks for every image with the nested plan and sends the committed orientations', async () => {

@@ -3,11 +3,10 @@
 
 import * as core from '../core/commands';
 import { request } from '../core/request';
-import { aspectOf, clampCrop } from '../geometry/crop';
 import { switchHistory } from '../history/undo';
 import { withoutSaving } from '../reactions/settingsSave';
 import { imageSettingsOf, type ImageSettings } from '../settings/jobSettings';
-import { withStandardSize } from '../settings/imageFit';
+import { fittedSettings } from '../settings/imageFit';
 import { useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
@@ -60,22 +59,27 @@ export function showEntry(entry: FilmstripImage): void {
 }
 
 /**
+ * The settings an image of the strip prints with: the job's while it is the image edited, else
+ * those it would show when selected. The batch, its orientation question and its roll plan read
+ * them, so each image prints as it shows.
+ */
+export function printSettingsOf(entry: FilmstripImage): ImageSettings {
+  const strip = useFilmstripStore.getState();
+  if (entry.id === strip.activeImageId && useShellStore.getState().appMode !== 'collage') {
+    return imageSettingsOf(useJobStore.getState().settings);
+  }
+  return fittedSettings(entry.settings, entry.info, usePreferencesStore.getState().units);
+}
+
+/**
  * Makes the entry's settings the job's. Restoring an image's own settings is no edit: no undo
  * step and no save; the entry's own undo history continues.
  */
 export function restoreEntrySettings(entry: FilmstripImage, fit: boolean): void {
   if (useShellStore.getState().appMode === 'collage') return;
-  let settings: ImageSettings = entry.settings;
-  const { info } = entry;
-  if (fit && info) {
-    if (settings.crop) {
-      const { widthMm, heightMm } = settings.config;
-      settings = { ...settings, crop: clampCrop(settings.crop, info.width, info.height, aspectOf(widthMm, heightMm)) };
-    } else {
-      // Never cropped: the standard size that fits the image.
-      settings = withStandardSize(settings, info, usePreferencesStore.getState().units) ?? settings;
-    }
-  }
+  const settings = fit
+    ? fittedSettings(entry.settings, entry.info, usePreferencesStore.getState().units)
+    : entry.settings;
   withoutSaving(() => useJobStore.getState().change(settings));
   switchHistory(entry.id);
 }

@@ -10,6 +10,7 @@ import { exportBatch } from '../actions/exportBatch';
 import { exportCanvas } from '../actions/exportCanvas';
 import { exportCollage } from '../actions/exportCollage';
 import { exportMultiPanel } from '../actions/exportMultiPanel';
+import { printSettingsOf } from '../actions/stripEntry';
 import type { ExportFormat } from '../core/types';
 import { batchImages } from '../export/exportFiles';
 import { rollWidthLimit } from '../export/resolveOrientation';
@@ -151,7 +152,6 @@ export function ExportPanel() {
   const profiles = useCatalogueStore((s) => s.calibrationProfiles);
   const images = useFilmstripStore((s) => s.images);
   const selectedIds = useFilmstripStore((s) => s.selectedIds);
-  const activeImageId = useFilmstripStore((s) => s.activeImageId);
   const isExportingAll = useFilmstripStore((s) => s.isExportingAll);
   const collageItemCount = useCollageStore((s) => s.items.length);
   const e = useExportStore();
@@ -166,8 +166,7 @@ export function ExportPanel() {
   const anisotropic = isAnisotropic(profile);
   const rollWidth = rollWidthLimit(e.rollWidthOverride, profile);
   const unit = displayUnit(units);
-  // The active image's settings live in the job store; the others' in their strip entries.
-  const stripConfigs = images.map((image) => (image.id === activeImageId ? settings.config : image.settings.config));
+  const stripConfigs = images.map((image) => printSettingsOf(image).config);
   const warning = rollWidthWarning(profile, rollWidth, stripConfigs, settings.config);
   const batchCount = batchImages(images, selectedIds).length;
   const hint = `(${shortcutHint()})`;

@@ -2,7 +2,7 @@
 // with its order number on the edge label, or else the standard size whose shape fits it best.
 
 import type { ImageInfo, Units } from '../core/types';
-import { aspectOf, centeredCrop } from '../geometry/crop';
+import { aspectOf, centeredCrop, clampCrop } from '../geometry/crop';
 import { chooseStandardSize, STANDARD_SIZES } from '../geometry/sizes';
 import type { ImageSettings } from './jobSettings';
 
@@ -35,4 +35,18 @@ export function withStandardSize<T extends ImageSettings>(settings: T, info: Ima
     config: { ...settings.config, widthMm: size.w, heightMm: size.h },
     crop: centeredCrop(info.width, info.height, aspectOf(size.w, size.h)),
   };
+}
+
+/**
+ * The settings an image shows, and so prints, with: its own crop kept inside it, or, never
+ * cropped, the size it carries or else the standard size that fits it. Unchanged while its
+ * information is not loaded.
+ */
+export function fittedSettings<T extends ImageSettings>(settings: T, info: ImageInfo | null, units: Units): T {
+  if (!info) return settings;
+  if (settings.crop) {
+    const { widthMm, heightMm } = settings.config;
+    return { ...settings, crop: clampCrop(settings.crop, info.width, info.height, aspectOf(widthMm, heightMm)) };
+  }
+  return withOrderSize(settings, info) ?? withStandardSize(settings, info, units) ?? settings;
 }
