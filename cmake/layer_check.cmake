@@ -1,7 +1,8 @@
 # Keeps the core's layers apart: for every core library a probe, compiled with exactly the
 # include folders that library's own sources get, must find a header of each folder it may
 # use and none of the folders above it. A change that lets a layer see upwards (a shared
-# include folder, a link against a higher library) fails the build here.
+# include folder, a link against a higher library, an include written with "../") fails the
+# build here.
 include_guard(GLOBAL)
 
 get_property(tvq_layers GLOBAL PROPERTY TVQ_LAYERS)
@@ -26,3 +27,14 @@ foreach(layer ${tvq_layers})
   add_library(${layer}_layer_check OBJECT ${tvq_probe_dir}/${layer}.cpp)
   target_link_libraries(${layer}_layer_check PRIVATE ${layer})
 endforeach()
+
+# An include with "../" is looked up beside the including file, past the include folders.
+file(GLOB_RECURSE tvq_checked_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h
+  ${PROJECT_SOURCE_DIR}/src/*.cpp)
+set(tvq_relative_includes_stamp ${tvq_probe_dir}/relative_includes.stamp)
+add_custom_command(OUTPUT ${tvq_relative_includes_stamp}
+  COMMAND ${CMAKE_COMMAND} -DDIR=${PROJECT_SOURCE_DIR}/src -DSTAMP=${tvq_relative_includes_stamp}
+          -P ${PROJECT_SOURCE_DIR}/cmake/scripts/relative_includes.cmake
+  DEPENDS ${tvq_checked_sources} ${PROJECT_SOURCE_DIR}/cmake/scripts/relative_includes.cmake
+  COMMENT "Checking that no include is written with ../")
+add_custom_target(tvq_relative_includes_check ALL DEPENDS ${tvq_relative_includes_stamp})
