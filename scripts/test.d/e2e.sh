@@ -58,9 +58,12 @@ fi
 
 export TVQ_PROGRAM="$PROGRAM" TVQ_E2E_WORK="$work"
 status=0
-dbus-run-session -- /usr/bin/python3 -m unittest discover -s tests/e2e -p "${TVQ_E2E_PATTERN:-test_*.py}" -v || status=$?
-if [ -f "$work/screenshot.png" ]; then cp "$work/screenshot.png" "$BUILD_DIR/e2e-screenshot.png"; fi
-for shot in "$work"/page-*.png; do [ -f "$shot" ] && cp "$shot" "$BUILD_DIR/e2e-$(basename "$shot")"; done
+# Pictures of the screen: every one the tests take with TVQ_E2E_KEEP set, else only failures.
+rm -f "$BUILD_DIR"/e2e-*.png
+dbus-run-session -- /usr/bin/python3 tests/e2e/run.py "${TVQ_E2E_PATTERN:-test_*.py}" || status=$?
+for shot in "$work"/page-*.png "$work"/failure-*.png; do
+  if [ -f "$shot" ]; then cp "$shot" "$BUILD_DIR/e2e-$(basename "$shot")"; fi
+done
 if [ $status -ne 0 ]; then
   echo "== program and driver output"
   tail -n 60 "$work"/webdriver.log "$work"/*.out 2>/dev/null || true

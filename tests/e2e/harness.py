@@ -10,7 +10,9 @@ import json
 import os
 import socket
 import subprocess
+import sys
 import time
+import unittest
 import urllib.error
 import urllib.request
 
@@ -22,6 +24,8 @@ from gi.repository import Gio, GLib  # noqa: E402
 PROGRAM = os.environ["TVQ_PROGRAM"]
 WORK = os.environ["TVQ_E2E_WORK"]
 APP_ID = "com.tolvance.desktop"
+# Pictures of the screen are taken only for a kept run; a failing test leaves one either way.
+KEEP = os.environ.get("TVQ_E2E_KEEP", "") != ""
 INVOKE = os.path.join(os.path.dirname(PROGRAM), "tvq-invoke")
 
 
@@ -144,6 +148,9 @@ class Driver:
         self.log.close()
 
 
+LIVE_SESSIONS = set()
+
+
 class Session:
     """The program started for automation, with its main view as the browsing context."""
 
@@ -156,6 +163,7 @@ class Session:
             {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}},
         )
         self.id = value["sessionId"]
+        LIVE_SESSIONS.add(self)
         self.call("POST", "/timeouts", {"script": 20000})
         wait_until(lambda: self.script("return document.readyState") == "complete",
                    what="the page to load")
@@ -223,6 +231,9 @@ class Session:
         return settled(self.window_rect, timeout=timeout, what="the window to settle")
 
     def quit(self):
+        if sys.exc_info()[1] is not None:
+            failure_shot(running_test())
+        LIVE_SESSIONS.discard(self)
         try:
             self.call("DELETE", "")
         except WebDriverError:
@@ -319,13 +330,57 @@ def screenshot(path):
 
 
 def shot(name, settle=1.5, focus=True):
-    """A picture of the screen as WORK/`name`.png. The web view paints a while after the page
-    changed (later still on a busy machine; a menu leaves damage to repaint), hence `settle`
-    seconds; `focus=False` leaves the pointer and the focus where the test put them."""
+    """In a kept run (TVQ_E2E_KEEP), a picture of the screen as WORK/`name`.png. The web view
+    paints a while after the page changed (later still on a busy machine; a menu leaves damage
+    to repaint), hence `settle` seconds; `focus=False` leaves the pointer and the focus where
+    the test put them (else the main window takes them, in any run alike)."""
     if focus:
         focus_main_window()
+    if not KEEP:
+        return
     time.sleep(settle)
     screenshot(os.path.join(WORK, f"{name}.png"))
+
+
+def running_test():
+    """The id of the test whose code calls this, or "unknown"."""
+    frame = sys._getframe(1)
+    while frame is not None:
+        test = frame.f_locals.get("self")
+        if isinstance(test, unittest.TestCase):
+            return test.id()
+        frame = frame.f_back
+    return "unknown"
+
+
+def failure_shot(test_id):
+    """The screen as a failing test left it, as WORK/failure-`test_id`.png."""
+    path = os.path.join(WORK, f"failure-{test_id}.png")
+    try:
+        screenshot(path)
+        print(f"\ne2e: the screen at the failure: {path}", file=sys.stderr)
+    except (OSError, subprocess.CalledProcessError) as e:
+        print(f"\ne2e: no picture of the failure: {e}", file=sys.stderr)
+
+
+class ShotOnFailure(unittest.TextTestResult):
+    """Takes the screen when a test fails while a program it uses still runs (one started for
+    its whole class); a test's own program is taken as the failure ends it (Session.quit)."""
+
+    def addFailure(self, test, err):
+        if LIVE_SESSIONS:
+            failure_shot(test.id())
+        super().addFailure(test, err)
+
+    def addError(self, test, err):
+        if LIVE_SESSIONS:
+            failure_shot(test.id())
+        super().addError(test, err)
+
+    def addSubTest(self, test, subtest, err):
+        if err is not None and LIVE_SESSIONS:
+            failure_shot(subtest.id())
+        super().addSubTest(test, subtest, err)
 
 
 def run(*args):

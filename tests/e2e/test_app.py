@@ -5,8 +5,7 @@ import time
 import unittest
 
 from harness import (PROGRAM, WORK, Driver, Session, answer_folder_dialog, answer_save_dialog,
-                     cancel_dialog, focus_main_window, screenshot, visible_windows, wait_until,
-                     xdotool)
+                     cancel_dialog, focus_main_window, shot, visible_windows, wait_until, xdotool)
 
 driver = None
 OPENED_URLS = os.path.join(WORK, "opened-urls")
@@ -60,6 +59,7 @@ class PageAndProgram(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        shot("page-window", settle=0.3)
         cls.s.quit()
 
     def test_ping_and_app_info_from_the_page(self):
@@ -224,7 +224,7 @@ class PageAndProgram(unittest.TestCase):
         wid = wait_until(lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "Bilder wählen"],
             capture_output=True, text=True).stdout.split(), what="the file chooser")[0]
-        screenshot(os.path.join(WORK, "chooser.png"))
+        shot("page-chooser", settle=0, focus=False)
         xdotool("windowactivate", "--sync", wid)
         xdotool("key", "Escape")
         answer = wait_until(lambda: (lambda a: a if a != "waiting" else None)(
@@ -263,11 +263,6 @@ class PageAndProgram(unittest.TestCase):
         ask("plugin:dialog|save", {"defaultPath": os.path.join(folder, "proposed.jpg")})
         cancel_dialog(before)
         self.assertEqual(answer(), {"ok": True, "value": None})
-
-    def test_zz_screenshot(self):
-        focus_main_window()
-        time.sleep(0.3)
-        screenshot(os.path.join(WORK, "screenshot.png"))
 
 
 class OpenFiles(unittest.TestCase):

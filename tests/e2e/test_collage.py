@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (WORK, Driver, Session, answer_save_dialog, focus_main_window, run, screenshot,
+from harness import (WORK, Driver, Session, answer_save_dialog, run, shot,
                      visible_windows, wait_until)
 from test_export import ExportPanel
 
@@ -104,8 +104,7 @@ class CollageJourney(unittest.TestCase):
         self.assertGreater(moved["left"], first["left"] + 40)
         self.assertGreater(moved["top"], first["top"] + 10)
 
-        focus_main_window()
-        screenshot(os.path.join(WORK, "collage-editor.png"))
+        shot("page-collage-editor", settle=0)
         self.panel.choose_format("JPEG")
         target = os.path.join(self.out, "Sommer collage.jpg")
         before = visible_windows()
