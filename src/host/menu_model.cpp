@@ -171,6 +171,13 @@ bool is_page_menu_action(std::string_view id) {
     return false;
 }
 
+std::span<const std::string_view> shortcuts_the_page_takes_first() {
+    static constexpr std::string_view kPageFirst[] = {
+        "Backspace",   "CmdOrCtrl+A", "CmdOrCtrl+C",       "CmdOrCtrl+V",
+        "CmdOrCtrl+X", "CmdOrCtrl+Z", "CmdOrCtrl+Shift+Z", "CmdOrCtrl+D"};
+    return kPageFirst;
+}
+
 std::optional<std::string> help_page_url(std::string_view id, std::string_view lang,
                                          std::string_view base) {
     std::string url(base);

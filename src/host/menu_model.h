@@ -4,6 +4,7 @@
 // initial check marks. The GTK menu bar is built from it.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ bool is_page_menu_action(std::string_view id);
 // for exactly "de" and in English for every other language; nothing for any other id.
 std::optional<std::string> help_page_url(std::string_view id, std::string_view lang,
                                          std::string_view base);
+
+// The menu's shortcuts that a text field or an editor of the page uses for itself too (the
+// editing keys, Backspace, the collage editor's Ctrl+D): the window hands these keys to the
+// page first, and the menu acts only on those the page leaves unused.
+std::span<const std::string_view> shortcuts_the_page_takes_first();
 
 // "CmdOrCtrl+Shift+Z" -> "<Control><Shift>z" for gtk_accelerator_parse; "" when the text
 // names no key.

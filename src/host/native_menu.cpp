@@ -191,20 +191,22 @@ void on_menu_event(Host& h, std::string_view id) {
     });
 }
 
-// Backspace and the editing keys reach the page first, so a text field that has the focus
-// gets them; the page hands back what it does not use, and the menu's shortcut acts then.
+// Some of the menu's keys reach the page first (see shortcuts_the_page_takes_first): a text
+// field or an editor that uses the key takes it, and the page hands back what it leaves unused,
+// for the menu's shortcut to act on then.
 gboolean on_window_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
     const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
     const guint key = gdk_keyval_to_lower(event->keyval);
-    bool page_first = false;
-    if (mods == 0 && key == GDK_KEY_BackSpace) page_first = true;
-    if (mods == GDK_CONTROL_MASK && (key == GDK_KEY_a || key == GDK_KEY_c || key == GDK_KEY_v ||
-                                     key == GDK_KEY_x || key == GDK_KEY_z)) {
-        page_first = true;
+    for (std::string_view shortcut : shortcuts_the_page_takes_first()) {
+        guint page_key = 0;
+        GdkModifierType page_mods{};
+        gtk_accelerator_parse(gtk_accelerator_from_shortcut(shortcut).c_str(), &page_key,
+                              &page_mods);
+        if (page_key == key && page_mods == mods) {
+            return gtk_window_propagate_key_event(GTK_WINDOW(widget), event);
+        }
     }
-    if (mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && key == GDK_KEY_z) page_first = true;
-    if (!page_first) return FALSE;
-    return gtk_window_propagate_key_event(GTK_WINDOW(widget), event);
+    return FALSE;
 }
 
 }  // namespace tvq::host

@@ -56,6 +56,37 @@ TEST(MenuModel, BothLanguagesShareIdsShortcutsAndMarks) {
     EXPECT_EQ(ids.size(), 33u);
 }
 
+// A key the page takes first comes back to the window when the page leaves it; only a menu
+// shortcut then ends its way there, so each must name one of the menu's entries.
+TEST(MenuShortcut, KeysThePageTakesFirstAreTheMenusOwnAndIncludeTheCollageDuplicate) {
+    const MenuModel menu = menu_model_for_language("de");
+    std::vector<const MenuEntry*> all;
+    flatten(menu.submenus, all);
+    auto entry_of = [&](std::string_view shortcut) -> const MenuEntry* {
+        for (const MenuEntry* e : all) {
+            if (!e->shortcut.empty() && gtk_accelerator_from_shortcut(e->shortcut) ==
+                                            gtk_accelerator_from_shortcut(shortcut)) {
+                return e;
+            }
+        }
+        return nullptr;
+    };
+    std::set<std::string> ids;
+    for (std::string_view shortcut : shortcuts_the_page_takes_first()) {
+        const MenuEntry* e = entry_of(shortcut);
+        ASSERT_NE(e, nullptr) << shortcut;
+        ids.insert(e->kind == MenuEntryKind::Predefined ? std::to_string(int(e->predefined))
+                                                        : e->id);
+    }
+    for (const char* id : {"clear_all", "remove_image", "undo", "redo"})
+        EXPECT_TRUE(ids.count(id)) << id;
+    for (Predefined p :
+         {Predefined::Cut, Predefined::Copy, Predefined::Paste, Predefined::SelectAll}) {
+        EXPECT_TRUE(ids.count(std::to_string(int(p)))) << int(p);
+    }
+    EXPECT_EQ(ids.size(), shortcuts_the_page_takes_first().size());
+}
+
 TEST(MenuEvents, EveryItemIsEitherAPageActionOrTheProgramsOwn) {
     const std::set<std::string> own = {"fullscreen", "help_guide", "help_faq", "help_website"};
     const MenuModel model = menu_model_for_language("de");

@@ -1,5 +1,7 @@
 // Emptying the strip: no image stays active, the collage frames lose their pictures and the
-// images' undo histories go with them.
+// images' undo histories go with them. Nothing of it can be undone, so the user is asked first,
+// whether the wish came from the strip's button, the menu or its shortcut (Ctrl+D, which the
+// collage editor uses for its own duplicate).
 
 import { forgetHistory, switchHistory } from '../history/undo';
 import { useFilmstripStore } from '../stores/filmstripStore';
@@ -8,7 +10,9 @@ import type { Action } from './action';
 import { forgetCollageImages } from './collage';
 import { clearImage } from './loadImage';
 
+/** Removes every image at once; only after the user said yes. */
 export function clearAllImages(): void {
+  useShellStore.getState().setClearAllAsked(false);
   const strip = useFilmstripStore.getState();
   const ids = strip.images.map((image) => image.id);
   strip.setImages([], null);
@@ -20,5 +24,8 @@ export function clearAllImages(): void {
 
 export const clearAll: Action = {
   name: 'clearAll',
-  run: clearAllImages,
+  run: () => {
+    // With no image there is nothing to lose and nothing to ask.
+    if (useFilmstripStore.getState().images.length > 0) useShellStore.getState().setClearAllAsked(true);
+  },
 };

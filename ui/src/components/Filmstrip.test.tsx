@@ -88,6 +88,26 @@ describe('image strip', () => {
     expect(strip().images).toEqual([]);
   });
 
+  it("the menu's Remove All Images (also its Ctrl+D) asks the same question first", async () => {
+    const { runMenuAction } = await import('../actions/registry');
+    const { useShellStore } = await import('../stores/shellStore');
+    render(<Filmstrip />);
+    act(() => runMenuAction('clear_all'));
+    expect(useShellStore.getState().clearAllAsked).toBe(false);
+    await withImages('a.jpg', 'b.jpg');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    act(() => runMenuAction('clear_all'));
+    expect(screen.getByRole('dialog').getAttribute('aria-label')).toBe('Alle Bilder entfernen');
+    expect(strip().images).toHaveLength(2);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(strip().images).toHaveLength(2);
+    act(() => runMenuAction('clear_all'));
+    fireEvent.keyDown(window, { key: 'Enter' });
+    expect(strip().images).toEqual([]);
+    expect(useShellStore.getState().clearAllAsked).toBe(false);
+  });
+
   it('in collage mode a picture dragged away is announced to the collage editor', async () => {
     await withImages('a.jpg');
     render(<Filmstrip />);

@@ -3,10 +3,10 @@
 // settings to the selection, and in collage mode dragging a picture onto a frame or making it
 // the background from its menu.
 
-import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { applySettingsToSelected } from '../actions/applySettingsToSelected';
-import { clearAllImages } from '../actions/clearAll';
+import { clearAll, clearAllImages } from '../actions/clearAll';
 import { setCollageBackgroundImage } from '../actions/collage';
 import { openImages } from '../actions/openImages';
 import { removeImages } from '../actions/removeImage';
@@ -118,10 +118,15 @@ export function Filmstrip() {
   const collage = useShellStore((s) => s.appMode === 'collage');
   const anchor = useRef<string | null>(null);
   const drag = useRef<{ id: string; x: number; y: number; moving: boolean } | null>(null);
-  const [confirmClear, setConfirmClear] = useState(false);
+  const confirmClear = useShellStore((s) => s.clearAllAsked);
   const [menu, setMenu] = useState<{ x: number; y: number; imageId: string } | null>(null);
+  const empty = images.length === 0;
+  // A question left open while the last image went another way is no longer asked.
+  useEffect(() => {
+    if (empty) useShellStore.getState().setClearAllAsked(false);
+  }, [empty]);
 
-  if (images.length === 0) return null;
+  if (empty) return null;
   const selected = selectedImageIds({ images, selectedIds });
 
   const click = (image: FilmstripImage, event: { ctrlKey: boolean; metaKey: boolean; shiftKey: boolean }) => {
@@ -209,7 +214,7 @@ export function Filmstrip() {
             {t('filmstrip.applyToAll')}
           </button>
         ) : (
-          <button type="button" className="tvq-focus tvq-button" onClick={() => setConfirmClear(true)}>
+          <button type="button" className="tvq-focus tvq-button" onClick={() => void clearAll.run()}>
             {t('menu.clearAll')}
           </button>
         )}
@@ -254,11 +259,8 @@ export function Filmstrip() {
         message={`${images.length} ${t(images.length === 1 ? 'filmstrip.image' : 'filmstrip.images')}`}
         confirmLabel={t('filmstrip.remove')}
         danger
-        onConfirm={() => {
-          setConfirmClear(false);
-          clearAllImages();
-        }}
-        onCancel={() => setConfirmClear(false)}
+        onConfirm={clearAllImages}
+        onCancel={() => useShellStore.getState().setClearAllAsked(false)}
       />
     </div>
   );

@@ -1,5 +1,5 @@
-// The shell's own state: working mode, sidebar and the two dialogs. Lives only in memory, so
-// every start begins in "single" with the sidebar shown.
+// The shell's own state: working mode, sidebar, the two dialogs and the question before every
+// image is removed. Lives only in memory, so every start begins in "single" with the sidebar shown.
 
 import { create } from 'zustand';
 import type { AppMode } from '../core/types';
@@ -9,10 +9,12 @@ export interface ShellState {
   sidebarVisible: boolean;
   aboutOpen: boolean;
   settingsOpen: boolean;
+  clearAllAsked: boolean;
   setMode(mode: AppMode): void;
   toggleSidebar(): void;
   setAboutOpen(open: boolean): void;
   setSettingsOpen(open: boolean): void;
+  setClearAllAsked(asked: boolean): void;
 }
 
 export const useShellStore = create<ShellState>()((set) => ({
@@ -20,8 +22,10 @@ export const useShellStore = create<ShellState>()((set) => ({
   sidebarVisible: true,
   aboutOpen: false,
   settingsOpen: false,
+  clearAllAsked: false,
   setMode: (appMode) => set({ appMode }),
   toggleSidebar: () => set((s) => ({ sidebarVisible: !s.sidebarVisible })),
   setAboutOpen: (aboutOpen) => set({ aboutOpen }),
   setSettingsOpen: (settingsOpen) => set({ settingsOpen }),
+  setClearAllAsked: (clearAllAsked) => set({ clearAllAsked }),
 }));

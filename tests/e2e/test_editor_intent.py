@@ -1,0 +1,109 @@
+"""The editors do what the user meant, with the real keyboard and mouse (xdotool) in the real
+window: a key the page uses reaches the page before the native menu's shortcut of the same key,
+removing every image is never one key press away, and undo goes by what the user did."""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import (WORK, Driver, Session, count_page_events, element_box, focus_main_window,
+                     pointer_offset, wait_for_page_events, wait_until, xdotool)
+from test_page import Page
+
+driver = None
+
+
+def setUpModule():
+    global driver
+    driver = Driver()
+
+
+def tearDownModule():
+    driver.close()
+
+
+def photo(path, size="1200x800", colour="#3a6ea5"):
+    subprocess.run(["convert", "-size", size, f"xc:{colour}", path], check=True)
+    return path
+
+
+def key(name):
+    xdotool("key", "--clearmodifiers", name)
+
+
+class KeysOfTheCollageAndTheMenu(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="keys-")
+        cls.photos = [photo(os.path.join(folder, f"bild{i}.jpg"), colour=c)
+                      for i, c in enumerate(["#d03030", "#30a040"], start=1)]
+        cls.s = Session(driver, args=cls.photos)
+        cls.page = Page(cls.s)
+        wait_until(lambda: cls.strip_count() == 2, timeout=30, what="two pictures in the image strip")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
+
+    @classmethod
+    def strip_count(cls):
+        return cls.s.script("return document.querySelectorAll('[data-testid=strip-image]').length")
+
+    def frames(self):
+        return self.s.script("return document.querySelectorAll('[data-collage-frame-id]').length")
+
+    def confirming(self):
+        return self.s.script("return !!document.querySelector('[aria-modal=true]')")
+
+    def test_ctrl_d_duplicates_in_the_collage_and_asks_before_removing_every_image(self):
+        focus_main_window()
+        key("ctrl+3")
+        wait_until(lambda: self.s.script("return !!document.querySelector('[data-collage-canvas]')"),
+                   what="the collage editor")
+        self.page.click("//button[@data-template-id='grid-2x2']")
+        wait_until(lambda: self.frames() == 4, what="four frames")
+
+        # A real click on the first frame, then Ctrl+D: the editor's duplicate, not the menu's
+        # "Remove All Images".
+        offset = pointer_offset(self.s, "[data-collage-canvas]")
+        left, top, width, height = element_box(self.s, "[data-collage-frame-id]")
+        xdotool("mousemove", "--sync", str(round(left + width / 2 + offset[0])),
+                str(round(top + height / 2 + offset[1])))
+        released = count_page_events(self.s, "pointerup")
+        xdotool("click", "1")
+        wait_for_page_events(self.s, "pointerup", released + 1, what="the frame to take the click")
+        key("ctrl+d")
+        wait_until(lambda: self.frames() == 5, what="the frame duplicated")
+        time.sleep(0.5)
+        self.assertEqual(self.strip_count(), 2)
+        self.assertFalse(self.confirming())
+        # The duplicate is one undo step of the collage.
+        key("ctrl+z")
+        wait_until(lambda: self.frames() == 4, what="the duplicate undone")
+
+        # In single mode Ctrl+D is the menu's "Remove All Images": it asks first. Escape
+        # keeps every image, Enter removes them.
+        key("ctrl+1")
+        wait_until(lambda: not self.s.script("return !!document.querySelector('[data-collage-canvas]')"),
+                   what="the single image mode")
+        start = len(self.s.events("menu-action"))
+        key("ctrl+d")
+        wait_until(self.confirming, what="the question before removing every image")
+        self.assertEqual(self.s.events("menu-action")[start:], ["clear_all"])
+        self.assertEqual(self.s.script(
+            "return document.querySelector('[aria-modal=true]').getAttribute('aria-label')"),
+            "Remove All Images")
+        self.assertEqual(self.strip_count(), 2)
+        key("Escape")
+        wait_until(lambda: not self.confirming(), what="the question to close")
+        self.assertEqual(self.strip_count(), 2)
+        key("ctrl+d")
+        wait_until(self.confirming, what="the question again")
+        key("Return")
+        wait_until(lambda: self.strip_count() == 0, what="the image strip emptied")
+
+
+if __name__ == "__main__":
+    unittest.main()
