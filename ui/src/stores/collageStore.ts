@@ -3,6 +3,20 @@
 // steps, refresh the preview or save the grid settings are actions and reactions.
 
 import { create } from 'zustand';
+import {
+  alignment,
+  distribution,
+  matchedSizes,
+  oneBackward,
+  oneForward,
+  toBack,
+  toFront,
+  topZ,
+  type AlignMode,
+  type Axis,
+  type MatchMode,
+} from '../collage/arrange';
+import type { Rect } from '../collage/snapping';
 import type { CollageItemConfig, CollageTemplate, CropRect } from '../core/types';
 import type { ImageSettings } from '../settings/jobSettings';
 
@@ -10,10 +24,6 @@ import type { ImageSettings } from '../settings/jobSettings';
 export interface CollageItem extends Omit<CollageItemConfig, 'imagePath' | 'sourcePreview'> {
   imageId: string | null;
 }
-
-export type AlignMode = 'left' | 'right' | 'top' | 'bottom' | 'centerH' | 'centerV';
-export type MatchMode = 'width' | 'height' | 'both';
-export type Axis = 'horizontal' | 'vertical';
 
 export interface CollageState {
   /** In insertion order, not drawing order. */
@@ -131,11 +141,6 @@ function emptyFace(): CollageFace {
   };
 }
 
-/** The highest zIndex, or `floor` when there is none higher. */
-function topZ(items: readonly CollageItem[], floor: number): number {
-  return items.reduce((z, item) => Math.max(z, item.zIndex), floor);
-}
-
 /** The frames an edit of "the selection" works on: the selection, else the active frame alone. */
 function targets(state: CollageState): Set<string> {
   if (state.selectedItemIds.size > 0) return state.selectedItemIds;
@@ -147,22 +152,13 @@ function targets(state: CollageState): Set<string> {
 export const useCollageStore = create<CollageState>()((set, get) => {
   const change = (ids: ReadonlySet<string>, patch: (item: CollageItem) => Partial<CollageItem>) =>
     set({ items: get().items.map((item) => (ids.has(item.id) ? { ...item, ...patch(item) } : item)) });
+  const place = (patches: Map<string, Partial<Rect>>) => {
+    if (patches.size > 0) change(new Set(patches.keys()), (item) => patches.get(item.id)!);
+  };
   const selected = () => get().items.filter((item) => get().selectedItemIds.has(item.id));
-  const setZ = (z: Map<string, number>) =>
-    set({ items: get().items.map((item) => (z.has(item.id) ? { ...item, zIndex: z.get(item.id)! } : item)) });
-  const swapZ = (id: string, pick: (candidate: CollageItem, current: CollageItem | null, own: number) => boolean) => {
-    const item = get().items.find((i) => i.id === id);
-    if (!item) return;
-    let other: CollageItem | null = null;
-    for (const candidate of get().items)
-      if (candidate.id !== id && pick(candidate, other, item.zIndex)) other = candidate;
-    if (other)
-      setZ(
-        new Map([
-          [item.id, other.zIndex],
-          [other.id, item.zIndex],
-        ]),
-      );
+  const setZ = (z: Map<string, number>) => {
+    if (z.size > 0)
+      set({ items: get().items.map((item) => (z.has(item.id) ? { ...item, zIndex: z.get(item.id)! } : item)) });
   };
 
   return {
@@ -276,81 +272,32 @@ export const useCollageStore = create<CollageState>()((set, get) => {
     },
 
     alignItems(mode) {
-      const group = selected();
-      if (group.length < 2) return;
-      const ids = new Set(group.map((i) => i.id));
-      const left = Math.min(...group.map((i) => i.x));
-      const top = Math.min(...group.map((i) => i.y));
-      const right = Math.max(...group.map((i) => i.x + i.widthMm));
-      const bottom = Math.max(...group.map((i) => i.y + i.heightMm));
-      const centreX = group.reduce((s, i) => s + i.x + i.widthMm / 2, 0) / group.length;
-      const centreY = group.reduce((s, i) => s + i.y + i.heightMm / 2, 0) / group.length;
-      change(ids, (i) => {
-        switch (mode) {
-          case 'left':
-            return { x: left };
-          case 'right':
-            return { x: right - i.widthMm };
-          case 'top':
-            return { y: top };
-          case 'bottom':
-            return { y: bottom - i.heightMm };
-          case 'centerH':
-            return { x: centreX - i.widthMm / 2 };
-          case 'centerV':
-            return { y: centreY - i.heightMm / 2 };
-        }
-      });
+      place(alignment(selected(), mode));
     },
 
     distributeItems(axis, gapMm) {
-      const group = selected();
-      if (group.length < 2 || (group.length < 3 && gapMm === undefined)) return;
-      const pos = axis === 'horizontal' ? 'x' : 'y';
-      const size = axis === 'horizontal' ? 'widthMm' : 'heightMm';
-      // Sorted by position, ties in list order (the sort is stable).
-      const sorted = [...group].sort((a, b) => a[pos] - b[pos]);
-      const last = sorted[sorted.length - 1];
-      const spacing =
-        gapMm ??
-        (last[pos] + last[size] - sorted[0][pos] - sorted.reduce((s, i) => s + i[size], 0)) / (sorted.length - 1);
-      const placed = new Map<string, number>();
-      let next = sorted[0][pos];
-      for (const item of sorted) {
-        placed.set(item.id, next);
-        next += item[size] + spacing;
-      }
-      change(new Set(placed.keys()), (item) => ({ [pos]: placed.get(item.id)! }));
+      place(distribution(selected(), axis, gapMm));
     },
 
     matchItemSizes(mode) {
-      const group = selected();
       const active = get().items.find((i) => i.id === get().activeItemId);
-      if (group.length < 2 || !active) return;
-      change(new Set(group.map((i) => i.id)), () => ({
-        ...(mode !== 'height' ? { widthMm: active.widthMm } : {}),
-        ...(mode !== 'width' ? { heightMm: active.heightMm } : {}),
-      }));
+      if (active) place(matchedSizes(selected(), active, mode));
     },
 
     bringToFront(id) {
-      setZ(new Map([[id, topZ(get().items, 0) + 1]]));
+      setZ(toFront(get().items, id));
     },
 
     sendToBack(id) {
-      const others = get()
-        .items.filter((item) => item.id !== id)
-        .map((item, i) => ({ item, i }))
-        .sort((a, b) => a.item.zIndex - b.item.zIndex || a.i - b.i);
-      setZ(new Map([[id, 0], ...others.map(({ item }, i): [string, number] => [item.id, i + 1])]));
+      setZ(toBack(get().items, id));
     },
 
     bringForward(id) {
-      swapZ(id, (c, current, own) => c.zIndex > own && (current === null || c.zIndex < current.zIndex));
+      setZ(oneForward(get().items, id));
     },
 
     sendBackward(id) {
-      swapZ(id, (c, current, own) => c.zIndex < own && (current === null || c.zIndex > current.zIndex));
+      setZ(oneBackward(get().items, id));
     },
 
     applyTemplate(template, faceWidthMm, faceHeightMm) {
