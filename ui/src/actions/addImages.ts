@@ -8,7 +8,7 @@ import { platform } from '../core/platform';
 import { request } from '../core/request';
 import type { ImageInfo } from '../core/types';
 import { fileNameOf, hasAcceptedExtension } from '../geometry/files';
-import { withoutSaving } from '../reactions/settingsSave';
+import { withoutSaving } from '../saving/settingsSave';
 import { imageSettingsOf } from '../settings/jobSettings';
 import { withOrderSize } from '../settings/imageFit';
 import { newFilmstripId, useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';

@@ -2,7 +2,7 @@
 
 import { resolveOrientation } from '../export/resolveOrientation';
 import { loadCalibrationProfiles } from './calibrationProfiles';
-import { currentCalibrationProfile } from '../reactions/printPreview';
+import { currentCalibrationProfile } from '../selectors/calibration';
 import { currentJob, orientationContext, prepareExport } from './exportJob';
 
 export function changeOrientationDefault(): Promise<void> {

@@ -4,10 +4,10 @@
 // collage editor uses for its own duplicate).
 
 import { forgetHistory, switchHistory } from '../history/undo';
+import { useCollageStore } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
-import { forgetCollageImages } from './collage';
 import { clearImage } from './loadImage';
 
 /** Removes every image at once; only after the user said yes. */
@@ -19,7 +19,7 @@ export function clearAllImages(): void {
   clearImage();
   for (const id of ids) forgetHistory(id);
   if (useShellStore.getState().appMode !== 'collage') switchHistory(null);
-  forgetCollageImages(() => true);
+  useCollageStore.getState().forgetImages(() => true);
 }
 
 export const clearAll: Action = {

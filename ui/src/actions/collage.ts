@@ -10,7 +10,7 @@ import type { AlignMode, Axis, MatchMode } from '../collage/arrange';
 import { BUILT_IN_TEMPLATES } from '../collage/builtInTemplates';
 import { IMAGE_FILTER } from '../geometry/files';
 import { begin, cancel, commit, record } from '../history/undo';
-import { refreshCollagePreview } from '../reactions/collagePreview';
+import { refreshCollagePreview } from '../previews/collagePreview';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore, type CollageItem } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
@@ -191,14 +191,6 @@ export function setCollageViewMode(mode: 'editor' | 'preview'): void {
 }
 
 /** Frames and the background lose pictures of images that left the strip. */
-export function forgetCollageImages(isGone: (imageId: string) => boolean): void {
-  const collage = useCollageStore.getState();
-  for (const item of collage.items) {
-    if (item.imageId && isGone(item.imageId)) collage.updateItem(item.id, { imageId: null, cropRect: null });
-  }
-  if (collage.backgroundImageId && isGone(collage.backgroundImageId)) collage.setBackgroundImage(null);
-}
-
 /** The built-ins, then the user's templates; on failure only the built-ins, without a word. */
 export async function loadCollageTemplates(): Promise<void> {
   const answer = await request('collageTemplates', core.listCollageTemplates, {

@@ -3,7 +3,7 @@
 
 import i18next from 'i18next';
 import { platform } from '../core/platform';
-import { errorText } from '../core/request';
+import { errorText } from '../format/errorText';
 import { batchConfigOf, batchImages, batchStartFolder } from '../export/exportFiles';
 import { resolveBatchOrientations } from '../export/resolveOrientation';
 import { pathsOf } from '../geometry/files';
@@ -12,7 +12,7 @@ import { useExportStore, type ExportMessage } from '../stores/exportStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { exportAll, type BatchOutcome } from './exportAll';
-import { currentCalibrationProfile } from '../reactions/printPreview';
+import { currentCalibrationProfile } from '../selectors/calibration';
 import { currentJob, currentRollWidth, prepareExport, settleCancelling } from './exportJob';
 import { askOrientation } from './orientationDialog';
 import { printSettingsOf, snapshotActiveSettings } from './stripEntry';

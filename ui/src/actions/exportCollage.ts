@@ -2,7 +2,7 @@
 
 import * as core from '../core/commands';
 import { platform } from '../core/platform';
-import { errorText } from '../core/request';
+import { errorText } from '../format/errorText';
 import { exportCollageArgs } from '../export/exportArgs';
 import { collageFileName, collageStartFolder, exportFilters } from '../export/exportFiles';
 import { resolveOrientation } from '../export/resolveOrientation';

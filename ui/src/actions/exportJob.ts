@@ -1,12 +1,12 @@
 // What every export flow reads before it starts: the job, the panel's choices, the calibration and
 // roll width, whether another export is still running, and how a failure reaches the panel.
 
-import { errorText } from '../core/request';
+import { errorText } from '../format/errorText';
 import type { CanvasConfig } from '../core/types';
 import type { ExportChoices, ExportJob } from '../export/exportArgs';
 import { rollWidthLimit, type OrientationContext } from '../export/resolveOrientation';
 import { pathsOf } from '../geometry/files';
-import { currentCalibrationProfile } from '../reactions/printPreview';
+import { currentCalibrationProfile } from '../selectors/calibration';
 import { useExportStore, type ExportMessage } from '../stores/exportStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useJobStore } from '../stores/jobStore';

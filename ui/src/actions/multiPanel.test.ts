@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PanelArrangement, PreviewResult } from '../core/types';
 import { begin, commit, historyEntries, redo, undo } from '../history/undo';
-import { refreshPanelPreview } from '../reactions/multiPanelPreviews';
+import { refreshPanelPreview } from '../previews/multiPanelPreviews';
 import { settle } from '../testing/fakeCore';
 import { resetStores, showImage } from '../testing/stores';
 import { useJobStore } from '../stores/jobStore';
@@ -26,7 +26,7 @@ import {
   setPanelSize,
   setPanelSourceRect,
 } from './multiPanel';
-import { refreshAssemblyPreview } from '../reactions/multiPanelPreviews';
+import { refreshAssemblyPreview } from '../previews/multiPanelPreviews';
 import { PANEL_TEMPLATES } from '../geometry/panelWall';
 import { setViewMode } from './viewMode';
 

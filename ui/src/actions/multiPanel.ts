@@ -18,7 +18,7 @@ import {
 } from '../geometry/panelRects';
 import type { PanelTemplate } from '../geometry/panelWall';
 import { amend, record, type StepId } from '../history/undo';
-import { refreshAssemblyPreview, refreshPanelPreview } from '../reactions/multiPanelPreviews';
+import { refreshAssemblyPreview, refreshPanelPreview } from '../previews/multiPanelPreviews';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreviewStore } from '../stores/previewStore';

@@ -5,7 +5,7 @@ import * as core from '../core/commands';
 import type { PrintOrientation } from '../core/types';
 import type { OrientationAnswer, OrientationRequest } from '../export/resolveOrientation';
 import { effectiveRollWidth, recommendOrientation } from '../geometry/orientation';
-import { currentCalibrationProfile } from '../reactions/printPreview';
+import { currentCalibrationProfile } from '../selectors/calibration';
 import { useExportStore } from '../stores/exportStore';
 import { loadCalibrationProfiles } from './calibrationProfiles';
 

@@ -1,9 +1,10 @@
 // Which action each id of the native menu's "menu-action" event runs. Unknown ids do nothing.
 
+import { INCH_GRID_SIZES, METRIC_GRID_SIZES } from '../collage/gridSizes';
 import type { Action } from './action';
 import { clearAll } from './clearAll';
 import { exportCurrent } from './exportCurrent';
-import { gridSizeAction, INCH_GRID_SIZES, METRIC_GRID_SIZES } from './gridSize';
+import { gridSizeAction } from './gridSize';
 import { snapEdges, snapGrid, toggleGrid } from './gridToggles';
 import { openAbout, openSettings } from './openDialogs';
 import { openImages } from './openImages';

@@ -3,9 +3,9 @@
 // removed pictures, and each removed image's undo history goes with it.
 
 import { forgetHistory, switchHistory } from '../history/undo';
+import { useCollageStore } from '../stores/collageStore';
 import { selectedImageIds, useFilmstripStore } from '../stores/filmstripStore';
 import type { Action } from './action';
-import { forgetCollageImages } from './collage';
 import { clearImage } from './loadImage';
 import { restoreEntrySettings, showEntry } from './stripEntry';
 import { useShellStore } from '../stores/shellStore';
@@ -35,7 +35,7 @@ function removeOne(id: string): void {
     strip.setImages(rest, activeImageId);
   }
   forgetHistory(id);
-  forgetCollageImages((imageId) => imageId === id);
+  useCollageStore.getState().forgetImages((imageId) => imageId === id);
 }
 
 /**
@@ -51,7 +51,7 @@ export function dropUnreadableImage(id: string): void {
   strip.setImages([], null);
   if (useShellStore.getState().appMode !== 'collage') switchHistory(null);
   forgetHistory(id);
-  forgetCollageImages((imageId) => imageId === id);
+  useCollageStore.getState().forgetImages((imageId) => imageId === id);
 }
 
 /** The menu's "Remove Image": the selected images, or the active one when none is selected. */

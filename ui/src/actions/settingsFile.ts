@@ -4,7 +4,7 @@
 import * as core from '../core/commands';
 import { request } from '../core/request';
 import type { ExportFormat, StoredSettings, Units } from '../core/types';
-import { withoutSaving } from '../reactions/settingsSave';
+import { withoutSaving } from '../saving/settingsSave';
 import { useCollageStore } from '../stores/collageStore';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useJobStore } from '../stores/jobStore';

@@ -4,7 +4,7 @@
 import * as core from '../core/commands';
 import { request } from '../core/request';
 import { switchHistory } from '../history/undo';
-import { withoutSaving } from '../reactions/settingsSave';
+import { withoutSaving } from '../saving/settingsSave';
 import { imageSettingsOf, type ImageSettings } from '../settings/jobSettings';
 import { fittedSettings } from '../settings/imageFit';
 import { useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';

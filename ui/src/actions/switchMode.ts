@@ -5,7 +5,7 @@
 import { isWrapMethod } from '../core/records';
 import type { AppMode } from '../core/types';
 import { switchHistory } from '../history/undo';
-import { withoutSaving } from '../reactions/settingsSave';
+import { withoutSaving } from '../saving/settingsSave';
 import { imageSettingsOf } from '../settings/jobSettings';
 import { publishAppMode } from '../shell/globals';
 import { useCollageStore } from '../stores/collageStore';

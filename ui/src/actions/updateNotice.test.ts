@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { UpdateInfo } from '../core/types';
 import { resetStores } from '../testing/stores';
-import { isSafeDownloadUrl, isWebUrl } from '../core/links';
+import { isSafeDownloadUrl, isWebUrl } from './links';
 import { useUpdateStore } from '../stores/updateStore';
 import {
   CHECK_INTERVAL_MS,

@@ -2,8 +2,8 @@
 // views render at once; the loupe's render is dropped when it is switched off.
 
 import { supersede } from '../core/request';
-import { refreshAssemblyPreview, refreshPanelPreview } from '../reactions/multiPanelPreviews';
-import { refreshPrintPreview } from '../reactions/printPreview';
+import { refreshAssemblyPreview, refreshPanelPreview } from '../previews/multiPanelPreviews';
+import { refreshMagnifierSource, refreshPrintPreview } from '../previews/printPreview';
 import { useJobStore } from '../stores/jobStore';
 import { setPreviewPanelIndex } from './multiPanel';
 import { usePreviewStore } from '../stores/previewStore';
@@ -18,6 +18,11 @@ export function setViewMode(mode: ViewMode): void {
   } else if (mode === 'assembly') {
     void refreshAssemblyPreview();
   }
+}
+
+/** The loupe asks for its sharper render of the print. */
+export function fetchMagnifierSource(): Promise<void> {
+  return refreshMagnifierSource();
 }
 
 export function setMagnifierEnabled(enabled: boolean): void {

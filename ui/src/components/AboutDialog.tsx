@@ -1,8 +1,7 @@
 // The product's name, version, build and build date.
 
 import { useEffect, useRef, useState } from 'react';
-import { getAppInfo } from '../core/commands';
-import { request } from '../core/request';
+import { loadAppInfo } from '../actions/appInfo';
 import type { AppInfo } from '../core/types';
 import { CloseIcon } from './icons';
 import { ModalDialog } from './ModalDialog';
@@ -14,9 +13,8 @@ export function AboutDialog({ open, onClose }: { open: boolean; onClose: () => v
   useEffect(() => {
     if (!open || asked.current) return;
     asked.current = true;
-    void request('appInfo', getAppInfo, { log: 'Failed to load app info:', silent: true }).then((answer) => {
-      if (answer.status === 'done') setInfo(answer.value);
-      if (answer.status === 'failed') console.error('Failed to load app info:', answer.error);
+    void loadAppInfo().then((loaded) => {
+      if (loaded) setInfo(loaded);
     });
   }, [open]);
 

@@ -8,10 +8,9 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { openImages } from '../actions/openImages';
-import { showPreviewPanel } from '../actions/viewMode';
+import { fetchMagnifierSource, showPreviewPanel } from '../actions/viewMode';
 import type { AppMode } from '../core/types';
 import { containBounds, PREVIEW_PADDING_PX, type Bounds } from '../geometry/imageBounds';
-import { refreshMagnifierSource } from '../reactions/printPreview';
 import { onWindowFileDrops } from '../shell/startup';
 import { useImageStore } from '../stores/imageStore';
 import { CollageEditor } from './collage/CollageEditor';
@@ -269,7 +268,7 @@ function PreviewView() {
           displayUrl={url}
           sourceUrl={magnifierSourceUrl}
           loading={magnifierLoading}
-          onNeedSource={() => void refreshMagnifierSource()}
+          onNeedSource={() => void fetchMagnifierSource()}
         />
       )}
       {print && inputs.isPrintPreviewLoading && printUrl(inputs) && <UpdateNotice />}

@@ -5,15 +5,13 @@
 import { useEffect } from 'react';
 import { cancelExport } from '../actions/cancelExport';
 import { exportCurrent } from '../actions/exportCurrent';
+import { followExportProgress } from '../actions/exportProgress';
 import {
   cancelOrientation,
   commitOrientation,
   focusOrientationImage,
   overrideRollWidth,
 } from '../actions/orientationDialog';
-import { CORE_EVENTS } from '../core/commands';
-import { platform } from '../core/platform';
-import type { BatchProgress, ExportProgress, MultiPanelProgress } from '../core/types';
 import { rollWidthLimit } from '../export/resolveOrientation';
 import { activeCalibrationProfile } from '../geometry/printDirection';
 import { displayUnit, toDisplayLength } from '../format/length';
@@ -24,27 +22,8 @@ import { useFilmstripStore } from '../stores/filmstripStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { PrintOrientationDialog } from './PrintOrientationDialog';
 
-/** The core's three progress events, kept in the export store. */
-function useProgressEvents(): void {
-  useEffect(() => {
-    const set = useExportStore.getState().set;
-    const subscriptions = [
-      platform().listen<BatchProgress>(CORE_EVENTS.batchProgress, ({ payload }) => {
-        if (payload.status === 'processing' || payload.status === 'complete') {
-          set({ batchProgress: { current: payload.current, total: payload.total, file: payload.currentFile } });
-        }
-      }),
-      platform().listen<ExportProgress>(CORE_EVENTS.exportProgress, ({ payload }) => set({ exportProgress: payload })),
-      platform().listen<MultiPanelProgress>(CORE_EVENTS.multiPanelExportProgress, ({ payload }) =>
-        set({ multiPanelProgress: payload }),
-      ),
-    ].map((subscription) => subscription.catch(() => () => {}));
-    return () => subscriptions.forEach((subscription) => void subscription.then((unlisten) => unlisten()));
-  }, []);
-}
-
 export function ExportHost() {
-  useProgressEvents();
+  useEffect(() => followExportProgress(), []);
 
   const units = usePreferencesStore((s) => s.units);
   const activeProfileId = usePreferencesStore((s) => s.activeCalibrationProfileId);

@@ -1,7 +1,7 @@
 // The strip under the header that announces a newer version.
 
 import { useTranslation } from 'react-i18next';
-import { isSafeDownloadUrl, openExternalUrl } from '../core/links';
+import { isSafeDownloadUrl, openExternalUrl } from '../actions/links';
 import { dismissUpdate } from '../actions/updateNotice';
 import { useUpdateStore } from '../stores/updateStore';
 import { ArrowCircleIcon, CloseIcon } from './icons';

@@ -2,7 +2,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useStatusStore } from '../stores/statusStore';
 import { resetStores } from '../testing/stores';
-import { errorText, request, supersede } from './request';
+import { errorText } from '../format/errorText';
+import { request, supersede } from './request';
 
 function deferred<T>() {
   let resolve!: (v: T) => void;

@@ -4,6 +4,7 @@
 // stale answer is never applied. A failure of a request that is still current is written to the
 // developer console with the caller's prefix and shown in the status bar.
 
+import { errorText } from '../format/errorText';
 import { useStatusStore } from '../stores/statusStore';
 
 export type Answer<T> = { status: 'done'; value: T } | { status: 'failed'; error: unknown } | { status: 'stale' };
@@ -47,17 +48,6 @@ export async function request<T>(kind: string, call: () => Promise<T>, options: 
 export function supersede(kind: string, target?: string | null): void {
   const key = keyOf(kind, target);
   if (newest.has(key)) newest.set(key, ++tickets);
-}
-
-/** The text of a command's failure: the core answers with a plain message. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  try {
-    return JSON.stringify(error) ?? String(error);
-  } catch {
-    return String(error);
-  }
 }
 
 /**

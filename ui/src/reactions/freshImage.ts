@@ -8,7 +8,7 @@ import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { useShellStore } from '../stores/shellStore';
-import { withoutSaving } from './settingsSave';
+import { withoutSaving } from '../saving/settingsSave';
 
 export function applyFreshImage(info: ImageInfo): void {
   if (useShellStore.getState().appMode === 'collage') return;

@@ -2,12 +2,12 @@
 // print-direction marker, the quality report, the previews (dropped when another image becomes
 // active), the settings file, the collage's face size and its frames' crops.
 
+import { watchActiveImage } from './activeImage';
 import { watchAppearance } from './appearance';
 import { watchCollageCrops } from './collageCrops';
 import { watchCollageFace } from './collageFace';
 import { watchFreshImages } from './freshImage';
 import { watchPreviewInputs } from './previewRefresh';
-import { watchActiveImage } from './printPreview';
 import { watchPrintDirection } from './printDirection';
 import { watchQuality } from './quality';
 import { watchSettingsSave } from './settingsSave';

@@ -1,6 +1,6 @@
 // The native menu's grid check marks follow the collage settings.
 
-import { METRIC_GRID_SIZES } from '../actions/gridSize';
+import { METRIC_GRID_SIZES } from '../collage/gridSizes';
 import { syncMenuCheck } from '../core/commands';
 import { useCollageStore, type CollageState } from '../stores/collageStore';
 

@@ -2,6 +2,9 @@
 // view that is shown is rendered again (print, panel or assembly preview; the collage preview in
 // collage mode). A burst of edits yields one render; in the source view nothing is rendered.
 
+import { refreshCollagePreview } from '../previews/collagePreview';
+import { refreshAssemblyPreview, refreshPanelPreview } from '../previews/multiPanelPreviews';
+import { refreshPrintPreview } from '../previews/printPreview';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useCollageStore } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
@@ -10,9 +13,6 @@ import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { useShellStore } from '../stores/shellStore';
 import { useViewStore } from '../stores/viewStore';
-import { refreshCollagePreview } from './collagePreview';
-import { refreshAssemblyPreview, refreshPanelPreview } from './multiPanelPreviews';
-import { refreshPrintPreview } from './printPreview';
 import { watch } from './watch';
 
 export const PREVIEW_DELAY_MS = 400;

@@ -8,7 +8,7 @@ import { activeCalibrationProfile } from '../geometry/printDirection';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
-import { withoutSaving } from './settingsSave';
+import { withoutSaving } from '../saving/settingsSave';
 import { watch } from './watch';
 
 export function calibrationIsAnisotropic(): boolean {

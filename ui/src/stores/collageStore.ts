@@ -60,6 +60,8 @@ export interface CollageState {
   resizeItem(id: string, widthMm: number, heightMm: number): void;
   duplicateSelectedItems(): void;
   assignImage(id: string, imageId: string | null): void;
+  /** Frames and background let go of the pictures `isGone` names (images that left the strip). */
+  forgetImages(isGone: (imageId: string) => boolean): void;
   setItemCrop(id: string, rect: CropRect | null): void;
 
   setActiveItem(id: string | null): void;
@@ -242,6 +244,14 @@ export const useCollageStore = create<CollageState>()((set, get) => {
 
     assignImage(id, imageId) {
       change(new Set([id]), () => ({ imageId, cropRect: null }));
+    },
+
+    forgetImages(isGone) {
+      const { items, backgroundImageId, updateItem, setBackgroundImage } = get();
+      for (const item of items) {
+        if (item.imageId && isGone(item.imageId)) updateItem(item.id, { imageId: null, cropRect: null });
+      }
+      if (backgroundImageId && isGone(backgroundImageId)) setBackgroundImage(null);
     },
 
     setItemCrop(id, cropRect) {

@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { CalibrationProfile, PrintOrientation } from '../../core/types';
 import { saveCalibrationProfile } from '../../actions/calibrationProfiles';
-import { errorText } from '../../core/request';
+import { errorText } from '../../format/errorText';
 import { usePreferencesStore } from '../../stores/preferencesStore';
 import { Button, Choices, Field, inputStyle, MeasuredField, Note, RollWidthField, useFactorText } from './fields';
 import {

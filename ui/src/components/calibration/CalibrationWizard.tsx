@@ -2,12 +2,11 @@
 
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { exportCalibrationPattern } from '../../core/commands';
-import { platform } from '../../core/platform';
+import { askPatternPath, writePatternSheet } from '../../actions/calibrationPattern';
 import type { CalibrationProfile } from '../../core/types';
+import { errorText } from '../../format/errorText';
 import { currentLanguage } from '../../i18n/setup';
 import { saveCalibrationProfile } from '../../actions/calibrationProfiles';
-import { errorText, request } from '../../core/request';
 import { usePreferencesStore } from '../../stores/preferencesStore';
 import { Button, Choices, Field, inputStyle, MeasuredField, Note, RollWidthField, useFactorText } from './fields';
 import {
@@ -82,11 +81,10 @@ export function CalibrationWizard({
   async function exportPattern() {
     let outputPath: string | null;
     try {
-      outputPath = await platform().saveDialog({
-        title: t('calibration.exportButton').replace(/…$/, ''),
-        defaultPath: patternFileName(test, state.variant),
-        filters: [{ name: 'JPEG', extensions: ['jpg', 'jpeg'] }],
-      });
+      outputPath = await askPatternPath(
+        t('calibration.exportButton').replace(/…$/, ''),
+        patternFileName(test, state.variant),
+      );
     } catch (error) {
       setExportError(errorText(error));
       return;
@@ -103,12 +101,9 @@ export function CalibrationWizard({
       outputPath,
     };
     // The failure is shown under the button, not in the status bar.
-    const answer = await request('calibrationPattern', () => exportCalibrationPattern(args), {
-      log: 'Pattern export failed:',
-      silent: true,
-    });
+    const failure = await writePatternSheet(args);
     setExporting(false);
-    if (answer.status === 'failed') setExportError(errorText(answer.error));
+    if (failure !== null) setExportError(failure);
   }
 
   async function saveProfile() {

@@ -8,7 +8,7 @@ import { rectsOfPanels } from '../geometry/panelRects';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreviewStore } from '../stores/previewStore';
-import { renderMarkers } from './printPreview';
+import { renderMarkers } from '../selectors/calibration';
 
 export async function refreshPanelPreview(index: number): Promise<void> {
   const image = useImageStore.getState();

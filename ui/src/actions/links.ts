@@ -1,6 +1,6 @@
 // Outside links open in the user's browser through the system opener, and only web addresses.
 
-import { platform } from './platform';
+import { platform } from '../core/platform';
 
 /** An http or https address; anything else (file:, javascript:, a relative path) is never opened. */
 export function isWebUrl(url: string | null | undefined): url is string {

@@ -1,30 +1,14 @@
 // The print preview of the active image and the loupe's sharper render of it. A render is kept
-// only while the image and the job it was made for are still the current ones; a new active
-// image drops what was shown of the one before.
+// only while the image and the job it was made for are still the current ones.
 
 import * as core from '../core/commands';
-import { request, supersede } from '../core/request';
+import { request } from '../core/request';
 import { wholeCrop } from '../geometry/crop';
-import { activeCalibrationProfile, markersForRender } from '../geometry/printDirection';
-import { useCatalogueStore } from '../stores/catalogueStore';
+import { renderMarkers } from '../selectors/calibration';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
-import { usePreferencesStore } from '../stores/preferencesStore';
 import { usePreviewStore } from '../stores/previewStore';
 import { useViewStore } from '../stores/viewStore';
-
-/** The active calibration profile, or null. */
-export function currentCalibrationProfile() {
-  return activeCalibrationProfile(
-    useCatalogueStore.getState().calibrationProfiles,
-    usePreferencesStore.getState().activeCalibrationProfileId,
-  );
-}
-
-/** The job's markers as every render sends them. */
-export function renderMarkers() {
-  return markersForRender(useJobStore.getState().settings.markerConfig, currentCalibrationProfile());
-}
 
 /** The render of the active image with the job as it stands; null without an image. */
 export function printPreviewArgs(): core.PrepareCanvasArgs | null {
@@ -109,32 +93,5 @@ export async function refreshMagnifierSource(): Promise<void> {
   now.change({
     magnifierLoading: false,
     ...(answer.status === 'done' && fits ? { magnifierSourceUrl: answer.value.previewDataUrl } : {}),
-  });
-}
-
-/**
- * A new active image (or none) drops the previews of the one before, the panel previews and the
- * assembly view included, and any render still running.
- */
-export function watchActiveImage(): () => void {
-  let shown = useImageStore.getState().info?.path ?? null;
-  return useImageStore.subscribe((state) => {
-    const path = state.info?.path ?? null;
-    if (path === shown) return;
-    shown = path;
-    supersede('printPreview');
-    supersede('magnifier');
-    supersede('assemblyPreview');
-    const previews = usePreviewStore.getState();
-    previews.change({
-      printPreviewUrl: null,
-      isPrintPreviewLoading: false,
-      outputInfo: null,
-      magnifierSourceUrl: null,
-      magnifierLoading: false,
-      panelPreviewUrls: previews.panelPreviewUrls.map(() => null),
-      assemblyPreviewUrl: null,
-      isAssemblyLoading: false,
-    });
   });
 }
