@@ -49,11 +49,10 @@
 
 #include "bench_support.h"
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
-#include "codecs/jpeg_bands.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_load.h"
+#include "codecs/jpeg_save.h"
 #include "codecs/tiff_lzw.h"
-#include "codecs/tiff_writer.h"
+#include "codecs/tiff_save.h"
 #include "commands/batch/batch_pool.h"
 #include "commands/canvas_prepare.h"
 #include "commands/dispatcher.h"
@@ -206,8 +205,7 @@ bool tj_encode(tjhandle tj, const tvq::RgbImage& img, int quality) {
 }
 
 std::optional<tvq::RgbImage> rgb_of_jpeg(const std::string& jpeg) {
-    auto decoded =
-        tvq::decode_jpeg_turbo({reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()}, 1);
+    auto decoded = tvq::jpeg_load({reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()}, 1);
     if (!decoded) return std::nullopt;
     return tvq::to_rgb(std::move(decoded).value());
 }
@@ -438,7 +436,7 @@ int main(int argc, char** argv) {
                  [&] { return tj_decode(tjd, *source_bytes) && tj_encode(tjc, *canvas, 95); });
         side.add("export to JPEG", [&] { return export_once(jpeg_job); });
         side.add("PDF floor (decode + libjpeg q95 encode, 1 thread)", [&] {
-            return tj_decode(tjd, *source_bytes) && tvq::encode_baseline_jpeg(*canvas, 95).ok();
+            return tj_decode(tjd, *source_bytes) && tvq::jpeg_encode_baseline(*canvas, 95).ok();
         });
         side.add("export to PDF", [&] { return export_once(pdf_job); });
         side.add("TIFF floor (decode + LZW with predictor, 1 thread)", [&] {
@@ -555,7 +553,7 @@ int main(int argc, char** argv) {
     // MCU row, as many cameras write (each source decoded in bands).
     const tvq::RgbImage twelve = tvq::resize_exact(*source_rgb, 4243, 2828);
     const std::string copy = jpeg_of(tjc, twelve, 92);
-    auto marked = tvq::encode_jpeg_in_bands(twelve, tvq::turbojpeg_settings(92));
+    auto marked = tvq::jpeg_encode_bands(twelve, tvq::turbojpeg_settings(92));
     if (!marked) return 1;
     const std::vector<uint8_t> marked_bytes = marked->joined();
     const std::string marked_copy(marked_bytes.begin(), marked_bytes.end());

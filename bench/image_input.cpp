@@ -16,7 +16,7 @@
 
 #include "bench_support.h"
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_load.h"
 #include "commands/image_load/previews.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    auto header = tvq::read_jpeg_header(jpeg);
+    auto header = tvq::jpeg_load_header(jpeg);
     if (!header) {
         std::fprintf(stderr, "not a JPEG: %s\n", header.error().c_str());
         return 1;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %9s ms\n", "TurboJPEG full-size decode (floor)",
                 fixed(decode * 1000, 1).c_str());
 
-    auto source = tvq::decode_jpeg_turbo(jpeg);
+    auto source = tvq::jpeg_load(jpeg);
     if (!source) return 1;
     const tvq::RgbImage src = tvq::to_rgb(std::move(source.value()));
     const double resize =

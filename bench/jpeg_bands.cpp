@@ -13,8 +13,8 @@
 
 #include "bench_support.h"
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
-#include "codecs/jpeg_bands.h"
+#include "codecs/jpeg_load.h"
+#include "codecs/jpeg_save.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main() {
     std::vector<uint8_t> banded;
     size_t bands = 0;
     const double ours = median_of(kRuns, [&] {
-        auto encoded = tvq::encode_jpeg_in_bands(canvas, tvq::turbojpeg_settings(kQuality));
+        auto encoded = tvq::jpeg_encode_bands(canvas, tvq::turbojpeg_settings(kQuality));
         if (!encoded) std::exit(1);
         bands = encoded->bands.size();
         banded = encoded->joined();
@@ -69,13 +69,13 @@ int main() {
     std::printf("encode %u x %u at quality %d, 4:2:0\n", canvas.width, canvas.height, kQuality);
     row("tjCompress2, one thread (floor)", floor, floor,
         fixed(double(floor_size) / 1e6, 2) + " MB");
-    row("encode_jpeg_in_bands + join", ours, floor,
+    row("jpeg_encode_bands + join", ours, floor,
         std::to_string(bands) + " bands, " + fixed(double(banded.size()) / 1e6, 2) + " MB, " +
             (same ? "same pixels" : "PIXELS DIFFER"));
 
     // Decode: a 24-MP photo with a restart marker before every MCU row, as many cameras write.
     const tvq::RgbImage photo = tvq::bench::photo_like_image(6000, 4000);
-    auto source = tvq::encode_jpeg_in_bands(photo, tvq::turbojpeg_settings(92));
+    auto source = tvq::jpeg_encode_bands(photo, tvq::turbojpeg_settings(92));
     if (!source) return 1;
     const std::vector<uint8_t> jpeg = source->joined();
     std::printf("decode 6000 x 4000 with restart markers (%s MB)\n",
@@ -89,14 +89,14 @@ int main() {
         });
         std::vector<uint8_t> ours_rgb;
         const double banded_decode = median_of(kRuns, [&] {
-            auto img = tvq::decode_jpeg_turbo(jpeg, d);
+            auto img = tvq::jpeg_load(jpeg, d);
             if (!img) std::exit(1);
             ours_rgb.assign(img->samples.begin(), img->samples.end());
         });
         const std::string scale = "1/" + std::to_string(d);
         std::printf("  scale %s\n", scale.c_str());
         row("tjDecompress2, one thread (floor)", serial_decode, serial_decode, "");
-        row("decode_jpeg_turbo (bands)", banded_decode, serial_decode,
+        row("jpeg_load (bands)", banded_decode, serial_decode,
             ours_rgb == rgb ? "same pixels" : "PIXELS DIFFER");
     }
     tjDestroy(tjc);

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "bench_support.h"
-#include "codecs/jpeg.h"
-#include "codecs/pdf_writer.h"
+#include "codecs/jpeg_save.h"
+#include "codecs/pdf_save.h"
 #include "codecs/source_profile.h"
-#include "codecs/tiff_writer.h"
+#include "codecs/tiff_save.h"
 
 namespace {
 
@@ -56,21 +56,20 @@ int main(int argc, char** argv) {
     tjDestroy(tj);
     size_t ours_size = 0;
     const double ours = best_of(kRuns, [&] {
-        auto jpeg = tvq::encode_jpeg(img, kQuality);
+        auto jpeg = tvq::jpeg_save_buffer(img, kQuality, 360, profile);
         if (!jpeg) std::exit(1);
-        tvq::set_jfif_density(*jpeg, 360);
-        ours_size = tvq::embed_icc_profile(*jpeg, profile).size();
+        ours_size = jpeg->size();
     });
     std::printf("JPEG quality %u, 4:2:0\n", kQuality);
     row("tjCompress2 (floor)", floor, floor_size, floor);
-    row("encode_jpeg + density + profile", ours, ours_size, floor);
+    row("jpeg_save_buffer (bands, density, profile)", ours, ours_size, floor);
     std::printf("  within 1.1x of the floor: %s\n", ours <= 1.1 * floor ? "yes" : "NO");
 
     // TIFF: LZW with differencing against the same canvas uncompressed, both written to disk.
     const fs::path plain_path = out_dir / "bench_writers_plain.tif";
     const fs::path lzw_path = out_dir / "bench_writers_lzw.tif";
     auto write = [&](const fs::path& path, bool compress) {
-        auto r = tvq::write_tiff(path, img, 360, profile, compress);
+        auto r = tvq::tiff_save(path, img, 360, profile, compress);
         if (!r) {
             std::fprintf(stderr, "%s\n", r.error().c_str());
             std::exit(1);
@@ -90,12 +89,12 @@ int main(int argc, char** argv) {
     // PDF: baseline JPEG at quality 95 plus the document, against the floor above.
     const fs::path pdf_path = out_dir / "bench_writers.pdf";
     const double pdf = best_of(kRuns, [&] {
-        if (!tvq::write_pdf(pdf_path, img, tvq::pdf_page_size(600, 400, 40, 25, false))) {
+        if (!tvq::pdf_save(pdf_path, img, tvq::pdf_page_size(600, 400, 40, 25, false))) {
             std::exit(1);
         }
     });
     std::printf("PDF (codec's baseline encoder, quality 95)\n");
-    row("write_pdf", pdf, fs::file_size(pdf_path), floor);
+    row("pdf_save", pdf, fs::file_size(pdf_path), floor);
     fs::remove(pdf_path);
     return 0;
 }

@@ -38,20 +38,20 @@ Result<FilePtr> open_buffered(std::string_view path);
 }  // namespace decode_detail
 
 // PNG (libpng), from an open stream.
-Result<DecodedImage> decode_png(FILE* f);
-Result<ImageSize> png_size(FILE* f);
+Result<DecodedImage> png_load(FILE* f);
+Result<ImageSize> png_load_size(FILE* f);
 
 // JPEG through the libjpeg API (the codec's own decoder), from an open stream.
-Result<DecodedImage> decode_jpeg_codec(FILE* f);
-Result<ImageSize> jpeg_size(FILE* f);
+Result<DecodedImage> jpeg_load_codec(FILE* f);
+Result<ImageSize> jpeg_load_size(FILE* f);
 
 // TIFF (libtiff, with per-file error handlers), by path.
-Result<DecodedImage> decode_tiff(std::string_view path);
-Result<ImageSize> tiff_size(std::string_view path);
+Result<DecodedImage> tiff_load(std::string_view path);
+Result<ImageSize> tiff_load_size(std::string_view path);
 
 // WebP (libwebp; an animation gives its first frame).
-Result<DecodedImage> decode_webp_bytes(std::span<const uint8_t> data);
-Result<DecodedImage> decode_webp_file(std::string_view path);
-Result<ImageSize> webp_size(FILE* f);
+Result<DecodedImage> webp_load(std::span<const uint8_t> data);
+Result<DecodedImage> webp_load_file(std::string_view path);
+Result<ImageSize> webp_load_size(FILE* f);
 
 }  // namespace tvq

@@ -8,9 +8,8 @@
 #include <cstdio>
 
 #include "codecs/decoders.h"
-#include "codecs/jpeg.h"
 #include "codecs/jpeg_layout.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_load.h"
 #include "utils/atomic_file.h"
 #include "utils/memory_budget.h"
 #include "utils/paths.h"
@@ -30,7 +29,7 @@ Failure unknown_format_failure(const std::optional<std::string>& ext) {
 
 // Decoders that read from memory through a FILE, for bytes already loaded.
 Result<DecodedImage> decode_from_memory(std::span<const uint8_t> bytes, ImageFormat format) {
-    if (format == ImageFormat::WebP) return decode_webp_bytes(bytes);
+    if (format == ImageFormat::WebP) return webp_load(bytes);
     if (format == ImageFormat::Tiff) {
         // libtiff reads by path or descriptor; an in-memory stream serves both uses here.
         return Failure{"TIFF decoding from memory is not supported"};
@@ -38,7 +37,7 @@ Result<DecodedImage> decode_from_memory(std::span<const uint8_t> bytes, ImageFor
     FILE* f = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
     if (!f) return Failure{os_error_text(errno)};
     FilePtr file(f);
-    return format == ImageFormat::Png ? decode_png(f) : decode_jpeg_codec(f);
+    return format == ImageFormat::Png ? png_load(f) : jpeg_load_codec(f);
 }
 
 }  // namespace
@@ -65,11 +64,11 @@ std::optional<ImageFormat> format_from_content(std::span<const uint8_t> b) {
 }
 
 Result<DecodedImage> decode_image_file_as(std::string_view path, ImageFormat format) {
-    if (format == ImageFormat::Tiff) return decode_tiff(path);
-    if (format == ImageFormat::WebP) return decode_webp_file(path);
+    if (format == ImageFormat::Tiff) return tiff_load(path);
+    if (format == ImageFormat::WebP) return webp_load_file(path);
     auto f = open_buffered(path);
     if (!f) return f.failure();
-    return format == ImageFormat::Png ? decode_png(f->get()) : decode_jpeg_codec(f->get());
+    return format == ImageFormat::Png ? png_load(f->get()) : jpeg_load_codec(f->get());
 }
 
 Result<DecodedImage> decode_image_file(std::string_view path) {
@@ -91,11 +90,11 @@ namespace {
 Result<ImageSize> stream_image_size(FILE* f, ImageFormat format) {
     switch (format) {
         case ImageFormat::Jpeg:
-            return jpeg_size(f);
+            return jpeg_load_size(f);
         case ImageFormat::Png:
-            return png_size(f);
+            return png_load_size(f);
         case ImageFormat::WebP:
-            return webp_size(f);
+            return webp_load_size(f);
         case ImageFormat::Tiff:
             break;
     }
@@ -113,7 +112,7 @@ Result<ImageSize> read_image_size(std::string_view path, std::optional<ImageForm
     auto format = format_from_content({head.data(), n});
     if (!format) format = hint;
     if (!format) return Failure{"The image format could not be determined"};
-    if (*format == ImageFormat::Tiff) return tiff_size(path);
+    if (*format == ImageFormat::Tiff) return tiff_load_size(path);
     std::rewind(f->get());
     return stream_image_size(f->get(), *format);
 }
@@ -204,7 +203,7 @@ SourceFile read_source_file(std::string_view path) {
 std::optional<ImageSize> source_header_size(const SourceFile& source) {
     const auto data = source.data();
     if (!data) return std::nullopt;
-    auto size = read_jpeg_header(*data);
+    auto size = jpeg_load_header(*data);
     if (!size) return std::nullopt;
     return *size;
 }
@@ -212,12 +211,12 @@ std::optional<ImageSize> source_header_size(const SourceFile& source) {
 Result<DecodedImage> open_source_image(SourceFile& source, int denominator) {
     if (const auto data = source.data()) {
         if (!source.whole) {
-            auto img = decode_jpeg_streaming(*data, source.rest.get(), denominator);
+            auto img = jpeg_load_streaming(*data, source.rest.get(), denominator);
             source.close();
             if (img) return img;
             return decode_image_file(source.path);
         }
-        auto img = decode_jpeg_turbo(*data, denominator);
+        auto img = jpeg_load(*data, denominator);
         if (img) return img;
         // The codec's branch reads the same bytes, by the name's format.
         const auto ext = path_extension_lower(source.path);

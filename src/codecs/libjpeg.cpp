@@ -1,4 +1,8 @@
-#include "codecs/libjpeg.h"
+// The libjpeg API behind both directions: the codec's own baseline encoder (jpeg_save.h), its
+// decoder from a stream (decoders.h) and the streaming decode from a descriptor (jpeg_load.h).
+
+#include "codecs/jpeg_load.h"
+#include "codecs/jpeg_save.h"
 
 #include <unistd.h>
 
@@ -303,7 +307,7 @@ JpegSettings turbojpeg_settings(int quality) {
     return s;
 }
 
-Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbView& rows, const JpegSettings& settings,
+Result<std::vector<uint8_t>> jpeg_encode_rows(const RgbView& rows, const JpegSettings& settings,
                                               size_t initial_capacity) {
     if (settings.quality < 1 || settings.quality > 100) {
         return Failure{"JPEG quality must be from 1 to 100"};
@@ -323,17 +327,17 @@ Result<std::vector<uint8_t>> encode_jpeg_rows(const RgbView& rows, const JpegSet
     return std::move(enc.out);
 }
 
-Result<std::vector<uint8_t>> encode_baseline_jpeg(const RgbImage& image, int quality,
+Result<std::vector<uint8_t>> jpeg_encode_baseline(const RgbImage& image, int quality,
                                                   size_t initial_capacity) {
     if (image.samples.size() != size_t(image.width) * image.height * 3) {
         return Failure{"Image buffer does not match its size"};
     }
     JpegSettings settings;
     settings.quality = quality;
-    return encode_jpeg_rows(image, settings, initial_capacity);
+    return jpeg_encode_rows(image, settings, initial_capacity);
 }
 
-Result<DecodedImage> decode_jpeg_codec(FILE* f) {
+Result<DecodedImage> jpeg_load_codec(FILE* f) {
     JpegState s;
     if (!jpeg_start(s, f) || !jpeg_choose_output(s)) return Failure{s.error()};
     const uint32_t width = s.cinfo.output_width;
@@ -350,13 +354,13 @@ Result<DecodedImage> decode_jpeg_codec(FILE* f) {
     return std::move(s.image);
 }
 
-Result<ImageSize> jpeg_size(FILE* f) {
+Result<ImageSize> jpeg_load_size(FILE* f) {
     JpegState s;
     if (!jpeg_start(s, f)) return Failure{s.error()};
     return ImageSize{s.cinfo.image_width, s.cinfo.image_height};
 }
 
-Result<DecodedImage> decode_jpeg_streaming(std::span<const uint8_t> head, int fd, int denominator) {
+Result<DecodedImage> jpeg_load_streaming(std::span<const uint8_t> head, int fd, int denominator) {
     if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
         return Failure{"Unsupported scaling factor"};
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "codecs/jpeg_bands.h"
+#include "codecs/jpeg_save.h"
 #include "codecs/source_profile.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
@@ -57,10 +57,10 @@ Status write_pattern(const CalibrationSheet& sheet, const std::string& output_pa
     {
         const RgbImage image = render_calibration_sheet(sheet);
         encoded =
-            encode_print_jpeg(image, kCalibrationPatternQuality, sheet.dpi, builtin_srgb_profile());
+            jpeg_save_buffer(image, kCalibrationPatternQuality, sheet.dpi, builtin_srgb_profile());
     }
     if (!encoded) return encode_failure(encoded.error());
-    Status written = write_banded_jpeg(output_path, *encoded);
+    Status written = jpeg_save_bands(output_path, *encoded);
     if (!written) return Failure{"Failed to save pattern: " + written.error()};
     return ok_status();
 }

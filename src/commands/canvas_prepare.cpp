@@ -5,9 +5,7 @@
 #include <string_view>
 
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
-#include "codecs/jpeg_bands.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_save.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
 #include "commands/export/print_tail.h"
@@ -112,9 +110,9 @@ bool fields_ask_for_diagram(const EdgeLabelConfig& label) {
 
 Result<std::vector<uint8_t>> encode_preview(const RgbImage& canvas) {
     // TurboJPEG's pixels, in bands of 128 rows on the pool: the page waits for every preview.
-    auto banded = encode_jpeg_in_bands(canvas, turbojpeg_settings(80), kJpegBandRowUnit);
+    auto banded = jpeg_encode_bands(canvas, turbojpeg_settings(80), kJpegBandRowUnit);
     if (banded) return banded->joined();
-    return encode_baseline_jpeg(canvas, 80);
+    return jpeg_encode_baseline(canvas, 80);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_load.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -113,7 +113,7 @@ TEST(OpenFullImage, TruncatedJpegFallsBackToTheCodecsDecoder) {
     jpeg.resize(jpeg.size() / 2);
     ASSERT_TRUE(testing::write_bytes(dir / "cut.jpg", jpeg));
     // TurboJPEG refuses the premature end; the codec decodes what is there.
-    EXPECT_FALSE(decode_jpeg_turbo(span_of(jpeg)).ok());
+    EXPECT_FALSE(jpeg_load(span_of(jpeg)).ok());
     auto decoded = open_full_image((dir / "cut.jpg").string());
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded->width, 200u);
@@ -229,14 +229,14 @@ TEST(OpenFullImage, MissingFileGivesTheSystemsText) {
 TEST(ScaledJpegDecode, GivesTheRoundedUpSizeAtEachDenominator) {
     const auto jpeg = testing::encode_jpeg(testing::gradient_image(203, 101));
     for (int d : {1, 2, 4, 8}) {
-        auto img = decode_jpeg_turbo(span_of(jpeg), d);
+        auto img = jpeg_load(span_of(jpeg), d);
         ASSERT_TRUE(img.ok()) << img.error();
         EXPECT_EQ(img->width, (203u + d - 1) / d);
         EXPECT_EQ(img->height, (101u + d - 1) / d);
         EXPECT_EQ(img->samples.size(), size_t(img->width) * img->height * 3);
     }
-    EXPECT_FALSE(decode_jpeg_turbo(span_of(jpeg), 3).ok());
-    auto header = read_jpeg_header(span_of(jpeg));
+    EXPECT_FALSE(jpeg_load(span_of(jpeg), 3).ok());
+    auto header = jpeg_load_header(span_of(jpeg));
     ASSERT_TRUE(header.ok());
     EXPECT_EQ(header->width, 203u);
 }

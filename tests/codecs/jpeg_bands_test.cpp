@@ -1,4 +1,5 @@
-#include "codecs/jpeg_bands.h"
+#include "codecs/jpeg_load.h"
+#include "codecs/jpeg_save.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -51,7 +52,7 @@ TEST(TurbojpegSettings, TheLibjpegEncoderWritesTurbojpegsBytes) {
     // Below quality 96 TurboJPEG takes the fast DCT, from 96 the accurate one.
     const RgbImage img = detailed_image(203, 77);
     for (int quality : {1, 75, 95, 96, 100}) {
-        auto ours = encode_jpeg_rows(img, turbojpeg_settings(quality));
+        auto ours = jpeg_encode_rows(img, turbojpeg_settings(quality));
         ASSERT_TRUE(ours.ok()) << ours.error();
         EXPECT_EQ(*ours, tj_compress(img, quality)) << "quality " << quality;
     }
@@ -69,7 +70,7 @@ TEST_P(BandedEncode, IsTheSerialEncodeWithARestartMarkerEveryMcuRow) {
     const EncodeCase c = GetParam();
     const RgbImage img = detailed_image(c.width, c.height);
     for (const JpegSettings& settings : {turbojpeg_settings(95), JpegSettings{}}) {
-        auto banded = encode_jpeg_in_bands(img, settings, c.band_rows);
+        auto banded = jpeg_encode_bands(img, settings, c.band_rows);
         ASSERT_TRUE(banded.ok()) << banded.error();
         const bool several = banded->bands.size() > 1;
         const std::vector<uint8_t> file = banded->joined();
@@ -77,14 +78,14 @@ TEST_P(BandedEncode, IsTheSerialEncodeWithARestartMarkerEveryMcuRow) {
 
         JpegSettings serial = settings;
         serial.restart_rows = several ? 1 : 0;
-        auto expected = encode_jpeg_rows(img, serial);
+        auto expected = jpeg_encode_rows(img, serial);
         ASSERT_TRUE(expected.ok());
         EXPECT_EQ(file, *expected);
 
         // The same pixels as the serial encode without markers, in two decoders.
         JpegSettings plain = settings;
         plain.restart_rows = 0;
-        const auto reference = testing::turbojpeg_rgb(*encode_jpeg_rows(img, plain));
+        const auto reference = testing::turbojpeg_rgb(*jpeg_encode_rows(img, plain));
         ASSERT_FALSE(reference.empty());
         EXPECT_EQ(testing::turbojpeg_rgb(file), reference);
         EXPECT_EQ(testing::libjpeg_strict_rgb(file), reference);
@@ -93,8 +94,7 @@ TEST_P(BandedEncode, IsTheSerialEncodeWithARestartMarkerEveryMcuRow) {
 
 TEST_P(BandedEncode, JoinsUnderOneHeaderWithRestartMarkersInSequence) {
     const EncodeCase c = GetParam();
-    auto banded =
-        encode_jpeg_in_bands(detailed_image(c.width, c.height), JpegSettings{}, c.band_rows);
+    auto banded = jpeg_encode_bands(detailed_image(c.width, c.height), JpegSettings{}, c.band_rows);
     ASSERT_TRUE(banded.ok());
     const std::vector<uint8_t> file = banded->joined();
     const auto markers = testing::jpeg_markers(file);
@@ -143,24 +143,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BandedEncode, ChoosesBandsOfAboutAMegapixelFromTheSizeAlone) {
     // 7616 px wide: one unit of 128 rows is nearly a megapixel, so every band is one unit.
     const RgbImage img = detailed_image(7616, 700);
-    auto banded = encode_jpeg_in_bands(img, turbojpeg_settings(95));
+    auto banded = jpeg_encode_bands(img, turbojpeg_settings(95));
     ASSERT_TRUE(banded.ok());
     EXPECT_EQ(banded->bands.size(), 6u);
-    auto expected = encode_jpeg_rows(img, JpegSettings{95, true, 1});
+    auto expected = jpeg_encode_rows(img, JpegSettings{95, true, 1});
     EXPECT_EQ(banded->joined(), *expected);
 }
 
 TEST(BandedEncode, RefusesWhatTheSerialEncoderRefuses) {
-    EXPECT_FALSE(encode_jpeg_in_bands(detailed_image(40, 300), JpegSettings{0}, 128).ok());
-    EXPECT_FALSE(encode_jpeg_in_bands(detailed_image(40, 300), JpegSettings{}, 100).ok());
+    EXPECT_FALSE(jpeg_encode_bands(detailed_image(40, 300), JpegSettings{0}, 128).ok());
+    EXPECT_FALSE(jpeg_encode_bands(detailed_image(40, 300), JpegSettings{}, 100).ok());
     RgbImage broken = detailed_image(40, 300);
     broken.height = 301;
-    EXPECT_FALSE(encode_jpeg_in_bands(broken, JpegSettings{}, 128).ok());
+    EXPECT_FALSE(jpeg_encode_bands(broken, JpegSettings{}, 128).ok());
 }
 
 TEST(BandedEncode, OtherReadersDecodeTheJoinedFile) {
     const RgbImage img = detailed_image(333, 650);
-    auto banded = encode_jpeg_in_bands(img, turbojpeg_settings(95), 128);
+    auto banded = jpeg_encode_bands(img, turbojpeg_settings(95), 128);
     ASSERT_TRUE(banded.ok());
     const std::vector<uint8_t> file = banded->joined();
     const auto reference = testing::turbojpeg_rgb(file);
@@ -206,7 +206,7 @@ TEST_P(BandedDecode, GivesTurbojpegsPixelsAtEveryScale) {
         // Bands of one MCU row up: every band edge sits where chroma context matters.
         for (uint32_t band : {1u, 2u, 5u}) {
             std::vector<uint8_t> out(size_t(w) * h * 3, 0x5A);
-            ASSERT_TRUE(decode_jpeg_in_bands(jpeg, d, out.data(), w, h, band))
+            ASSERT_TRUE(jpeg_load_in_bands(jpeg, d, out.data(), w, h, band))
                 << "scale 1/" << d << ", bands of " << band;
             EXPECT_EQ(out, expected) << "scale 1/" << d << ", bands of " << band;
         }
@@ -285,14 +285,14 @@ TEST(BandedDecode, LeavesOtherFilesToTheSerialDecoder) {
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> out(size_t(160) * 320 * 3);
-        EXPECT_FALSE(decode_jpeg_in_bands(c.jpeg, 1, out.data(), 160, 320, 1)) << c.name;
+        EXPECT_FALSE(jpeg_load_in_bands(c.jpeg, 1, out.data(), 160, 320, 1)) << c.name;
     }
     // A wrong output size or scale is refused before any pixel is written.
     std::vector<uint8_t> out(size_t(160) * 320 * 3);
-    EXPECT_FALSE(decode_jpeg_in_bands(good, 1, out.data(), 160, 321, 1));
-    EXPECT_FALSE(decode_jpeg_in_bands(good, 3, out.data(), 54, 107, 1));
+    EXPECT_FALSE(jpeg_load_in_bands(good, 1, out.data(), 160, 321, 1));
+    EXPECT_FALSE(jpeg_load_in_bands(good, 3, out.data(), 54, 107, 1));
     // Too small to gain from bands unless told to split it.
-    EXPECT_FALSE(decode_jpeg_in_bands(good, 1, out.data(), 160, 320));
+    EXPECT_FALSE(jpeg_load_in_bands(good, 1, out.data(), 160, 320));
 }
 
 TEST(BandedDecode, TheFullDecodeOfASourceWithRestartMarkersIsUnchanged) {
@@ -300,7 +300,7 @@ TEST(BandedDecode, TheFullDecodeOfASourceWithRestartMarkersIsUnchanged) {
     const RgbImage img = detailed_image(2400, 1800);
     const std::vector<uint8_t> jpeg = testing::encode_jpeg_fixture(img, layout(2, 2, 1));
     std::vector<uint8_t> out(size_t(2400) * 1800 * 3);
-    ASSERT_TRUE(decode_jpeg_in_bands(jpeg, 1, out.data(), 2400, 1800));
+    ASSERT_TRUE(jpeg_load_in_bands(jpeg, 1, out.data(), 2400, 1800));
     testing::TempDir dir;
     ASSERT_TRUE(testing::write_bytes(dir.path() / "camera.jpg", jpeg));
     auto decoded = open_full_image((dir.path() / "camera.jpg").string());

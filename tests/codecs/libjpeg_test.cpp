@@ -1,4 +1,4 @@
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_save.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ bool is_baseline(const std::vector<uint8_t>& jpeg) {
 
 TEST(BaselineJpeg, DecodesToTheSameImageAtBothQualitiesInUse) {
     const RgbImage img = testing::gradient_image(301, 157);  // odd sizes: partial MCUs
-    auto q75 = encode_baseline_jpeg(img, 75, 128 * 1024);
-    auto q95 = encode_baseline_jpeg(img, 95);
+    auto q75 = jpeg_encode_baseline(img, 75, 128 * 1024);
+    auto q95 = jpeg_encode_baseline(img, 95);
     ASSERT_TRUE(q75.ok()) << q75.error();
     ASSERT_TRUE(q95.ok()) << q95.error();
     for (const auto* jpeg : {&q75.value(), &q95.value()}) {
@@ -53,7 +53,7 @@ TEST(BaselineJpeg, OutputLargerThanTheInitialBufferIsComplete) {
         state = state * 1664525u + 1013904223u;
         s = uint8_t(state >> 24);
     }
-    auto jpeg = encode_baseline_jpeg(noise, 100, 16);
+    auto jpeg = jpeg_encode_baseline(noise, 100, 16);
     ASSERT_TRUE(jpeg.ok()) << jpeg.error();
     EXPECT_GT(jpeg->size(), 256u * 1024);  // several growth steps
     auto decoded = testing::decode_with_turbojpeg(*jpeg);
@@ -64,18 +64,18 @@ TEST(BaselineJpeg, OutputLargerThanTheInitialBufferIsComplete) {
 TEST(BaselineJpeg, RefusesWhatTheFormatCannotHold) {
     const RgbImage img = testing::gradient_image(8, 8);
     for (int quality : {0, 101, -5}) {
-        auto r = encode_baseline_jpeg(img, quality);
+        auto r = jpeg_encode_baseline(img, quality);
         ASSERT_FALSE(r.ok()) << quality;
         EXPECT_EQ(r.error(), "JPEG quality must be from 1 to 100");
     }
-    auto empty = encode_baseline_jpeg(RgbImage::black(0, 10), 90);
+    auto empty = jpeg_encode_baseline(RgbImage::black(0, 10), 90);
     ASSERT_FALSE(empty.ok());
     EXPECT_FALSE(empty.error().empty());
 
-    auto too_wide = encode_baseline_jpeg(RgbImage::black(65501, 1), 90);
+    auto too_wide = jpeg_encode_baseline(RgbImage::black(65501, 1), 90);
     ASSERT_FALSE(too_wide.ok());
     EXPECT_NE(too_wide.error().find("65500"), std::string::npos) << too_wide.error();
-    EXPECT_TRUE(encode_baseline_jpeg(RgbImage::black(65500, 1), 90).ok());
+    EXPECT_TRUE(jpeg_encode_baseline(RgbImage::black(65500, 1), 90).ok());
 }
 
 }  // namespace

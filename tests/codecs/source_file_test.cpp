@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_save.h"
 #include "codecs/source_profile.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "codecs/jpeg.h"
 #include "support/fake_context.h"
+#include "support/image_files.h"
 #include "support/test_images.h"
 #include "support/test_profiles.h"
 #include "utils/atomic_file.h"
@@ -47,11 +47,14 @@ Bytes app2(uint8_t sequence, uint8_t count, const Bytes& data) {
 
 // A real JPEG with the given segments inserted after its start-of-image marker.
 Bytes jpeg_with_segments(const std::vector<Bytes>& segments) {
-    auto jpeg = encode_jpeg(testing::gradient_image(16, 16), 80);
-    EXPECT_TRUE(jpeg.ok());
+    const auto jpeg = testing::encode_jpeg(testing::gradient_image(16, 16), 80, /*subsample=*/true);
+    if (jpeg.size() < 2) {
+        ADD_FAILURE() << "TurboJPEG wrote no file";
+        return {};
+    }
     Bytes out = {0xFF, 0xD8};
     for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());
-    out.insert(out.end(), jpeg->begin() + 2, jpeg->end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
 }
 
@@ -72,6 +75,7 @@ Bytes iccp_data(const Bytes& profile) {
     EXPECT_EQ(compress2(z.data(), &size, profile.data(), uLong(profile.size()), 9), Z_OK);
     z.resize(size);
     Bytes data = {'I', 'C', 'C', ' ', 'P', 'r', 'o', 'f', 'i', 'l', 'e', 0, 0};
+    data.reserve(data.size() + z.size());  // also keeps GCC 12 from a false bounds warning
     data.insert(data.end(), z.begin(), z.end());
     return data;
 }

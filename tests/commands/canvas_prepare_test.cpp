@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "codecs/jpeg.h"
 #include "commands/dispatcher.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
@@ -36,8 +35,8 @@ CanvasConfig worked_example_canvas() {
 }
 
 std::string jpeg_bytes(const RgbImage& img) {
-    auto jpeg = encode_jpeg(img, 95);
-    return std::string(jpeg->begin(), jpeg->end());
+    const auto jpeg = testing::encode_jpeg(img, 95, /*subsample=*/true);
+    return std::string(jpeg.begin(), jpeg.end());
 }
 
 // A JPEG source on disk, its left half red and its right half blue.

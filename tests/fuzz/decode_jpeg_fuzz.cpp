@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_load.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     static constexpr int kScales[] = {1, 2, 4, 8};
     const auto jpeg = bytes.subspan(1);
-    (void)tvq::read_jpeg_header(jpeg);
-    if (auto image = tvq::decode_jpeg_turbo(jpeg, kScales[data[0] % 4])) {
+    (void)tvq::jpeg_load_header(jpeg);
+    if (auto image = tvq::jpeg_load(jpeg, kScales[data[0] % 4])) {
         tvq::fuzz::require_whole(*image);
     }
     (void)tvq::read_image_size_bytes(jpeg);

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_save.h"
 #include "codecs/source_profile.h"
-#include "codecs/tiff_writer.h"
+#include "codecs/tiff_save.h"
 #include "fuzz/fuzz_support.h"
 #include "support/exif_builder.h"
 #include "support/image_files.h"
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
     for (PixelLayout layout :
          {PixelLayout::Grey8, PixelLayout::GreyAlpha16, PixelLayout::Rgb8, PixelLayout::Rgba16}) {
-        seed("decode_png", file_bytes([&](const fs::path& p) {
+        seed("png_load", file_bytes([&](const fs::path& p) {
                  return testing::write_png(p, testing::patterned(9, 7, layout));
              }));
     }
@@ -109,16 +109,16 @@ int main(int argc, char** argv) {
     }
     for (bool tiled : {false, true}) {
         for (PixelLayout layout : {PixelLayout::Grey16, PixelLayout::Rgb8, PixelLayout::Rgba32F}) {
-            seed("decode_tiff", file_bytes([&](const fs::path& p) {
+            seed("tiff_load", file_bytes([&](const fs::path& p) {
                      return testing::write_tiff(p, testing::patterned(20, 18, layout), tiled);
                  }));
         }
     }
     for (bool lzw : {false, true}) {
         const auto tiff = file_bytes([&](const fs::path& p) {
-            return write_tiff(p, photo, 300, builtin_srgb_profile(), lzw).ok();
+            return tiff_save(p, photo, 300, builtin_srgb_profile(), lzw).ok();
         });
-        seed("decode_tiff", tiff);
+        seed("tiff_load", tiff);
         std::vector<uint8_t> s{2};
         s.insert(s.end(), tiff.begin(), tiff.end());
         seed("icc", s);

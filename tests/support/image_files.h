@@ -24,7 +24,8 @@ bool write_tiff_header(const std::filesystem::path& path, uint32_t width, uint32
                        uint16_t samples, uint16_t bits, uint16_t photometric);
 // Lossless WebP of an RGB 8-bit or RGBA 8-bit image.
 bool write_webp(const std::filesystem::path& path, const DecodedImage& image);
-// JPEG through TurboJPEG (4:4:4 unless told otherwise).
+// JPEG through TurboJPEG's tjCompress2 (4:4:4 unless told otherwise): also the oracle the
+// program's own encoders are held to, byte for byte at 4:2:0.
 std::vector<uint8_t> encode_jpeg(const RgbImage& image, int quality = 95, bool subsample = false);
 // A CMYK JPEG of one ink mix (stored as given, no Adobe inversion), w x h pixels.
 std::vector<uint8_t> encode_cmyk_jpeg(uint32_t w, uint32_t h, const uint8_t (&cmyk)[4]);

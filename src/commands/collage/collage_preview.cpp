@@ -1,6 +1,6 @@
 #include <new>
 
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_save.h"
 #include "commands/collage/collage_commands.h"
 #include "commands/collage/collage_print.h"
 #include "commands/collage/collage_sources.h"
@@ -99,7 +99,7 @@ Result<PreviewResult> render_collage_preview(const CollageConfig& collage,
                         collage_size_text(canvas), "");
     }
 
-    auto jpeg = encode_baseline_jpeg(sheet, kPreviewQuality, kPreviewBuffer);
+    auto jpeg = jpeg_encode_baseline(sheet, kPreviewQuality, kPreviewBuffer);
     if (!jpeg) return Failure{"JPEG encode failed: " + jpeg.error()};
     PreviewResult result;
     result.preview_data_url = "data:image/jpeg;base64," + base64_encode(*jpeg);

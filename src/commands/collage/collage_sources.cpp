@@ -4,7 +4,7 @@
 #include <span>
 
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_load.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/previews.h"
 #include "utils/atomic_file.h"
@@ -28,10 +28,10 @@ std::optional<CollageSource> covering(const std::string& path, uint32_t edge) {
     const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()),
                                         bytes->size());
     if (format_from_content(data) != ImageFormat::Jpeg) return whole(path);
-    auto header = read_jpeg_header(data);
+    auto header = jpeg_load_header(data);
     if (!header) return whole(path);
     const int d = jpeg_scale_denominator(std::max(header->width, header->height), edge);
-    auto decoded = decode_jpeg_turbo(data, d);
+    auto decoded = jpeg_load(data, d);
     if (!decoded) return whole(path);
     CollageSource s;
     s.picture = to_rgb(std::move(decoded).value());

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "codecs/jpeg_bands.h"
-#include "codecs/tiff_writer.h"
+#include "codecs/jpeg_save.h"
+#include "codecs/tiff_save.h"
 #include "processing/wrap.h"
 #include "utils/atomic_file.h"
 
@@ -39,8 +39,8 @@ void fill_margins(RgbImage& canvas, uint32_t inner_x, uint32_t inner_y, uint32_t
 // Releases the canvas as soon as the file is written.
 Status write_jpeg_file(const std::filesystem::path& path, RgbImage& canvas,
                        const PrintFileOptions& options) {
-    Status written = write_print_jpeg(path, canvas, options.export_config.jpeg_quality, options.dpi,
-                                      options.icc);
+    Status written =
+        jpeg_save(path, canvas, options.export_config.jpeg_quality, options.dpi, options.icc);
     canvas = RgbImage{};
     return written;
 }
@@ -163,14 +163,14 @@ ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage
     Status written = ok_status();
     switch (options.export_config.format) {
         case ExportFormat::Pdf:
-            written = write_pdf(path, canvas, print_pdf_page(canvas, options));
+            written = pdf_save(path, canvas, print_pdf_page(canvas, options));
             break;
         case ExportFormat::Jpeg:
             written = write_jpeg_file(path, canvas, options);
             break;
         case ExportFormat::Tiff:
-            written = write_tiff(path, canvas, options.dpi, options.icc,
-                                 options.export_config.tiff_compression);
+            written = tiff_save(path, canvas, options.dpi, options.icc,
+                                options.export_config.tiff_compression);
             break;
     }
     if (!written) return export_error(ExportError::Kind::Write, written.error());

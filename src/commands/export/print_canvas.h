@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "codecs/pdf_writer.h"
+#include "codecs/pdf_save.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_result.h"
 #include "processing/resize.h"

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
-#include "codecs/jpeg_bands.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_load.h"
+#include "codecs/jpeg_save.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/image_load_error.h"
 #include "processing/resize.h"
@@ -52,7 +51,7 @@ Result<DecodedImage> decode_with_codec(std::string_view path) {
 Result<DecodedImage> decode_jpeg_for_edge(std::string_view path, uint32_t edge) {
     auto bytes = read_file(std::string(path), kMaxImageFileBytes);
     if (!bytes) return read_failure(bytes.error());
-    if (auto header = read_jpeg_header(bytes_of(*bytes))) {
+    if (auto header = jpeg_load_header(bytes_of(*bytes))) {
         const int d = jpeg_scale_denominator(std::max(header->width, header->height), edge);
         if (auto scaled = decode_jpeg_scaled(bytes_of(*bytes), 1, d)) return scaled;
     }
@@ -101,7 +100,7 @@ int jpeg_scale_denominator(uint32_t long_edge, uint32_t target) {
 Result<DecodedImage> decode_jpeg_scaled(std::span<const uint8_t> jpeg, int numerator,
                                         int denominator) {
     if (numerator != 1) return read_failure("Unsupported scaling factor");
-    auto image = decode_jpeg_turbo(jpeg, denominator);
+    auto image = jpeg_load(jpeg, denominator);
     if (!image) return read_failure(image.error());
     return image;
 }
@@ -111,7 +110,7 @@ Result<std::string> jpeg_data_url(const DecodedImage& image) {
     // print-preview request, and its restart markers let that decode run in bands too.
     JpegSettings settings;
     settings.quality = kDataUrlQuality;
-    auto jpeg = encode_jpeg_in_bands(to_rgb(image), settings, kJpegBandRowUnit);
+    auto jpeg = jpeg_encode_bands(to_rgb(image), settings, kJpegBandRowUnit);
     if (!jpeg) return image_load_failure(ImageLoadError::Thumbnail, jpeg.error());
     return "data:image/jpeg;base64," + base64_encode(jpeg->joined());
 }
@@ -149,7 +148,7 @@ Result<DecodedImage> decode_source_preview(std::string_view text) {
     // A JPEG through TurboJPEG (in bands where it has restart markers), the codec where
     // TurboJPEG refuses it: the same pixels either way.
     if (format_from_content(bytes.value()) == ImageFormat::Jpeg) {
-        if (auto fast = decode_jpeg_turbo(bytes.value(), 1)) return fast;
+        if (auto fast = jpeg_load(bytes.value(), 1)) return fast;
     }
     auto decoded = decode_image_bytes(bytes.value());
     if (!decoded) return Failure{"Image decode failed: " + decoded.error()};

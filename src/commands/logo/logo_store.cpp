@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "codecs/image_decode.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_save.h"
 #include "processing/resize.h"
 #include "records/store_file.h"
 #include "utils/app_data.h"
@@ -74,7 +74,7 @@ Result<std::string> thumbnail_data_url(const DecodedImage& logo) {
     const uint32_t h = std::max(round_saturate<uint32_t>(logo.height * r), 1u);
     // Averaging each channel alone, then dropping alpha, equals dropping it first.
     const RgbImage thumbnail = resample(to_rgb(logo), w, h, ResampleFilter::AreaAverage);
-    auto jpeg = encode_baseline_jpeg(thumbnail, kThumbnailQuality);
+    auto jpeg = jpeg_encode_baseline(thumbnail, kThumbnailQuality);
     if (!jpeg) return Failure{"Thumbnail encode failed: " + jpeg.error()};
     return "data:image/jpeg;base64," + base64_encode(*jpeg);
 }

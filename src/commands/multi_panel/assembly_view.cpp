@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "codecs/image_decode.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_save.h"
 #include "commands/export/export_geometry.h"
 #include "commands/image_load/heic.h"
 #include "commands/image_load/previews.h"
@@ -201,7 +201,7 @@ Result<AssemblyView> render_assembly_view(const AssemblyViewRequest& r) {
         outline(picture, tile_x, tile_y, tile_w, tile_h);
     }
 
-    auto jpeg = encode_baseline_jpeg(picture, kQuality);
+    auto jpeg = jpeg_encode_baseline(picture, kQuality);
     if (!jpeg) return Failure{"JPEG encode failed: " + jpeg.error()};
     AssemblyView view;
     view.preview_data_url = "data:image/jpeg;base64," + base64_encode(jpeg.value());

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_save.h"
 #include "codecs/source_profile.h"
 #include "commands/collage/collage_commands.h"
 #include "commands/dispatcher.h"

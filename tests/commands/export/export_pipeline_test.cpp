@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "codecs/jpeg.h"
-#include "codecs/pdf_writer.h"
+#include "codecs/jpeg_load.h"
+#include "codecs/jpeg_save.h"
+#include "codecs/pdf_save.h"
 #include "codecs/source_profile.h"
 #include "commands/export/print_canvas.h"
 #include "support/fake_context.h"
@@ -211,7 +212,7 @@ TEST(ExportPipelineTest, ALargeJpegPrintedSmallIsDecodedAtAReducedScaleWithTheSa
     }
     const fs::path jpeg = write_source(dir / "large.jpg", smooth, false);
     // The reference starts from exactly the pixels the JPEG holds.
-    const auto decoded = decode_jpeg_turbo(testing::read_bytes(jpeg), 1);
+    const auto decoded = jpeg_load(testing::read_bytes(jpeg), 1);
     ASSERT_TRUE(decoded.ok());
     const fs::path png = dir / "large.png";
     ASSERT_TRUE(testing::write_png(png, decoded.value()));

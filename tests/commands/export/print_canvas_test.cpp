@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <utility>
 
-#include "codecs/jpeg.h"
 #include "codecs/source_profile.h"
 #include "processing/mirror_wrap.h"
 #include "processing/resize.h"
 #include "processing/solid_color_wrap.h"
 #include "support/fake_context.h"
+#include "support/image_files.h"
 #include "support/jpeg_fixtures.h"
 #include "support/print_files.h"
 #include "support/test_images.h"
@@ -155,7 +155,7 @@ TEST(PrintCanvasTest, ALargeJpegIsWrittenInBandsWithTheSerialEncodersPixels) {
         state = state * 1664525u + 1013904223u;
         s = uint8_t(std::clamp(int(s) + int(state >> 29) - 4, 0, 255));
     }
-    const std::vector<uint8_t> serial = encode_jpeg(canvas, 95).value();
+    const std::vector<uint8_t> serial = testing::encode_jpeg(canvas, 95, /*subsample=*/true);
     const auto profile = builtin_srgb_profile();
     PrintFileOptions options;
     options.export_config.format = ExportFormat::Jpeg;

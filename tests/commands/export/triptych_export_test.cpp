@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_save.h"
 #include "codecs/source_profile.h"
 #include "codecs/tiff_messages.h"
 #include "commands/dispatcher.h"

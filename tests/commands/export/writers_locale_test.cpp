@@ -4,7 +4,7 @@
 #include <locale>
 #include <string>
 
-#include "codecs/pdf_writer.h"
+#include "codecs/pdf_save.h"
 #include "commands/export/export_timing.h"
 #include "support/test_images.h"
 
@@ -34,7 +34,8 @@ class GermanLocale : public ::testing::Test {
 };
 
 TEST_F(GermanLocale, PdfNumbersKeepTheirDecimalPoint) {
-    auto doc = pdf_document(testing::gradient_image(8, 8), pdf_page_size(600, 400, 25, 25, false));
+    auto doc =
+        pdf_save_buffer(testing::gradient_image(8, 8), pdf_page_size(600, 400, 25, 25, false));
     ASSERT_TRUE(doc.ok());
     EXPECT_NE(doc->find("/MediaBox [0 0 1984.25 1417.32]"), std::string::npos);
     EXPECT_NE(doc->find("q\n1984.25 0 0 1417.32 0 0 cm\n"), std::string::npos);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "codecs/image_decode.h"
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_load.h"
 #include "commands/dispatcher.h"
 #include "support/answers.h"
 #include "support/exif_builder.h"
@@ -141,7 +141,7 @@ TEST(Previews, WhatTurboJpegRefusesButTheExportPrintsIsShownFromTheCodecBranch) 
         SCOPED_TRACE(c.name);
         const std::string path = (dir / c.name).string();
         ASSERT_TRUE(testing::write_bytes(path, c.bytes));
-        ASSERT_FALSE(decode_jpeg_turbo(c.bytes).ok()) << "TurboJPEG reads it after all";
+        ASSERT_FALSE(jpeg_load(c.bytes).ok()) << "TurboJPEG reads it after all";
         auto printed = open_full_image(path);  // what the export decodes
         ASSERT_TRUE(printed.ok()) << printed.error();
 

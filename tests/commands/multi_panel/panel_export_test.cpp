@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_save.h"
 #include "codecs/source_profile.h"
 #include "processing/edge_label.h"
 #include "processing/multi_panel.h"

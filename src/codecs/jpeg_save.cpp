@@ -10,13 +10,19 @@
 #include <new>
 #include <optional>
 
-#include "codecs/jpeg.h"
-#include "codecs/jpeg_bands.h"
 #include "codecs/jpeg_layout.h"
+#include "codecs/jpeg_save.h"
 #include "utils/atomic_file.h"
 
 namespace tvq {
 namespace {
+
+constexpr size_t kIccChunkData = 65519;  // 65,535 − 2 (length) − 12 ("ICC_PROFILE\0") − 2
+constexpr uint8_t kIccSignature[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+
+Failure compress_failure(const std::string& cause) {
+    return Failure{"turbojpeg compress failed: " + cause};
+}
 
 // About a megapixel a band: enough work to dwarf a band's set-up, small enough that a canvas
 // of tens of megapixels keeps every thread busy to the end.
@@ -29,6 +35,60 @@ uint32_t automatic_band_rows(uint32_t width) {
 }
 
 }  // namespace
+
+Status check_jpeg_quality(uint8_t quality) {
+    // TurboJPEG 2.1 clamps an out-of-range quality silently; the format allows only 1..100.
+    if (quality < 1 || quality > 100) return compress_failure("Quality must be between 1 and 100");
+    return ok_status();
+}
+
+void set_jfif_density(std::vector<uint8_t>& jpeg, uint32_t dpi) {
+    const size_t n = jpeg.size();
+    if (n < 20 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return;
+    size_t pos = 2;
+    while (pos + 4 <= n && jpeg[pos] == 0xFF) {
+        const uint8_t marker = jpeg[pos + 1];
+        if (marker == 0xDA || marker == 0xD9) return;
+        const size_t length = size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3];
+        if (marker == 0xE0 && length >= 16 && pos + 2 + length <= n &&
+            std::memcmp(&jpeg[pos + 4], "JFIF", 5) == 0) {
+            const uint8_t hi = uint8_t(dpi >> 8), lo = uint8_t(dpi);
+            jpeg[pos + 11] = 1;  // dots per inch
+            jpeg[pos + 12] = hi;
+            jpeg[pos + 13] = lo;
+            jpeg[pos + 14] = hi;
+            jpeg[pos + 15] = lo;
+            return;
+        }
+        pos += 2 + length;
+    }
+}
+
+std::vector<uint8_t> embed_icc_profile(std::span<const uint8_t> jpeg,
+                                       std::span<const uint8_t> profile) {
+    if (profile.empty() || profile.size() > kMaxJpegIccProfileSize || jpeg.size() < 2) {
+        return std::vector<uint8_t>(jpeg.begin(), jpeg.end());
+    }
+    const size_t chunks = (profile.size() + kIccChunkData - 1) / kIccChunkData;
+    std::vector<uint8_t> out;
+    out.reserve(jpeg.size() + profile.size() + chunks * 18);
+    out.insert(out.end(), jpeg.begin(), jpeg.begin() + 2);
+    for (size_t k = 0; k < chunks; ++k) {
+        const size_t first = k * kIccChunkData;
+        const size_t size = std::min(kIccChunkData, profile.size() - first);
+        const size_t length = size + 16;
+        out.push_back(0xFF);
+        out.push_back(0xE2);
+        out.push_back(uint8_t(length >> 8));
+        out.push_back(uint8_t(length));
+        out.insert(out.end(), std::begin(kIccSignature), std::end(kIccSignature));
+        out.push_back(uint8_t(k + 1));
+        out.push_back(uint8_t(chunks));
+        out.insert(out.end(), profile.begin() + first, profile.begin() + first + size);
+    }
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
 
 size_t BandedJpeg::size() const {
     size_t total = header.size();
@@ -92,7 +152,7 @@ Result<BandedJpeg::Band> encode_band(const RgbImage& image, const BandPlan& plan
     const uint32_t height = std::min(plan.rows, image.height - first);
     // A photograph at high quality takes about half a byte a pixel.
     const size_t capacity = size_t(image.width) * height / 2 + 4096;
-    auto encoded = encode_jpeg_rows(region_view(image, 0, first, image.width, height),
+    auto encoded = jpeg_encode_rows(region_view(image, 0, first, image.width, height),
                                     plan.settings, capacity);
     if (!encoded) return encoded.failure();
     std::vector<uint8_t>& bytes = encoded.value();
@@ -127,8 +187,8 @@ void for_each_band(uint32_t count, Encode&& encode) {
 
 }  // namespace
 
-Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSettings& settings,
-                                        uint32_t band_rows) {
+Result<BandedJpeg> jpeg_encode_bands(const RgbImage& image, const JpegSettings& settings,
+                                     uint32_t band_rows) {
     auto planned = plan_bands(image, settings, band_rows);
     if (!planned) return planned.failure();
     const BandPlan& plan = *planned;
@@ -145,17 +205,17 @@ Result<BandedJpeg> encode_jpeg_in_bands(const RgbImage& image, const JpegSetting
     return out;
 }
 
-Result<BandedJpeg> encode_print_jpeg(const RgbImage& image, uint8_t quality, uint32_t dpi,
-                                     std::optional<std::span<const uint8_t>> icc) {
+Result<BandedJpeg> jpeg_save_buffer(const RgbImage& image, uint8_t quality, uint32_t dpi,
+                                    std::optional<std::span<const uint8_t>> icc) {
     if (auto checked = check_jpeg_quality(quality); !checked) return checked.failure();
-    auto banded = encode_jpeg_in_bands(image, turbojpeg_settings(quality));
-    if (!banded) return Failure{"turbojpeg compress failed: " + banded.error()};
+    auto banded = jpeg_encode_bands(image, turbojpeg_settings(quality));
+    if (!banded) return compress_failure(banded.error());
     set_jfif_density(banded->header, dpi);
     if (icc) banded->header = embed_icc_profile(banded->header, *icc);
     return banded;
 }
 
-Status write_banded_jpeg(const std::filesystem::path& path, const BandedJpeg& jpeg) {
+Status jpeg_save_bands(const std::filesystem::path& path, const BandedJpeg& jpeg) {
     auto file = AtomicFile::create(path);
     if (!file) return file.failure();
     if (auto w = file->write(jpeg.header.data(), jpeg.header.size()); !w) return w;
@@ -166,11 +226,11 @@ Status write_banded_jpeg(const std::filesystem::path& path, const BandedJpeg& jp
     return file->commit();
 }
 
-Status write_print_jpeg(const std::filesystem::path& path, const RgbImage& image, uint8_t quality,
-                        uint32_t dpi, std::optional<std::span<const uint8_t>> icc) {
+Status jpeg_save(const std::filesystem::path& path, const RgbImage& image, uint8_t quality,
+                 uint32_t dpi, std::optional<std::span<const uint8_t>> icc) {
     if (auto checked = check_jpeg_quality(quality); !checked) return checked.failure();
     auto planned = plan_bands(image, turbojpeg_settings(quality), 0);
-    if (!planned) return Failure{"turbojpeg compress failed: " + planned.error()};
+    if (!planned) return compress_failure(planned.error());
     const BandPlan& plan = *planned;
     auto file = AtomicFile::create(path);
     if (!file) return file.failure();
@@ -201,7 +261,7 @@ Status write_print_jpeg(const std::filesystem::path& path, const RgbImage& image
         auto band = encode_band(image, plan, k, k == 0 ? &band_header : nullptr);
         std::lock_guard lock(mutex);
         if (!band) {
-            if (!failure) failure = Failure{"turbojpeg compress failed: " + band.error()};
+            if (!failure) failure = compress_failure(band.error());
             failed = true;
             return;
         }

@@ -1,4 +1,4 @@
-#include "codecs/tiff_writer.h"
+#include "codecs/tiff_save.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -123,7 +123,7 @@ TEST(WriteTiff, OnlyFilesThatCouldPassFourGigabytesAreBigTiffs) {
     }
     testing::TempDir dir;
     ASSERT_TRUE(
-        write_tiff(dir / "small.tif", testing::gradient_image(8, 8), 300, std::nullopt, true).ok());
+        tiff_save(dir / "small.tif", testing::gradient_image(8, 8), 300, std::nullopt, true).ok());
     const auto bytes = read_file(dir / "small.tif").value();
     EXPECT_EQ(bytes.substr(0, 4), std::string("II*\0", 4)) << "a classic TIFF, not a BigTIFF";
 }
@@ -133,7 +133,7 @@ TEST(WriteTiff, StoresTheDirectoryTheFormatAsksFor) {
     const RgbImage img = testing::gradient_image(1000, 1000);
     for (bool compress : {true, false}) {
         const auto path = dir / (compress ? "lzw.tif" : "plain.tif");
-        auto written = write_tiff(path, img, 254, std::nullopt, compress);
+        auto written = tiff_save(path, img, 254, std::nullopt, compress);
         ASSERT_TRUE(written.ok()) << written.error();
         const RawTiff t = read_raw_tiff(path);
         EXPECT_TRUE(std::is_sorted(t.order.begin(), t.order.end()));
@@ -173,7 +173,7 @@ TEST(WriteTiff, PixelsReadBackExactlyAndTheImageIsLeftAlone) {
     const RgbImage before = img;
     for (bool compress : {true, false}) {
         const auto path = dir / "round.tif";
-        ASSERT_TRUE(write_tiff(path, img, 300, std::nullopt, compress).ok());
+        ASSERT_TRUE(tiff_save(path, img, 300, std::nullopt, compress).ok());
         uint32_t w = 0, h = 0;
         const auto pixels = read_pixels(path, w, h);
         EXPECT_EQ(w, 257u);
@@ -183,8 +183,8 @@ TEST(WriteTiff, PixelsReadBackExactlyAndTheImageIsLeftAlone) {
         EXPECT_TRUE(img.samples == before.samples);
     }
     // LZW with differencing pays off on a smooth image.
-    ASSERT_TRUE(write_tiff(dir / "a.tif", img, 300, std::nullopt, true).ok());
-    ASSERT_TRUE(write_tiff(dir / "b.tif", img, 300, std::nullopt, false).ok());
+    ASSERT_TRUE(tiff_save(dir / "a.tif", img, 300, std::nullopt, true).ok());
+    ASSERT_TRUE(tiff_save(dir / "b.tif", img, 300, std::nullopt, false).ok());
     EXPECT_LT(fs::file_size(dir / "a.tif") * 2, fs::file_size(dir / "b.tif"));
 }
 
@@ -263,7 +263,7 @@ bool strict_lzw_decode(const uint8_t* data, size_t size, std::vector<uint8_t>& o
 }
 
 void expect_round_trip(const fs::path& path, const RgbImage& img, const std::string& what) {
-    auto written = write_tiff(path, img, 300, std::nullopt, true);
+    auto written = tiff_save(path, img, 300, std::nullopt, true);
     ASSERT_TRUE(written.ok()) << what << ": " << written.error();
     uint32_t w = 0, h = 0;
     const auto pixels = read_pixels(path, w, h);
@@ -425,7 +425,7 @@ TEST(WriteTiff, RandomImagesRoundTripThroughLzw) {
 TEST(WriteTiff, VeryWideImagesGetOneRowPerStrip) {
     testing::TempDir dir;
     const auto path = dir / "wide.tif";
-    ASSERT_TRUE(write_tiff(path, testing::gradient_image(400'000, 3), 72, std::nullopt, true).ok());
+    ASSERT_TRUE(tiff_save(path, testing::gradient_image(400'000, 3), 72, std::nullopt, true).ok());
     const RawTiff t = read_raw_tiff(path);
     EXPECT_EQ(t.tags.at(256).value, 400'000u);
     EXPECT_EQ(t.tags.at(256).type, kLong);
@@ -437,7 +437,7 @@ TEST(WriteTiff, EmbedsTheProfileThatReadersFind) {
     testing::TempDir dir;
     const auto path = dir / "profile.tiff";
     const auto profile = builtin_srgb_profile();
-    ASSERT_TRUE(write_tiff(path, testing::gradient_image(40, 30), 300, profile, true).ok());
+    ASSERT_TRUE(tiff_save(path, testing::gradient_image(40, 30), 300, profile, true).ok());
     const RawTiff t = read_raw_tiff(path);
     const IfdEntry icc = t.tags.at(34675);
     EXPECT_EQ(icc.count, 3144u);
@@ -462,7 +462,7 @@ TEST(WriteTiff, AShortProfileIsNotExtractedBack) {
     testing::TempDir dir;
     const auto path = dir / "short.tif";
     const std::vector<uint8_t> tiny(100, 1);
-    ASSERT_TRUE(write_tiff(path, testing::gradient_image(4, 4), 300, tiny, false).ok());
+    ASSERT_TRUE(tiff_save(path, testing::gradient_image(4, 4), 300, tiny, false).ok());
     EXPECT_EQ(read_raw_tiff(path).tags.at(34675).count, 100u);
     EXPECT_FALSE(extract_icc_profile(path).has_value());
 }
@@ -473,7 +473,7 @@ TEST(WriteTiff, AnEmptyProfileWritesNoTag) {
     const auto path = dir / "empty_profile.tif";
     const std::vector<uint8_t> none;
     auto written =
-        write_tiff(path, testing::gradient_image(4, 4), 300, std::span<const uint8_t>(none), true);
+        tiff_save(path, testing::gradient_image(4, 4), 300, std::span<const uint8_t>(none), true);
     ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(read_raw_tiff(path).tags.count(34675), 0u);
 }
@@ -482,12 +482,12 @@ TEST(WriteTiff, FailuresReportTheirStepAndLeaveNoFile) {
     testing::TempDir dir;
     const RgbImage img = testing::gradient_image(16, 16);
 
-    auto missing = write_tiff(dir / "no" / "such" / "out.tif", img, 300, std::nullopt, true);
+    auto missing = tiff_save(dir / "no" / "such" / "out.tif", img, 300, std::nullopt, true);
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().starts_with("Failed to create TIFF: No such file or directory"))
         << missing.error();
 
-    auto empty = write_tiff(dir / "empty.tif", RgbImage::black(0, 5), 300, std::nullopt, true);
+    auto empty = tiff_save(dir / "empty.tif", RgbImage::black(0, 5), 300, std::nullopt, true);
     ASSERT_FALSE(empty.ok());
     EXPECT_TRUE(empty.error().starts_with("TIFF new_image failed: ")) << empty.error();
     EXPECT_EQ(entries_in(dir.path()), 0u);
@@ -503,7 +503,7 @@ TEST(WriteTiff, AFullDiskIsAFailureAndKeepsTheOldFile) {
         RgbImage noise = RgbImage::uninitialized(300, 300);
         uint32_t state = 7;
         for (auto& s : noise.samples) s = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
-        auto r = write_tiff(path, noise, 300, std::nullopt, compress);
+        auto r = tiff_save(path, noise, 300, std::nullopt, compress);
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.error().starts_with("TIFF write failed: ")) << r.error();
         EXPECT_NE(r.error().find("No space left on device"), std::string::npos) << r.error();

@@ -1,11 +1,10 @@
-#include "codecs/pdf_writer.h"
+#include "codecs/pdf_save.h"
 
 #include <cmath>
 #include <new>
 #include <span>
 
-#include "codecs/jpeg_bands.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_save.h"
 #include "utils/atomic_file.h"
 #include "utils/numbers.h"
 
@@ -35,7 +34,7 @@ PdfPageSize pdf_page_size(double width_mm, double height_mm, double frame_depth_
     return {(border + a) / 25.4 * 72.0, (border + b) / 25.4 * 72.0};
 }
 
-Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
+Result<std::string> pdf_save_buffer(const RgbImage& image, PdfPageSize page) {
     // A page that is not a positive finite size would make a file no reader opens.
     if (!(std::isfinite(page.width_pt) && std::isfinite(page.height_pt) && page.width_pt > 0 &&
           page.height_pt > 0)) {
@@ -44,7 +43,7 @@ Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
     // The codec's own encoder at its defaults, in parallel bands.
     JpegSettings settings;
     settings.quality = kPdfJpegQuality;
-    auto jpeg = encode_jpeg_in_bands(image, settings);
+    auto jpeg = jpeg_encode_bands(image, settings);
     if (!jpeg) return Failure{"JPEG encode for PDF failed: " + jpeg.error()};
     const size_t jpeg_size = jpeg->size();
 
@@ -104,8 +103,8 @@ Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page) {
     return pdf;
 }
 
-Status write_pdf(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page) {
-    auto pdf = pdf_document(image, page);
+Status pdf_save(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page) {
+    auto pdf = pdf_save_buffer(image, page);
     if (!pdf) return pdf.failure();
     if (auto written = write_file_atomic(path, *pdf); !written) {
         return Failure{"Write PDF failed: " + written.error()};

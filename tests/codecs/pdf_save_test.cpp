@@ -1,12 +1,11 @@
-#include "codecs/pdf_writer.h"
+#include "codecs/pdf_save.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "codecs/jpeg_bands.h"
-#include "codecs/libjpeg.h"
+#include "codecs/jpeg_save.h"
 #include "commands/export/print_canvas.h"
 #include "support/fake_context.h"
 #include "support/jpeg_fixtures.h"
@@ -37,7 +36,7 @@ std::string object_text(const std::string& pdf, int number) {
 
 TEST(PdfPageSize, IsTheWholePrintInPoints) {
     auto fixed = [](PdfPageSize p) {
-        auto doc = pdf_document(testing::gradient_image(4, 4), p);
+        auto doc = pdf_save_buffer(testing::gradient_image(4, 4), p);
         EXPECT_TRUE(doc.ok());
         const std::string page = object_text(*doc, 3);
         const size_t at = page.find("/MediaBox");
@@ -58,7 +57,7 @@ TEST(PdfPageSize, IsTheWholePrintInPoints) {
 
 TEST(PdfDocument, IsLaidOutByteForByte) {
     const RgbImage img = testing::gradient_image(123, 45);
-    auto doc = pdf_document(img, kPage);
+    auto doc = pdf_save_buffer(img, kPage);
     ASSERT_TRUE(doc.ok()) << doc.error();
     const std::string& pdf = *doc;
 
@@ -102,12 +101,12 @@ TEST(PdfDocument, IsLaidOutByteForByte) {
 }
 
 TEST(PdfDocument, RefusesWhatCannotBeAPage) {
-    auto empty = pdf_document(RgbImage::black(0, 3), kPage);
+    auto empty = pdf_save_buffer(RgbImage::black(0, 3), kPage);
     ASSERT_FALSE(empty.ok());
     EXPECT_TRUE(empty.error().starts_with("JPEG encode for PDF failed: ")) << empty.error();
     for (PdfPageSize bad : {PdfPageSize{0, 100}, PdfPageSize{100, -1}, PdfPageSize{NAN, 100},
                             PdfPageSize{100, INFINITY}}) {
-        auto doc = pdf_document(testing::gradient_image(4, 4), bad);
+        auto doc = pdf_save_buffer(testing::gradient_image(4, 4), bad);
         ASSERT_FALSE(doc.ok());
         EXPECT_TRUE(doc.error().starts_with("Write PDF failed: ")) << doc.error();
     }
@@ -117,9 +116,9 @@ TEST(WritePdf, ReadersAcceptThePageAndShowTheImage) {
     testing::TempDir dir;
     const auto path = dir / "print.pdf";
     const RgbImage img = testing::gradient_image(160, 120);
-    ASSERT_TRUE(write_pdf(path, img, pdf_page_size(100, 80, 10, 5, false)).ok());
+    ASSERT_TRUE(pdf_save(path, img, pdf_page_size(100, 80, 10, 5, false)).ok());
     EXPECT_EQ(read_file(path).value(),
-              pdf_document(img, pdf_page_size(100, 80, 10, 5, false)).value());
+              pdf_save_buffer(img, pdf_page_size(100, 80, 10, 5, false)).value());
 
     auto check = testing::run_program({"qpdf", "--check", path.string()});
     if (!check.started) GTEST_SKIP() << "qpdf is not installed";
@@ -146,19 +145,19 @@ TEST(WritePdf, ReadersAcceptThePageAndShowTheImage) {
 TEST(WritePdf, ALargeImageIsEmbeddedInBandsThatReadersDecode) {
     // 1800 x 1300: three bands of 640 rows, so the embedded JPEG has restart markers.
     const RgbImage img = testing::gradient_image(1800, 1300);
-    auto banded = encode_jpeg_in_bands(img, JpegSettings{});
+    auto banded = jpeg_encode_bands(img, JpegSettings{});
     ASSERT_TRUE(banded.ok());
     ASSERT_GT(banded->bands.size(), 1u);
     testing::TempDir dir;
     const auto path = dir / "bands.pdf";
-    ASSERT_TRUE(write_pdf(path, img, pdf_page_size(600, 400, 40, 50, false)).ok());
+    ASSERT_TRUE(pdf_save(path, img, pdf_page_size(600, 400, 40, 50, false)).ok());
     const std::string pdf = read_file(path).value();
     const std::vector<uint8_t> expected = banded->joined();
     const std::string jpeg(expected.begin(), expected.end());
     EXPECT_NE(pdf.find(">>\nstream\n" + jpeg + "\nendstream\n"), std::string::npos);
     // The serial encode's pixels.
     EXPECT_EQ(testing::turbojpeg_rgb(expected),
-              testing::turbojpeg_rgb(encode_baseline_jpeg(img, 95).value()));
+              testing::turbojpeg_rgb(jpeg_encode_baseline(img, 95).value()));
 
     auto check = testing::run_program({"qpdf", "--check", path.string()});
     if (!check.started) GTEST_SKIP() << "qpdf is not installed";
@@ -182,10 +181,10 @@ TEST(WritePdf, ALargeImageIsEmbeddedInBandsThatReadersDecode) {
 TEST(WritePdf, FailuresLeaveNoFile) {
     testing::TempDir dir;
     const RgbImage img = testing::gradient_image(16, 16);
-    auto missing = write_pdf(dir / "no" / "such" / "print.pdf", img, kPage);
+    auto missing = pdf_save(dir / "no" / "such" / "print.pdf", img, kPage);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "Write PDF failed: No such file or directory (os error 2)");
-    auto empty = write_pdf(dir / "empty.pdf", RgbImage::black(5, 0), kPage);
+    auto empty = pdf_save(dir / "empty.pdf", RgbImage::black(5, 0), kPage);
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(entries_in(dir.path()), 0u);
 
@@ -194,7 +193,7 @@ TEST(WritePdf, FailuresLeaveNoFile) {
     RgbImage noise = RgbImage::uninitialized(400, 400);
     uint32_t state = 3;
     for (auto& s : noise.samples) s = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
-    auto full = write_pdf(disk / "print.pdf", noise, kPage);
+    auto full = pdf_save(disk / "print.pdf", noise, kPage);
     ASSERT_FALSE(full.ok());
     EXPECT_EQ(full.error(), "Write PDF failed: No space left on device (os error 28)");
     EXPECT_EQ(entries_in(disk.path()), 0u);

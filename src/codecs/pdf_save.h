@@ -21,10 +21,10 @@ PdfPageSize pdf_page_size(double width_mm, double height_mm, double frame_depth_
 
 // The one-page PDF 1.4 document whose page shows the image, baseline JPEG at quality 95,
 // stretched over the whole page. Failure: "JPEG encode for PDF failed: {}".
-Result<std::string> pdf_document(const RgbImage& image, PdfPageSize page);
+Result<std::string> pdf_save_buffer(const RgbImage& image, PdfPageSize page);
 
-// Writes pdf_document to `path`; the file appears only when complete. Failures as
-// pdf_document, or "Write PDF failed: {}" with the system's reason.
-Status write_pdf(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page);
+// Writes pdf_save_buffer to `path`; the file appears only when complete. Failures as
+// pdf_save_buffer, or "Write PDF failed: {}" with the system's reason.
+Status pdf_save(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page);
 
 }  // namespace tvq

@@ -1,4 +1,4 @@
-#include "codecs/jpeg.h"
+#include "codecs/jpeg_save.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "codecs/source_profile.h"
 #include "support/fake_context.h"
+#include "support/image_files.h"
 #include "support/run_program.h"
 #include "support/test_images.h"
 #include "support/test_profiles.h"
@@ -16,22 +17,22 @@ namespace tvq {
 namespace {
 
 std::vector<uint8_t> sample_jpeg() {
-    auto jpeg = encode_jpeg(testing::gradient_image(64, 48), 90);
-    EXPECT_TRUE(jpeg.ok()) << jpeg.error();
-    return jpeg.ok() ? std::move(jpeg).value() : std::vector<uint8_t>{};
+    return testing::encode_jpeg(testing::gradient_image(64, 48), 90, /*subsample=*/true);
 }
 
 std::string_view as_text(const std::vector<uint8_t>& v) {
     return {reinterpret_cast<const char*>(v.data()), v.size()};
 }
 
-TEST(EncodeJpeg, WritesA420JfifFileThatDecodesBack) {
+TEST(JpegSaveBuffer, IsTurbojpegsFileWithTheDensityRecorded) {
     const RgbImage img = testing::gradient_image(333, 211);
-    auto jpeg = encode_jpeg(img, 90);
-    ASSERT_TRUE(jpeg.ok()) << jpeg.error();
-    const std::vector<uint8_t> head(jpeg->begin(), jpeg->begin() + 11);
-    EXPECT_EQ(head, (std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}));
-    auto decoded = testing::decode_with_turbojpeg(*jpeg);
+    auto banded = jpeg_save_buffer(img, 90, 300, std::nullopt);
+    ASSERT_TRUE(banded.ok()) << banded.error();
+    const std::vector<uint8_t> jpeg = banded->joined();
+    std::vector<uint8_t> expected = testing::encode_jpeg(img, 90, /*subsample=*/true);
+    set_jfif_density(expected, 300);
+    EXPECT_EQ(jpeg, expected);
+    auto decoded = testing::decode_with_turbojpeg(jpeg);
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.width, 333);
     EXPECT_EQ(decoded.height, 211);
@@ -39,16 +40,16 @@ TEST(EncodeJpeg, WritesA420JfifFileThatDecodesBack) {
     EXPECT_LT(testing::mean_abs_error(img, decoded.rgb), 6.0);
 }
 
-TEST(EncodeJpeg, FailsForQualitiesOutsideOneToHundredAndEmptyImages) {
+TEST(JpegSaveBuffer, FailsForQualitiesOutsideOneToHundredAndEmptyImages) {
     const RgbImage img = testing::gradient_image(8, 8);
     for (uint8_t q : {uint8_t{0}, uint8_t{101}, uint8_t{255}}) {
-        auto r = encode_jpeg(img, q);
+        auto r = jpeg_save_buffer(img, q, 300, std::nullopt);
         ASSERT_FALSE(r.ok()) << int(q);
-        EXPECT_TRUE(r.error().starts_with("turbojpeg compress failed: ")) << r.error();
+        EXPECT_EQ(r.error(), "turbojpeg compress failed: Quality must be between 1 and 100");
     }
-    EXPECT_TRUE(encode_jpeg(img, 1).ok());
-    EXPECT_TRUE(encode_jpeg(img, 100).ok());
-    auto empty = encode_jpeg(RgbImage::black(0, 0), 90);
+    EXPECT_TRUE(jpeg_save_buffer(img, 1, 300, std::nullopt).ok());
+    EXPECT_TRUE(jpeg_save_buffer(img, 100, 300, std::nullopt).ok());
+    auto empty = jpeg_save_buffer(RgbImage::black(0, 0), 90, 300, std::nullopt);
     ASSERT_FALSE(empty.ok());
     EXPECT_TRUE(empty.error().starts_with("turbojpeg compress failed: ")) << empty.error();
 }
@@ -139,11 +140,11 @@ TEST(EmbedIccProfile, EmptyOrUnnumberableProfilesLeaveTheJpegUnchanged) {
 }
 
 TEST(JpegWriter, IndependentReadersSeeDensityAndProfile) {
-    auto jpeg = encode_jpeg(testing::gradient_image(120, 80), 92);
-    ASSERT_TRUE(jpeg.ok());
-    set_jfif_density(*jpeg, 254);
+    auto jpeg = testing::encode_jpeg(testing::gradient_image(120, 80), 92, /*subsample=*/true);
+    ASSERT_FALSE(jpeg.empty());
+    set_jfif_density(jpeg, 254);
     const auto profile = builtin_srgb_profile();
-    const auto out = embed_icc_profile(*jpeg, profile);
+    const auto out = embed_icc_profile(jpeg, profile);
     testing::TempDir dir;
     const auto path = dir / "print.jpg";
     ASSERT_TRUE(write_file_atomic(path, as_text(out)).ok());

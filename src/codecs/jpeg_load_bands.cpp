@@ -8,8 +8,8 @@
 #include <numeric>
 #include <vector>
 
-#include "codecs/jpeg_bands.h"
 #include "codecs/jpeg_layout.h"
+#include "codecs/jpeg_load.h"
 #include "codecs/libjpeg_errors.h"
 
 // jerror.h needs jpeglib.h, which libjpeg_errors.h brings with the <cstdio> it needs.
@@ -170,8 +170,8 @@ bool decode_band(const BandJob& job) {
 
 }  // namespace
 
-bool decode_jpeg_in_bands(std::span<const uint8_t> jpeg, int denominator, uint8_t* out,
-                          uint32_t width, uint32_t height, uint32_t band_mcu_rows) {
+bool jpeg_load_in_bands(std::span<const uint8_t> jpeg, int denominator, uint8_t* out,
+                        uint32_t width, uint32_t height, uint32_t band_mcu_rows) {
     if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) return false;
     const auto layout = read_jpeg_layout(jpeg);
     if (!layout || (layout->frame_marker != 0xC0 && layout->frame_marker != 0xC1) ||

@@ -62,7 +62,7 @@ bool png_read_pixels(PngState& s) {
 
 }  // namespace
 
-Result<DecodedImage> decode_png(FILE* f) {
+Result<DecodedImage> png_load(FILE* f) {
     PngState s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, png_on_error, png_on_warning);
     if (!s.png) return Failure{"PNG decoder could not be created"};
@@ -91,7 +91,7 @@ Result<DecodedImage> decode_png(FILE* f) {
     return std::move(s.image);
 }
 
-Result<ImageSize> png_size(FILE* f) {
+Result<ImageSize> png_load_size(FILE* f) {
     PngState s;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, png_on_error, png_on_warning);
     if (!s.png) return Failure{"PNG decoder could not be created"};

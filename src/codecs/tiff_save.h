@@ -24,7 +24,7 @@ bool tiff_needs_bigtiff(uint32_t width, uint32_t height, bool compress, uint64_t
 // (written beside the target, then renamed). Failures: "Failed to create TIFF: ", "TIFF encoder
 // init failed: ", "TIFF new_image failed: ", "ICC tag write failed: " or "TIFF write failed: "
 // followed by the cause.
-Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
-                  std::optional<std::span<const uint8_t>> profile, bool compress);
+Status tiff_save(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
+                 std::optional<std::span<const uint8_t>> profile, bool compress);
 
 }  // namespace tvq

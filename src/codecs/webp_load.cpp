@@ -12,7 +12,7 @@ namespace tvq {
 
 using namespace decode_detail;
 
-Result<DecodedImage> decode_webp_bytes(std::span<const uint8_t> data) {
+Result<DecodedImage> webp_load(std::span<const uint8_t> data) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) {
         return Failure{"WebP decoding failed: invalid or truncated data"};
@@ -55,13 +55,13 @@ Result<DecodedImage> decode_webp_bytes(std::span<const uint8_t> data) {
     return img;
 }
 
-Result<DecodedImage> decode_webp_file(std::string_view path) {
+Result<DecodedImage> webp_load_file(std::string_view path) {
     auto bytes = read_file(std::string(path), kMaxImageFileBytes);
     if (!bytes) return bytes.failure();
-    return decode_webp_bytes({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+    return webp_load({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
 }
 
-Result<ImageSize> webp_size(FILE* f) {
+Result<ImageSize> webp_load_size(FILE* f) {
     std::array<uint8_t, 64 * 1024> head;
     const size_t n = std::fread(head.data(), 1, head.size(), f);
     int w = 0, h = 0;

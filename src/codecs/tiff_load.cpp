@@ -94,7 +94,7 @@ Status tiff_read_direct(TIFF* tif, DecodedImage& img, const TiffMessages& messag
 
 }  // namespace
 
-Result<DecodedImage> decode_tiff(std::string_view path) {
+Result<DecodedImage> tiff_load(std::string_view path) {
     TiffMessages messages;
     auto opened = open_tiff(path, messages);
     if (!opened) return opened.failure();
@@ -150,7 +150,7 @@ Result<DecodedImage> decode_tiff(std::string_view path) {
     return img;
 }
 
-Result<ImageSize> tiff_size(std::string_view path) {
+Result<ImageSize> tiff_load_size(std::string_view path) {
     TiffMessages messages;
     auto opened = open_tiff(path, messages);
     if (!opened) return opened.failure();

@@ -1,4 +1,4 @@
-#include "codecs/tiff_writer.h"
+#include "codecs/tiff_save.h"
 
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -116,8 +116,8 @@ bool tiff_needs_bigtiff(uint32_t width, uint32_t height, bool compress, uint64_t
     return data + profile_bytes + tables + (uint64_t(64) << 10) > 0xFFFFFFFFull;
 }
 
-Status write_tiff(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
-                  std::optional<std::span<const uint8_t>> profile, bool compress) {
+Status tiff_save(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
+                 std::optional<std::span<const uint8_t>> profile, bool compress) {
     auto file = AtomicFile::create(path);
     if (!file) return Failure{"Failed to create TIFF: " + file.error()};
 

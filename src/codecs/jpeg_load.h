@@ -1,0 +1,39 @@
+#pragma once
+
+// JPEG in: TurboJPEG's decoder (whole file in memory, in bands on the pool where the file
+// allows), the codec's own decoder streaming from a descriptor, and the band decoder behind
+// the first. The codec's decoder from an open stream is the dispatch's (decoders.h).
+
+#include <cstdint>
+#include <span>
+
+#include "codecs/image_decode.h"
+#include "core/result.h"
+#include "utils/image.h"
+
+namespace tvq {
+
+// TurboJPEG: the header's pixel size, and a decode at 1/denominator scale (1, 2, 4 or 8)
+// into ceil(W / d) x ceil(H / d) RGB 8-bit pixels. The error text is TurboJPEG's. The buffer
+// is checked against the memory available before it is allocated.
+Result<ImageSize> jpeg_load_header(std::span<const uint8_t> jpeg);
+Result<DecodedImage> jpeg_load(std::span<const uint8_t> jpeg, int denominator = 1);
+
+// Decodes a JPEG whose first bytes (`head`, the header at least) are at hand and whose rest is
+// read from `fd` as the decoder goes, at 1/denominator (1, 2, 4 or 8) into RGB 8-bit, so the
+// file is never held whole: TurboJPEG's pixels (the library's own decoder with TurboJPEG's
+// settings). Like TurboJPEG it refuses CMYK and fails on the first warning (corrupt or cut-off
+// data) and beyond 500 progressive scans; the caller then takes the codec's branch.
+Result<DecodedImage> jpeg_load_streaming(std::span<const uint8_t> head, int fd, int denominator);
+
+// Decodes the JPEG at 1/denominator scale (1, 2, 4 or 8) into `out`, `width` x `height` RGB
+// pixels without row padding (the scaled size of the frame, rounded up), band by band on the
+// pool: the same pixels TurboJPEG's full decode gives. Only a single-scan sequential Huffman
+// file of 8-bit samples, with one or three components, whose restart markers fall at MCU-row
+// starts and are all present qualifies; for any other, for one too small to gain, and for a
+// damaged band (an error or a warning), the answer is false and `out` must be decoded serially
+// instead. `band_mcu_rows` (0: about two megapixels a band) sets the bands' height.
+bool jpeg_load_in_bands(std::span<const uint8_t> jpeg, int denominator, uint8_t* out,
+                        uint32_t width, uint32_t height, uint32_t band_mcu_rows = 0);
+
+}  // namespace tvq
