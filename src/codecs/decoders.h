@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/result.h"
 #include "codecs/image_decode.h"
-#include "core/result.h"
 #include "utils/atomic_file.h"
 #include "utils/image.h"
 

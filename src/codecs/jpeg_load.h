@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/result.h"
 #include "codecs/image_decode.h"
-#include "core/result.h"
 #include "utils/image.h"
 
 namespace tvq {

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "utils/image.h"
 
 namespace tvq {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "utils/image.h"
 
 namespace tvq {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "utils/image.h"
 
 namespace tvq {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_context.h"
+#include "base/app_context.h"
 
 namespace tvq {
 

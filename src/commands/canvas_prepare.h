@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "records/canvas_config.h"
 #include "records/crop_rect.h"
 #include "records/edge_label_config.h"

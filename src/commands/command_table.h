@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 
 namespace tvq {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "core/task_pool.h"
+#include "base/task_pool.h"
 #include "utils/utf8.h"
 
 namespace tvq {

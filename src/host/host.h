@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/app_context.h"
 #include "commands/command_table.h"
-#include "core/app_context.h"
 #include "host/manifest.h"
 #include "host/window_state.h"
 

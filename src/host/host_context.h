@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/env_context.h"
+#include "base/env_context.h"
 
 namespace tvq::host {
 

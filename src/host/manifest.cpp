@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "core/app_context.h"
+#include "base/app_context.h"
 
 namespace tvq::host {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 #include "records/json_engine.h"
 #include "records/print_orientation.h"
 

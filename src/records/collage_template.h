@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 #include "records/collage.h"
 #include "records/json_engine.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 #include "records/canvas_config.h"
 #include "records/json_engine.h"
 #include "records/multi_panel.h"

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 #include "records/canvas_config.h"
 #include "records/edge_label_config.h"
 #include "records/json_engine.h"

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "records/json_engine.h"
 
 namespace tvq {

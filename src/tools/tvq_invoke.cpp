@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/env_context.h"
 #include "commands/dispatcher.h"
-#include "core/env_context.h"
 
 namespace {
 

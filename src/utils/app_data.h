@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 
 namespace tvq {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_context.h"
+#include "base/app_context.h"
 
 namespace tvq::testing {
 

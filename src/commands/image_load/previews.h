@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "utils/image.h"
 
 namespace tvq {

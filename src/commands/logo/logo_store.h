@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 #include "records/logo_profile.h"
 
 namespace tvq {

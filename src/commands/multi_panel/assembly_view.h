@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "records/canvas_config.h"
 #include "records/multi_panel.h"
 

@@ -1,4 +1,4 @@
-#include "core/task_pool.h"
+#include "base/task_pool.h"
 
 #include <gtest/gtest.h>
 

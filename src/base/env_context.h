@@ -4,8 +4,8 @@
 #include <functional>
 #include <string_view>
 
-#include "core/app_context.h"
-#include "core/result.h"
+#include "base/app_context.h"
+#include "base/result.h"
 
 namespace tvq {
 

@@ -1,4 +1,4 @@
-#include "core/env_context.h"
+#include "base/env_context.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
