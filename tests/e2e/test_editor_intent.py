@@ -8,8 +8,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (WORK, Driver, Session, count_page_events, element_box, focus_main_window,
-                     pointer_offset, wait_for_page_events, wait_until, xdotool)
+from harness import (WORK, Driver, Session, count_page_events, drag_pointer, element_box,
+                     focus_main_window, pointer_offset, wait_for_page_events, wait_until, xdotool)
 from test_page import Page
 
 driver = None
@@ -103,6 +103,55 @@ class KeysOfTheCollageAndTheMenu(unittest.TestCase):
         wait_until(self.confirming, what="the question again")
         key("Return")
         wait_until(lambda: self.strip_count() == 0, what="the image strip emptied")
+
+
+class PanelRectanglesUnderTheMouse(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="panel-clicks-")
+        cls.s = Session(driver, args=[photo(os.path.join(folder, "Wand.jpg"), size="4800x1600")])
+        cls.page = Page(cls.s)
+        wait_until(lambda: "Wand.jpg" in cls.page.status(), timeout=30, what="the opened photo")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
+
+    def boxes(self):
+        return [element_box(self.s, f"[data-testid=panel-rect-{i}]") for i in range(3)]
+
+    def test_a_click_selects_and_a_drag_down_of_a_full_height_panel_moves_nothing(self):
+        self.page.click("//header//button[normalize-space()='Multi-Panel']")
+        self.page.click("//button[@data-testid='template-3-equal']")
+        wait_until(lambda: all(self.boxes()), timeout=30, what="the three panel rectangles")
+        before = self.boxes()
+        # Neighbours share their overlap on screen (4 to 5 px, inside the snap distance); the
+        # panels of a 3:1 photo fill its height.
+        self.assertGreater(before[0][0] + before[0][2], before[1][0])
+        self.assertGreater(before[1][0] + before[1][2], before[2][0])
+
+        offset = pointer_offset(self.s, "[data-testid=canvas-area]")
+        left, top, width, height = before[1]
+        middle = (left + width / 2, top + height / 2)
+        focus_main_window()
+        xdotool("mousemove", "--sync", str(round(middle[0] + offset[0])), str(round(middle[1] + offset[1])))
+        released = count_page_events(self.s, "pointerup")
+        xdotool("click", "1")
+        wait_for_page_events(self.s, "pointerup", released + 1, what="the click on the second panel")
+        wait_until(lambda: element_box(self.s, "[data-testid=panel-rect-1] [data-testid=panel-handle-se]"),
+                   what="the second panel active")
+        self.assertEqual(self.boxes(), before)
+
+        drag_pointer(self.s, offset, middle, (middle[0], middle[1] + 60))
+        time.sleep(0.3)
+        self.assertEqual(self.boxes(), before)
+
+        # A drag sideways still moves it, by what the mouse moved.
+        drag_pointer(self.s, offset, middle, (middle[0] - 40, middle[1]))
+        moved = wait_until(lambda: (lambda b: b if b[1] != before[1] else None)(self.boxes()),
+                           what="the second panel moved")
+        self.assertAlmostEqual(moved[1][0], before[1][0] - 40, delta=1.5)
+        self.assertEqual([moved[0], moved[2]], [before[0], before[2]])
 
 
 if __name__ == "__main__":

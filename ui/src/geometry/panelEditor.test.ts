@@ -41,6 +41,34 @@ describe('moveWithSnap', () => {
     );
   });
 
+  // Three full-height panels of a 1000 × 300 image whose rectangles overlap their neighbours by
+  // 24 px, as a layout with overlap gives them: 24 px are 4 screen px at scale 1/6, within the
+  // snap distance of 30 source px.
+  const row = [box(0, 0, 345, 300), box(321, 0, 358, 300), box(655, 0, 345, 300)];
+  const moveMiddle = (dx: number, dy: number) =>
+    moveWithSnap(row[1], [row[0], row[2]], dx, dy, 1000, 300, snapDistance(1 / 6));
+  it.each([
+    ['a press without movement leaves it where it is', 0, 0, row[1]],
+    ['a nudge keeps the overlap with both neighbours', 2, 0, box(323, 0, 358, 300)],
+    ['a drag down of a full-height panel does not shift it sideways', 0, 80, row[1]],
+    ['a drag down and a little sideways goes only sideways', 3, 80, box(324, 0, 358, 300)],
+  ])('between overlapping neighbours: %s', (_, dx, dy, expected) => {
+    expect(moveMiddle(dx, dy)).toEqual(expected);
+  });
+
+  it('snaps edge to edge onto a rectangle it is apart from, not one it overlaps', () => {
+    const right = box(200, 0, 100, 50);
+    // 3 px apart: onto its left edge; 3 px into it: stays overlapping
+    expect(moveWithSnap(box(0, 0, 100, 50), [right], 97, 0, 1000, 1000, 5).x).toBe(100);
+    expect(moveWithSnap(box(0, 0, 100, 50), [right], 103, 0, 1000, 1000, 5).x).toBe(103);
+    // edges on the same side still snap while overlapping: right to right
+    expect(moveWithSnap(box(0, 0, 100, 50), [right], 197, 0, 1000, 1000, 5).x).toBe(200);
+  });
+
+  it('a press without movement does not snap even where a neighbour lies within reach', () => {
+    expect(moveWithSnap(box(0, 0, 100, 50), [box(103, 0, 100, 50)], 0, 0, 1000, 1000, 5)).toEqual(box(0, 0, 100, 50));
+  });
+
   it('uses 10 source pixels while the scale is unknown', () => {
     expect(snapDistance(null)).toBe(10);
     expect(snapDistance(0.5)).toBe(10);

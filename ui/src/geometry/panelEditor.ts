@@ -66,21 +66,31 @@ export function clampGroupShift(
   return { dx: keep(dx, left, right, imageWidth), dy: keep(dy, top, bottom, imageHeight) };
 }
 
+/** Another rectangle as one axis sees it: where it starts, its size, and whether it overlaps. */
+interface AxisNeighbour {
+  start: number;
+  size: number;
+  overlapping: boolean;
+}
+
 /**
  * One axis of a snap: the moved rectangle's start and size against the others' edges and
- * centres; the nearest candidate within `distance` wins, an earlier one keeping a tie.
+ * centres; the nearest candidate within `distance` wins, an earlier one keeping a tie. A
+ * rectangle that overlaps the moved one (neighbouring panels share their overlap) offers no
+ * edge against its opposite edge: that would pull the two apart onto the overlap's border.
  */
-function snapAxis(start: number, size: number, others: [number, number][], distance: number): number {
+function snapAxis(start: number, size: number, others: AxisNeighbour[], distance: number): number {
   let best = start;
   let bestDistance = Infinity;
-  for (const [otherStart, otherSize] of others) {
-    const otherEnd = otherStart + otherSize;
+  for (const other of others) {
+    const otherEnd = other.start + other.size;
+    const apart = !other.overlapping;
     const candidates = [
-      otherStart, // start to start
-      otherEnd, // start to end
-      otherStart - size, // end to start
+      other.start, // start to start
+      apart ? otherEnd : Infinity, // start to end
+      apart ? other.start - size : Infinity, // end to start
       otherEnd - size, // end to end
-      otherStart + otherSize / 2 - size / 2, // centre to centre
+      other.start + other.size / 2 - size / 2, // centre to centre
     ];
     for (const candidate of candidates) {
       const d = Math.abs(candidate - start);
@@ -93,7 +103,13 @@ function snapAxis(start: number, size: number, others: [number, number][], dista
   return best;
 }
 
-/** A single rectangle moved by (dx, dy), kept inside the image and snapped to the others. */
+const overlap = (a: Rect, b: Rect) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+/**
+ * A single rectangle moved by (dx, dy), kept inside the image and snapped to the others. No
+ * shift leaves it where it is: a press without movement selects and moves nothing.
+ */
 export function moveWithSnap(
   start: Rect,
   others: Rect[],
@@ -103,19 +119,21 @@ export function moveWithSnap(
   imageHeight: number,
   distance: number,
 ): Rect {
+  if (dx === 0 && dy === 0) return start;
   const moved = inside({ ...start, x: start.x + dx, y: start.y + dy }, imageWidth, imageHeight);
+  const overlapping = others.map((o) => overlap(moved, o));
   const snapped = {
     ...moved,
     x: snapAxis(
       moved.x,
       moved.width,
-      others.map((o) => [o.x, o.width]),
+      others.map((o, k) => ({ start: o.x, size: o.width, overlapping: overlapping[k] })),
       distance,
     ),
     y: snapAxis(
       moved.y,
       moved.height,
-      others.map((o) => [o.y, o.height]),
+      others.map((o, k) => ({ start: o.y, size: o.height, overlapping: overlapping[k] })),
       distance,
     ),
   };

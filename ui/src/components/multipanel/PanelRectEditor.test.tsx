@@ -74,6 +74,23 @@ describe('panel source-rectangle editor', () => {
     expect(labels()).toEqual(['setPanelSourceRect', 'setPanelSourceRect']);
   });
 
+  it('a press and release without movement on a panel or a handle only selects, even where neighbours overlap', () => {
+    show();
+    // Each rectangle reaches 40 source px (4 screen px) into the next, as a layout with overlap
+    // gives them; the panels' 1:1 aspect is not the rectangles' own.
+    const overlapping = layout(3).rects.map((r) => ({ ...r, width: 1240 }));
+    act(() => useJobStore.getState().changeMultiPanel({ arrangement: { ...layout(3), rects: overlapping } }));
+    drag(screen.getByTestId('panel-rect-1'), [230, 150], [230, 150]);
+    expect(useViewStore.getState().activePanelIndex).toBe(1);
+    const handle = screen.getByTestId('panel-handle-se');
+    drag(handle, [294, 200], [294, 200]);
+    expect(rects()).toEqual(overlapping);
+    expect(labels()).toEqual([]);
+    // A real move down, beyond the snap distance of the neighbours' tops, keeps both overlaps.
+    drag(screen.getByTestId('panel-rect-1'), [230, 150], [230, 158]);
+    expect(rects()[1]).toEqual({ ...overlapping[1], y: 1080 });
+  });
+
   it('moves all panels from the free area, held inside the image', () => {
     show();
     drag(screen.getByTestId('panel-editor-free'), [10, 10], [-500, 10]);

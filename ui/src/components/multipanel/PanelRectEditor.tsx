@@ -110,12 +110,18 @@ export function PanelRectEditor({ bounds }: { bounds: Bounds }) {
       setDragMode(null);
       setResizing(null);
     };
+    // A press and release without movement only selects: it neither moves nor refits anything.
+    const still = ([dx, dy]: [number, number]) => dx === 0 && dy === 0;
     begin(label);
     setDragMode(mode);
     followPointer(
-      (p) => setShown(move(...offset(p))),
       (p) => {
-        release(...offset(p));
+        if (!still(offset(p))) return setShown(move(...offset(p)));
+        setShown(null);
+        setResizing(null);
+      },
+      (p) => {
+        if (!still(offset(p))) release(...offset(p));
         commit();
         end();
       },
