@@ -6,10 +6,12 @@ import os
 import re
 import subprocess
 import tempfile
+import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_save_dialog, run, shot,
-                     visible_windows, wait_until)
+from harness import (WORK, Driver, Session, answer_save_dialog, cancel_dialog, count_page_events,
+                     element_box, focus_main_window, pointer_offset, run, settled, shot,
+                     visible_windows, wait_for_page_events, wait_until, xdotool)
 from test_export import ExportPanel
 
 driver = None
@@ -26,33 +28,22 @@ def tearDownModule():
     driver.close()
 
 
+def strip_count(session):
+    return session.script(
+        "const s = document.querySelector('[data-testid=filmstrip]');"
+        " return s ? s.querySelectorAll('img').length : 0")
+
+
 def photo(path, colour):
     subprocess.run(["convert", "-size", "1200x800", f"xc:{colour}", path], check=True)
     return path
 
 
-class CollageJourney(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        folder = tempfile.mkdtemp(dir=WORK, prefix="collage-")
-        cls.out = os.path.join(folder, "prints")
-        os.makedirs(cls.out)
-        colours = ["#d03030", "#30a040", "#3050d0", "#e0c020"]
-        cls.photos = [photo(os.path.join(folder, f"photo{i + 1}.jpg"), c) for i, c in enumerate(colours)]
-        cls.s = Session(driver, args=cls.photos)
-        cls.panel = ExportPanel(cls.s)
-        cls.page = cls.panel.page
-        wait_until(lambda: cls.strip_count() == 4, timeout=30, what="four pictures in the image strip")
+class CollagePage:
+    """The collage editor and image strip of the session `self.s`."""
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.s.quit()
-
-    @classmethod
-    def strip_count(cls):
-        return cls.s.script(
-            "const s = document.querySelector('[data-testid=filmstrip]');"
-            " return s ? s.querySelectorAll('img').length : 0")
+    def strip_count(self):
+        return strip_count(self.s)
 
     def element(self, css):
         found = self.s.call("POST", "/element", {"using": "css selector", "value": css})
@@ -80,6 +71,24 @@ class CollageJourney(unittest.TestCase):
             """return [...document.querySelectorAll('[data-collage-frame-id]')].map((f) => ({
                  id: f.getAttribute('data-collage-frame-id'), left: parseFloat(f.style.left),
                  top: parseFloat(f.style.top), filled: !!f.querySelector('img')}))""")
+
+
+class CollageJourney(CollagePage, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="collage-")
+        cls.out = os.path.join(folder, "prints")
+        os.makedirs(cls.out)
+        colours = ["#d03030", "#30a040", "#3050d0", "#e0c020"]
+        cls.photos = [photo(os.path.join(folder, f"photo{i + 1}.jpg"), c) for i, c in enumerate(colours)]
+        cls.s = Session(driver, args=cls.photos)
+        cls.panel = ExportPanel(cls.s)
+        cls.page = cls.panel.page
+        wait_until(lambda: strip_count(cls.s) == 4, timeout=30, what="four pictures in the image strip")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
 
     def test_build_and_export_a_collage(self):
         self.page.click(self.page.button("Collage (⌘3)"))
@@ -141,6 +150,151 @@ class CollageJourney(unittest.TestCase):
 
         self.assertTrue(close(sample(target, *on_sheet(moved["left"], moved["top"])), "d03030"))
         self.assertTrue(close(sample(target, *on_sheet(first["left"], first["top"])), "ffffff"))
+
+
+class CollageAndSingleMode(CollagePage, unittest.TestCase):
+    """What collage mode leaves behind: the single mode as it was, frames that refer only to
+    images still in the strip, drags that Escape cancels, and templates that keep the layout."""
+
+    def setUp(self):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="collage-modes-")
+        self.out = folder
+        self.photos = [photo(os.path.join(folder, f"bild{i + 1}.jpg"), c)
+                       for i, c in enumerate(["#d03030", "#30a040"])]
+        self.s = Session(driver, args=self.photos)
+        self.panel = ExportPanel(self.s)
+        self.page = self.panel.page
+        wait_until(lambda: self.strip_count() == 2, timeout=30, what="two pictures in the strip")
+
+    def tearDown(self):
+        self.s.quit()
+
+    def canvas_size(self):
+        return self.s.script(
+            "const v = (id) => document.querySelector(`[data-testid=${id}]`)?.value;"
+            " return [v('size-width'), v('size-height')].map(Number)")
+
+    def type_size(self, testid, text):
+        css = f"[data-testid={testid}]"
+        self.s.call("POST", f"/element/{self.element(css)}/click", {})
+        wait_until(lambda: self.s.script("return document.activeElement.dataset.testid") == testid,
+                   what=f"the focus in {testid}")
+        self.s.call("POST", f"/element/{self.element(css)}/value", {"text": text + "\ue007"})
+
+    def collage_mode(self):
+        self.page.click(self.page.button("Collage (⌘3)"))
+        return wait_until(lambda: len(self.frames()) == 4 and self.frames(), what="four frames")
+
+    def frame(self, frame_id):
+        return next(f for f in self.frames() if f["id"] == frame_id)
+
+    def test_single_mode_comes_back_as_it_was_with_its_own_export_panel(self):
+        single = settled(self.canvas_size, what="the image's canvas")
+        frames = self.collage_mode()
+        # A click on a frame makes it the active one; the strip gives up its active image.
+        frame = self.element(f"[data-collage-frame-id='{frames[0]['id']}']")
+        self.s.call("POST", f"/element/{frame}/click", {})
+        self.type_size("size-width", "500")
+        self.type_size("size-height", "200")
+        wait_until(lambda: self.canvas_size() == [500, 200], what="the collage's canvas")
+        self.panel.choose_format("JPEG")
+        answer_save_dialog(os.path.join(self.out, "collage.jpg"), self.panel.start())
+        width, _height, _fmt, _size = self.panel.result(timeout=120)
+        self.assertGreater(width, 0)
+
+        self.page.click(self.page.button("Single Image (⌘1)"))
+        self.assertEqual(settled(self.canvas_size, what="the canvas in single mode"), single)
+        self.assertIn("bild1.jpg", self.page.status())
+        self.assertIsNone(self.panel.text("export-result"))
+        # Back in the collage, its canvas and its result are there again.
+        self.page.click(self.page.button("Collage (⌘3)"))
+        self.assertEqual(settled(self.canvas_size, what="the collage's canvas"), [500, 200])
+        self.assertIsNotNone(self.panel.text("export-result"))
+
+    def test_undo_after_a_picture_left_the_strip_gives_an_empty_frame(self):
+        frames = self.collage_mode()
+        first = frames[0]
+        self.drag(f"[data-testid='strip-image'][title='{self.photos[0]}']",
+                          target_css=f"[data-collage-frame-id='{first['id']}']")
+        wait_until(lambda: self.frame(first["id"])["filled"], what="the frame to show its picture")
+        time.sleep(0.5)  # the move is an undo step of its own
+        self.drag(f"[data-collage-frame-id='{first['id']}']", dx=61, dy=23)
+        wait_until(lambda: self.frame(first["id"])["left"] != first["left"], what="the frame to move")
+        # The strip's remove button shows under the real pointer.
+        offset = pointer_offset(self.s, "[data-testid=collage-work-area]")
+        self.point_at(offset, f"[data-testid='strip-image'][title='{self.photos[0]}']")
+        remove = "button[aria-label='Remove: bild1.jpg']"
+        wait_until(lambda: (element_box(self.s, remove) or [0, 0, 0])[2] > 0, what="the remove button")
+        self.point_at(offset, remove)
+        xdotool("click", "1")
+        wait_until(lambda: self.strip_count() == 1, what="the picture to leave the strip")
+        focus_main_window()
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        wait_until(lambda: self.frame(first["id"])["left"] == first["left"], what="the move undone")
+        self.assertFalse(self.frame(first["id"])["filled"])
+
+        # An empty frame asks for a picture on a double-click (the real file dialog).
+        before = visible_windows()
+        self.point_at(offset, f"[data-collage-frame-id='{first['id']}']")
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        cancel_dialog(before)
+
+    def test_escape_cancels_a_frame_drag(self):
+        frames = self.collage_mode()
+        first = frames[0]
+        offset = pointer_offset(self.s, "[data-testid=collage-work-area]")
+        left, top, width, height = element_box(self.s, f"[data-collage-frame-id='{first['id']}']")
+        x0, y0 = round(left + width / 2 + offset[0]), round(top + height / 2 + offset[1])
+        moves = count_page_events(self.s, "pointermove")
+        xdotool("mousemove", "--sync", str(x0), str(y0))
+        xdotool("mousedown", "1")
+        for step in range(1, 7):
+            xdotool("mousemove", "--sync", str(x0 + 11 * step), str(y0 + 5 * step))
+            time.sleep(0.03)
+        wait_for_page_events(self.s, "pointermove", moves + 1, what="the drag")
+        wait_until(lambda: self.frame(first["id"])["left"] != first["left"], what="the frame to follow")
+        xdotool("key", "Escape")
+        wait_until(lambda: self.frame(first["id"])["left"] == first["left"], what="the frame back")
+        released = count_page_events(self.s, "pointerup")
+        xdotool("mousemove", "--sync", str(x0 + 90), str(y0 + 40))
+        xdotool("mouseup", "1")
+        wait_for_page_events(self.s, "pointerup", released + 1, what="the release")
+        self.assertEqual(self.frame(first["id"]), first)
+        # No step was left: Ctrl+Z has nothing of the drag to take back.
+        focus_main_window()
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        time.sleep(0.5)
+        self.assertEqual(self.frame(first["id"]), first)
+
+    def point_at(self, offset, css):
+        """The real pointer to the middle of an element; `offset` from pointer_offset."""
+        left, top, width, height = element_box(self.s, css)
+        xdotool("mousemove", "--sync", str(round(left + width / 2 + offset[0])),
+                str(round(top + height / 2 + offset[1])))
+
+    def layout_mm(self):
+        """Where the frames are on the face, in mm (the editor's scale follows the window)."""
+        per_mm = self.s.script(
+            "return parseFloat(document.querySelector('[data-collage-canvas]').style.width)") / self.canvas_size()[0]
+        return [(round(f["left"] / per_mm, 3), round(f["top"] / per_mm, 3)) for f in self.frames()]
+
+    def test_a_layout_saved_as_a_template_comes_back_unchanged(self):
+        self.collage_mode()
+        padding = "input[aria-label='Padding']"
+        self.s.call("POST", f"/element/{self.element(padding)}/clear", {})
+        self.s.call("POST", f"/element/{self.element(padding)}/value", {"text": "15\ue007"})
+        self.page.click("//button[@data-template-id='grid-2x2']")
+        layout = settled(lambda: self.layout_mm()[0] == (15, 15) and self.layout_mm(), what="the padded grid")
+        for _ in range(2):
+            count = self.s.script("return document.querySelectorAll('[data-template-id]').length")
+            self.page.click("//button[@aria-label='Save as template']")
+            wait_until(lambda: self.s.script("return document.querySelectorAll('[data-template-id]').length") == count + 1,
+                       what="the new template")
+            self.page.click("(//button[starts-with(@data-template-id, 'user-')])[last()]")
+            again = settled(self.layout_mm, what="the layout again")
+            for (x, y), (x0, y0) in zip(again, layout):
+                self.assertAlmostEqual(x, x0, places=2)
+                self.assertAlmostEqual(y, y0, places=2)
 
 
 def sample(path, x, y):

@@ -4,7 +4,7 @@
 // collage editor uses for its own duplicate).
 
 import { forgetHistory, switchHistory } from '../history/undo';
-import { useCollageStore } from '../stores/collageStore';
+import { forgetCollageImages } from './forgetImages';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
@@ -19,7 +19,7 @@ export function clearAllImages(): void {
   clearImage();
   for (const id of ids) forgetHistory(id);
   if (useShellStore.getState().appMode !== 'collage') switchHistory(null);
-  useCollageStore.getState().forgetImages(() => true);
+  forgetCollageImages(() => true);
 }
 
 export const clearAll: Action = {

@@ -10,6 +10,7 @@ import { useJobStore } from '../stores/jobStore';
 import {
   activateCollageFrame,
   addCollageFrame,
+  applyCollageTemplate,
   beginCollageGesture,
   endCollageGesture,
   fillFrameFromFile,
@@ -151,7 +152,7 @@ describe('filling a frame from a file', () => {
 });
 
 describe('templates from the layout', () => {
-  it('slots are fractions of the whole face, optional values only where set', () => {
+  it('without padding, slots are fractions of the whole face, optional values only where set', () => {
     resetStores();
     collage().addItem({ x: 30, y: 20, widthMm: 150, heightMm: 100 });
     collage().addItem({
@@ -164,16 +165,36 @@ describe('templates from the layout', () => {
       border: { widthMm: 1, color: '#000000' },
     });
     collage().addItem({ opacity: 1, shadow: { color: '#000000', blur: 2, offsetX: 1, offsetY: 1 } });
-    expect(layoutSlots(collage().items, 300, 200)).toEqual([
+    expect(layoutSlots(collage().items, 300, 200, 0)).toEqual([
       { x: 0.1, y: 0.1, width: 0.5, height: 0.5 },
       { x: 0, y: 0, width: 0.1, height: 0.1, rotation: 15, border: { widthMm: 1, color: '#000000' }, opacity: 0.5 },
       { x: 0, y: 0, width: 100 / 300, height: 0.5, shadow: { color: '#000000', blur: 2, offsetX: 1, offsetY: 1 } },
     ]);
   });
 
+  it.each([0, 6, 20])(
+    'a layout saved as a template and applied again stays as it was (padding %d mm)',
+    async (padding) => {
+      resetStores({ save_collage_template: null, check_quality: {} });
+      setSize(500, 200);
+      collage().setCanvasPadding(padding);
+      collage().addItem({ x: 25, y: 12, widthMm: 200, heightMm: 150, rotation: 10 });
+      collage().addItem({ x: 240, y: 30, widthMm: 230, heightMm: 140 });
+      const layout = () =>
+        collage().items.map(({ x, y, widthMm, heightMm, rotation }) => [x, y, widthMm, heightMm, rotation]);
+      const before = layout();
+      for (const at of [1, 2]) {
+        await saveLayoutAsTemplate(at);
+        applyCollageTemplate(useCatalogueStore.getState().collageTemplates.at(-1)!);
+        layout().forEach((frame, i) => frame.forEach((v, k) => expect(v).toBeCloseTo(before[i][k], 9)));
+      }
+    },
+  );
+
   it('"+" saves a new user template named by the count of user ones; an update keeps id and name', async () => {
     const fake = resetStores({ save_collage_template: null, check_quality: {} });
     setSize(300, 200);
+    collage().setCanvasPadding(0);
     await saveLayoutAsTemplate(); // no frames: nothing
     expect(fake.callsOf('save_collage_template')).toEqual([]);
     collage().addItem({ widthMm: 150, heightMm: 100 });

@@ -8,6 +8,7 @@ import { perform, request } from '../core/request';
 import type { CollageTemplate, CollageTemplateItem, CropRect } from '../core/types';
 import type { AlignMode, Axis, MatchMode } from '../collage/arrange';
 import { BUILT_IN_TEMPLATES } from '../collage/builtInTemplates';
+import { templateArea } from '../collage/frameGeometry';
 import { IMAGE_FILTER } from '../geometry/files';
 import { begin, cancel, commit, record } from '../history/undo';
 import { refreshCollagePreview } from '../previews/collagePreview';
@@ -125,17 +126,22 @@ export async function fillFrameFromFile(frameId: string): Promise<void> {
 
 // ---- Templates made from the layout ----
 
-/** The layout as template slots, in fractions of the whole face, optional values only when set. */
+/**
+ * The layout as template slots: fractions of the area a template is laid out on (the face inside
+ * its padding), so that applying the template gives this layout back. Optional values only when set.
+ */
 export function layoutSlots(
   items: readonly CollageItem[],
   faceWidthMm: number,
   faceHeightMm: number,
+  paddingMm: number,
 ): CollageTemplateItem[] {
+  const area = templateArea(faceWidthMm, faceHeightMm, paddingMm);
   return items.map((item) => ({
-    x: item.x / faceWidthMm,
-    y: item.y / faceHeightMm,
-    width: item.widthMm / faceWidthMm,
-    height: item.heightMm / faceHeightMm,
+    x: (item.x - area.x) / area.widthMm,
+    y: (item.y - area.y) / area.heightMm,
+    width: item.widthMm / area.widthMm,
+    height: item.heightMm / area.heightMm,
     ...(item.rotation !== 0 ? { rotation: item.rotation } : {}),
     ...(item.border ? { border: item.border } : {}),
     ...(item.shadow ? { shadow: item.shadow } : {}),
@@ -145,7 +151,7 @@ export function layoutSlots(
 
 function currentSlots(): CollageTemplateItem[] {
   const { widthMm, heightMm } = useJobStore.getState().settings.config;
-  return layoutSlots(collage().items, widthMm, heightMm);
+  return layoutSlots(collage().items, widthMm, heightMm, collage().canvasPaddingMm);
 }
 
 /** The strip's "+": the layout as a new user template named after the count of user templates. */

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BatchJob, ImageInfo } from '../core/types';
-import { historyEntries, undo } from '../history/undo';
+import { historyEntries, redo, undo } from '../history/undo';
 import { settle } from '../testing/fakeCore';
 import { imageInfo, resetStores } from '../testing/stores';
 import { useCollageStore } from '../stores/collageStore';
@@ -11,6 +11,7 @@ import { useJobStore } from '../stores/jobStore';
 import { addImages } from './addImages';
 import { applySettingsToSelected } from './applySettingsToSelected';
 import { clearAllImages } from './clearAll';
+import { activateCollageFrame, assignCollageImage, setCollageBackgroundImage, updateCollageItem } from './collage';
 import { exportAll } from './exportAll';
 import { setCrop, setSize } from './jobSettings';
 import { removeImage, removeImages } from './removeImage';
@@ -226,6 +227,27 @@ describe('switching images', () => {
     expect(settings().config).toMatchObject({ widthMm: 500, heightMm: 500 });
   });
 
+  it('a frame made active in collage mode hands the strip back as it was when the mode is left', () => {
+    const [a, b] = strip().images;
+    setSize(500, 500);
+    setAppMode('collage');
+    activateCollageFrame(useCollageStore.getState().items[0].id);
+    expect(strip().activeImageId).toBeNull();
+    setSize(500, 200);
+    setAppMode('single');
+    expect(strip().activeImageId).toBe(a.id);
+    expect(useImageStore.getState().filePath).toBe(a.path);
+    expect(settings().config).toMatchObject({ widthMm: 500, heightMm: 500 });
+    // The image it had is gone: the first one of the strip, with the size that fits it.
+    setAppMode('collage');
+    activateCollageFrame(useCollageStore.getState().items[0].id);
+    removeImages([a.id]);
+    setAppMode('single');
+    expect(strip().activeImageId).toBe(b.id);
+    expect(useImageStore.getState().filePath).toBe(b.path);
+    expect(settings().config).toMatchObject({ widthMm: 200, heightMm: 300 });
+  });
+
   it('a crop that no longer fits the image is fitted into it on the way in', () => {
     const [, b] = strip().images;
     // A landscape image's crop, carried to the portrait image without its size known then.
@@ -336,6 +358,29 @@ describe('removing', () => {
     expect(strip().selectedIds.size).toBe(0);
     removeImage.run();
     expect(ids()).toEqual([]);
+  });
+
+  it('an undo after pictures left the strip brings back no frame or background that refers to them', () => {
+    const [a, b] = strip().images;
+    setAppMode('collage');
+    const frame = useCollageStore.getState().items[0].id;
+    assignCollageImage(frame, a.id);
+    setCollageBackgroundImage(a.id);
+    vi.spyOn(Date, 'now').mockReturnValue(Date.now() + 1000);
+    updateCollageItem(frame, { x: 40 });
+    setCollageBackgroundImage(b.id);
+    removeImages([a.id]);
+    const state = () => {
+      const c = useCollageStore.getState();
+      return [c.items[0].imageId, c.items[0].x, c.backgroundImageId];
+    };
+    undo();
+    expect(state()).toEqual([null, 6, null]);
+    redo();
+    expect(state()).toEqual([null, 40, b.id]);
+    clearAllImages();
+    undo();
+    expect(state()[2]).toBeNull();
   });
 
   it('frames of the collage lose the pictures that left; clearing empties all', () => {

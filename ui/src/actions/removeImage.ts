@@ -3,7 +3,7 @@
 // removed pictures, and each removed image's undo history goes with it.
 
 import { forgetHistory, switchHistory } from '../history/undo';
-import { useCollageStore } from '../stores/collageStore';
+import { forgetCollageImages } from './forgetImages';
 import { selectedImageIds, useFilmstripStore } from '../stores/filmstripStore';
 import type { Action } from './action';
 import { clearImage } from './loadImage';
@@ -35,7 +35,7 @@ function removeOne(id: string): void {
     strip.setImages(rest, activeImageId);
   }
   forgetHistory(id);
-  useCollageStore.getState().forgetImages((imageId) => imageId === id);
+  forgetCollageImages((imageId) => imageId === id);
 }
 
 /**
@@ -51,7 +51,7 @@ export function dropUnreadableImage(id: string): void {
   strip.setImages([], null);
   if (useShellStore.getState().appMode !== 'collage') switchHistory(null);
   forgetHistory(id);
-  useCollageStore.getState().forgetImages((imageId) => imageId === id);
+  forgetCollageImages((imageId) => imageId === id);
 }
 
 /** The menu's "Remove Image": the selected images, or the active one when none is selected. */

@@ -6,25 +6,46 @@ import { isWrapMethod } from '../core/records';
 import type { AppMode } from '../core/types';
 import { switchHistory } from '../history/undo';
 import { withoutSaving } from '../saving/settingsSave';
-import { imageSettingsOf } from '../settings/jobSettings';
+import { imageSettingsOf, type ImageSettings } from '../settings/jobSettings';
 import { publishAppMode } from '../shell/globals';
 import { useCollageStore } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
+import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { useShellStore } from '../stores/shellStore';
 import type { Action } from './action';
 import { applyDefaultCollageTemplate } from './collage';
 import { followModeMultiPanel } from './multiPanel';
-import { findEntry, restoreEntrySettings, snapshotActiveSettings } from './stripEntry';
+import { clearImage } from './loadImage';
+import { findEntry, restoreEntrySettings, showEntry, snapshotActiveSettings } from './stripEntry';
 
 /** The history edits are recorded in: the collage has one, each image of the strip its own. */
 export function historyScope(mode: AppMode = useShellStore.getState().appMode): string | null {
   return mode === 'collage' ? 'collage' : useFilmstripStore.getState().activeImageId;
 }
 
-// The image whose settings the job held when collage mode began.
+// The image whose settings the job held when collage mode began, and those settings.
 let imageAtCollage: string | null = null;
+let settingsAtCollage: ImageSettings | null = null;
+
+/**
+ * Single and multi-panel mode come back as collage mode found them: the active image (or, when
+ * the collage took the strip's active image away, the one active before, else the first) with its
+ * own settings; without any image, the job's settings from before.
+ */
+function leaveCollage(): void {
+  const strip = useFilmstripStore.getState();
+  const entry = findEntry(strip.activeImageId) ?? findEntry(imageAtCollage) ?? strip.images[0];
+  if (!entry) {
+    if (useImageStore.getState().filePath !== null) clearImage();
+    if (settingsAtCollage) withoutSaving(() => useJobStore.getState().change(settingsAtCollage!));
+    return;
+  }
+  if (entry.id !== strip.activeImageId) strip.setActiveImageId(entry.id);
+  if (useImageStore.getState().filePath !== entry.path) showEntry(entry);
+  restoreEntrySettings(entry, entry.id !== imageAtCollage);
+}
 
 export function setAppMode(target: AppMode): void {
   const job = useJobStore.getState();
@@ -40,6 +61,7 @@ export function setAppMode(target: AppMode): void {
   if (entering) {
     snapshotActiveSettings();
     imageAtCollage = useFilmstripStore.getState().activeImageId;
+    settingsAtCollage = imageSettingsOf(job.settings);
     // Before the mode changes, so that the frames find the face they were laid out on.
     if (collageSettings) withoutSaving(() => useJobStore.getState().change(collageSettings));
   }
@@ -48,10 +70,7 @@ export function setAppMode(target: AppMode): void {
   useShellStore.getState().setMode(target);
   // The page globals follow at once rather than at the next render.
   publishAppMode(target, setAppMode);
-  // The active image brings its own settings back once the mode is left; one made active in
-  // collage mode has them fitted to it.
-  const active = findEntry(useFilmstripStore.getState().activeImageId);
-  if (leavingCollage && active) restoreEntrySettings(active, active.id !== imageAtCollage);
+  if (leavingCollage) leaveCollage();
   // The map comes back from the settings file as stored; only a valid method is taken over.
   const targetWrap = modeWrapMethods[target];
   if (isWrapMethod(targetWrap)) useJobStore.getState().changeCanvas({ wrapMethod: targetWrap });

@@ -12,6 +12,16 @@ export const MAX_EDITOR_SCALE = 4;
 /** The smallest scale, so that a window too small for the canvas still maps pointer moves. */
 export const MIN_EDITOR_SCALE = 0.05;
 
+/** Where a template's fractions are laid out on a face: inside the padding, at least 10 × 10 mm. */
+export function templateArea(faceWidthMm: number, faceHeightMm: number, paddingMm: number): Rect {
+  return {
+    x: paddingMm,
+    y: paddingMm,
+    widthMm: Math.max(10, faceWidthMm - 2 * paddingMm),
+    heightMm: Math.max(10, faceHeightMm - 2 * paddingMm),
+  };
+}
+
 /** Pixels per millimetre that fit the face into the work area, at most 4. */
 export function editorScale(
   areaWidthPx: number,

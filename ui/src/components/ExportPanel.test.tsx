@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CalibrationProfile } from '../core/types';
+import type { CalibrationProfile, CanvasExportResult } from '../core/types';
 import { useCatalogueStore } from '../stores/catalogueStore';
 import { useExportStore } from '../stores/exportStore';
 import { useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';
@@ -198,6 +198,25 @@ describe('what an export gave', () => {
     expect(result).toContain('7795 x 5433 px');
     expect(result).toContain('JPEG -- 2.5 MB');
     expect(result).toContain('Rückseite: 7087 x 4724 px · a_backside.jpg');
+  });
+
+  it.each<[AppMode, string]>([
+    ['collage', '4000 x 1600 px'],
+    ['single', '7795 x 5433 px'],
+    ['multipanel', '7795 x 5433 px'],
+  ])('in %s mode shows the result of its own export only', (mode, shown) => {
+    page(mode);
+    const collage = {
+      outputPath: '/out/collage.jpg',
+      widthPx: 4000,
+      heightPx: 1600,
+      fileSizeBytes: 10,
+      format: 'JPEG' as const,
+    };
+    act(() => useExportStore.getState().set({ result: RESULT as CanvasExportResult, collageResult: collage }));
+    const results = screen.getAllByTestId('export-result');
+    expect(results).toHaveLength(1);
+    expect(results[0].textContent).toContain(shown);
   });
 
   it('shows a failure as an error line', async () => {

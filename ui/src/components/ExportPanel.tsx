@@ -362,7 +362,8 @@ export function ExportPanel() {
 
       {e.message && <MessageLine message={e.message} />}
 
-      {e.result && (
+      {/* Each mode shows the result of its own export. */}
+      {e.result && appMode !== 'collage' && (
         <div data-testid="export-result" style={{ fontSize: 12, display: 'flex', flexDirection: 'column', gap: 2 }}>
           <div style={{ color: 'var(--tvq-green)', fontWeight: 600 }}>{t('export.success')}</div>
           <div style={lineStyle}>
@@ -380,7 +381,7 @@ export function ExportPanel() {
         </div>
       )}
 
-      {e.collageResult && (
+      {e.collageResult && appMode === 'collage' && (
         <div data-testid="export-result" style={{ fontSize: 12, display: 'flex', flexDirection: 'column', gap: 2 }}>
           <div style={{ color: 'var(--tvq-green)', fontWeight: 600 }}>{t('export.success')}</div>
           <div style={lineStyle}>

@@ -311,6 +311,30 @@ export function forgetHistory(oldScope: string): void {
   }
 }
 
+/**
+ * Rewrites what every kept step (and a gesture under way) holds of the collage, so that no undo or
+ * redo brings back what has left the page since: a picture of an image no longer in the strip.
+ */
+export function rewriteCollageHistory(rewrite: (part: Partial<CollageUndoPart>) => Partial<CollageUndoPart>): void {
+  const rewritten = (changes: readonly Change[]): Change[] =>
+    changes.map((change) => {
+      const [part, member, field] = change.path;
+      if (part !== 'collage' || field !== undefined) return change;
+      const value = rewrite({ [member]: change.value } as Partial<CollageUndoPart>)[member as keyof CollageUndoPart];
+      return value === change.value ? change : { path: change.path, value };
+    });
+  for (const s of histories.values()) {
+    s.undo = s.undo.map((entry) => {
+      const next = { ...entry, changes: rewritten(entry.changes) };
+      if (entry === lastEntry) lastEntry = next;
+      return next;
+    });
+    s.redo = s.redo.map((entry) => ({ ...entry, changes: rewritten(entry.changes) }));
+  }
+  if (gesture)
+    gesture.before = { ...gesture.before, collage: { ...gesture.before.collage, ...rewrite(gesture.before.collage) } };
+}
+
 export function clearHistory(): void {
   histories.clear();
   gesture = null;

@@ -18,6 +18,7 @@ import {
 } from '../collage/arrange';
 import type { Rect } from '../collage/snapping';
 import type { CollageItemConfig, CollageTemplate, CropRect } from '../core/types';
+import { templateArea } from '../collage/frameGeometry';
 import type { ImageSettings } from '../settings/jobSettings';
 
 /** A frame as the page holds it: its picture by image-strip id, where the record names a path. */
@@ -311,17 +312,15 @@ export const useCollageStore = create<CollageState>()((set, get) => {
     },
 
     applyTemplate(template, faceWidthMm, faceHeightMm) {
-      const p = get().canvasPaddingMm;
-      const w = Math.max(10, faceWidthMm - 2 * p);
-      const h = Math.max(10, faceHeightMm - 2 * p);
+      const area = templateArea(faceWidthMm, faceHeightMm, get().canvasPaddingMm);
       const current = get().items;
       const items = template.items.map((slot, i): CollageItem => ({
         id: newItemId(),
         imageId: current[i]?.imageId ?? null,
-        x: p + slot.x * w,
-        y: p + slot.y * h,
-        widthMm: slot.width * w,
-        heightMm: slot.height * h,
+        x: area.x + slot.x * area.widthMm,
+        y: area.y + slot.y * area.heightMm,
+        widthMm: slot.width * area.widthMm,
+        heightMm: slot.height * area.heightMm,
         cropRect: null,
         rotation: template.isBuiltIn ? 0 : (slot.rotation ?? 0),
         zIndex: i,

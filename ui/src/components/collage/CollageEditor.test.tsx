@@ -121,6 +121,36 @@ describe('collage editor', () => {
     expect(collage().activeItemId).toBe('a');
   });
 
+  it.each<[string, string, PointerEventInit]>([
+    ['a move', 'body', {}],
+    ['a resize', 'resize-se', {}],
+    ['a turn', 'rotate-ne', {}],
+    ['a pan of the picture', 'body', { altKey: true }],
+  ])(
+    'Escape during %s puts the frame back, leaves no step, and the release after it changes nothing',
+    (_, grip, init) => {
+      setUp();
+      useFilmstripStore.setState({ images: [strip('i1', '/p/one.jpg')] });
+      collage().addItem({ id: 'a', x: 50, y: 50, widthMm: 40, heightMm: 30, imageId: 'i1' } as never);
+      collage().setActiveItem('a');
+      render(<CollageEditor />);
+      const before = collage().items[0];
+      const target = grip === 'body' ? frame('a') : document.querySelector(`[data-handle="${grip}"]`)!;
+      fireEvent.pointerDown(target, { button: 0, clientX: 140, clientY: 130, ...init });
+      pointer('pointermove', 200, 190, init);
+      expect(collage().items[0]).not.toEqual(before);
+      act(() => {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+      });
+      expect(collage().items[0]).toEqual(before);
+      pointer('pointermove', 260, 230, init);
+      pointer('pointerup', 260, 230, init);
+      expect(collage().items[0]).toEqual(before);
+      expect(historyEntries().undo).toEqual([]);
+      expect(document.querySelectorAll('[data-guide]')).toHaveLength(0);
+    },
+  );
+
   it('handles resize and turn the active frame', () => {
     setUp();
     collage().addItem({ id: 'a', x: 50, y: 50, widthMm: 40, heightMm: 30 } as never);

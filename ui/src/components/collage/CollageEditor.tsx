@@ -16,6 +16,7 @@ import {
   activateCollageFrame,
   assignCollageImage,
   beginCollageGesture,
+  cancelCollageGesture,
   duplicateSelectedCollageItems,
   endCollageGesture,
   fillFrameFromFile,
@@ -51,6 +52,8 @@ import {
 import { useCollageStore, type CollageItem } from '../../stores/collageStore';
 import { useFilmstripStore, type FilmstripImage } from '../../stores/filmstripStore';
 import { useJobStore } from '../../stores/jobStore';
+import { useShellStore } from '../../stores/shellStore';
+import { followPointer } from '../canvas/followPointer';
 import { CollageContextMenu, type CollageMenuRequest } from './CollageContextMenu';
 import { CollageItemFrame, type FrameGrip } from './CollageItemFrame';
 import { CollagePreviewPane } from './CollagePreviewPane';
@@ -58,19 +61,8 @@ import { CollageTemplateStrip } from './CollageTemplateStrip';
 
 const MARQUEE_MIN_PX = 3;
 
-/** Follows the pointer on the whole window from a press to its release. */
-function followPointer(onMove: (e: PointerEvent) => void, onEnd: () => void): void {
-  const move = (e: PointerEvent) => onMove(e);
-  const up = () => {
-    window.removeEventListener('pointermove', move);
-    window.removeEventListener('pointerup', up);
-    window.removeEventListener('pointercancel', up);
-    onEnd();
-  };
-  window.addEventListener('pointermove', move);
-  window.addEventListener('pointerup', up);
-  window.addEventListener('pointercancel', up);
-}
+/** A collage gesture lasts while the collage is edited. */
+const inCollage = () => useShellStore.getState().appMode === 'collage';
 
 function isTextInput(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
@@ -251,6 +243,10 @@ function WorkArea() {
     endCollageGesture();
     setGuides(NO_GUIDES);
   };
+  const cancelGesture = () => {
+    cancelCollageGesture();
+    setGuides(NO_GUIDES);
+  };
 
   const onGrip = (e: ReactPointerEvent, item: CollageItem, grip: FrameGrip) => {
     if (e.button !== 0) return;
@@ -281,6 +277,8 @@ function WorkArea() {
             panCrop(crop, iw, ih, item.widthMm * R, ev.clientX - e.clientX, ev.clientY - e.clientY),
           ),
         endGesture,
+        cancelGesture,
+        inCollage,
       );
       return;
     }
@@ -289,30 +287,40 @@ function WorkArea() {
       if (store.selectedItemIds.has(item.id) && store.selectedItemIds.size >= 2) {
         beginCollageGesture('moveSelectedItems');
         let last = start;
-        followPointer((ev) => {
-          const p = onCanvas(ev.clientX, ev.clientY);
-          useCollageStore.getState().moveSelectedItems(p.x - last.x, p.y - last.y);
-          last = p;
-        }, endGesture);
+        followPointer(
+          (ev) => {
+            const p = onCanvas(ev.clientX, ev.clientY);
+            useCollageStore.getState().moveSelectedItems(p.x - last.x, p.y - last.y);
+            last = p;
+          },
+          endGesture,
+          cancelGesture,
+          inCollage,
+        );
         return;
       }
       if (store.selectedItemIds.size > 0) store.select([item.id], item.id);
       activateCollageFrame(item.id);
       beginCollageGesture('moveItem');
-      followPointer((ev) => {
-        const p = onCanvas(ev.clientX, ev.clientY);
-        const moved = snapMove(
-          item.x + p.x - start.x,
-          item.y + p.y - start.y,
-          item.widthMm,
-          item.heightMm,
-          others,
-          snap(),
-          ev.altKey,
-        );
-        useCollageStore.getState().moveItem(item.id, moved.x, moved.y);
-        setGuides(moved.guides);
-      }, endGesture);
+      followPointer(
+        (ev) => {
+          const p = onCanvas(ev.clientX, ev.clientY);
+          const moved = snapMove(
+            item.x + p.x - start.x,
+            item.y + p.y - start.y,
+            item.widthMm,
+            item.heightMm,
+            others,
+            snap(),
+            ev.altKey,
+          );
+          useCollageStore.getState().moveItem(item.id, moved.x, moved.y);
+          setGuides(moved.guides);
+        },
+        endGesture,
+        cancelGesture,
+        inCollage,
+      );
       return;
     }
 
@@ -320,26 +328,36 @@ function WorkArea() {
     if (grip.startsWith('resize-')) {
       const handle = grip.slice('resize-'.length) as ResizeHandle;
       beginCollageGesture('resizeItem');
-      followPointer((ev) => {
-        const p = onCanvas(ev.clientX, ev.clientY);
-        const r = resizeFrame(handle, item, p.x - start.x, p.y - start.y, others, snap(), {
-          keepAspect: ev.ctrlKey || ev.metaKey,
-          alt: ev.altKey,
-        });
-        useCollageStore.getState().updateItem(item.id, { x: r.x, y: r.y, widthMm: r.widthMm, heightMm: r.heightMm });
-        setGuides(r.guides);
-      }, endGesture);
+      followPointer(
+        (ev) => {
+          const p = onCanvas(ev.clientX, ev.clientY);
+          const r = resizeFrame(handle, item, p.x - start.x, p.y - start.y, others, snap(), {
+            keepAspect: ev.ctrlKey || ev.metaKey,
+            alt: ev.altKey,
+          });
+          useCollageStore.getState().updateItem(item.id, { x: r.x, y: r.y, widthMm: r.widthMm, heightMm: r.heightMm });
+          setGuides(r.guides);
+        },
+        endGesture,
+        cancelGesture,
+        inCollage,
+      );
       return;
     }
     const cx = (item.x + item.widthMm / 2) * R;
     const cy = (item.y + item.heightMm / 2) * R;
     const startAngle = pointerAngle(cx, cy, start.px, start.py);
     beginCollageGesture('updateItem');
-    followPointer((ev) => {
-      const p = onCanvas(ev.clientX, ev.clientY);
-      const rotation = dragRotation(item.rotation, startAngle, pointerAngle(cx, cy, p.px, p.py), ev.shiftKey);
-      useCollageStore.getState().updateItem(item.id, { rotation });
-    }, endGesture);
+    followPointer(
+      (ev) => {
+        const p = onCanvas(ev.clientX, ev.clientY);
+        const rotation = dragRotation(item.rotation, startAngle, pointerAngle(cx, cy, p.px, p.py), ev.shiftKey);
+        useCollageStore.getState().updateItem(item.id, { rotation });
+      },
+      endGesture,
+      cancelGesture,
+      inCollage,
+    );
   };
 
   const onAreaPointerDown = (e: ReactPointerEvent) => {
@@ -355,6 +373,8 @@ function WorkArea() {
           useCollageStore.getState().setBackgroundPos(p.x, p.y);
         },
         () => {},
+        () => useCollageStore.getState().setBackgroundPos(x0, y0),
+        inCollage,
       );
       return;
     }
@@ -389,6 +409,8 @@ function WorkArea() {
             chosen[0].id,
           );
       },
+      () => setMarquee(null),
+      inCollage,
     );
   };
 
