@@ -455,5 +455,84 @@ class FileDrops(unittest.TestCase):
         self.assertNotIn("drop", [e["type"] for e in events])
 
 
+class FileDropsOntoThePreview(unittest.TestCase):
+    """Real drops of photos onto the print preview of an open image, one after the other: each
+    adds its photos to the strip, and the page lives on."""
+
+    def setUp(self):
+        self.folder = os.path.join(WORK, f"drops-{time.monotonic_ns()}")
+        os.makedirs(self.folder)
+        first = self.photo("offen.jpg", "3000x2000")
+        self.s = Session(driver, args=[first])
+        self.sources = []
+        wait_until(lambda: self.strip() == 1, timeout=30, what="the open photo")
+        focus_main_window()
+        xdotool("key", "--clearmodifiers", "ctrl+9")
+        wait_until(lambda: self.s.script("return !!document.querySelector('[data-testid=canvas-view] img')"),
+                   timeout=30, what="the print preview")
+
+    def tearDown(self):
+        for source in self.sources:
+            source.terminate()
+            source.wait(5)
+        self.s.quit()
+
+    def photo(self, name, size):
+        path = os.path.join(self.folder, name)
+        subprocess.run(["convert", "-size", size, "gradient:#3a6ea5-#e8c07d", path], check=True)
+        return path
+
+    def strip(self):
+        return self.s.script("return document.querySelectorAll('[data-testid=strip-image]').length")
+
+    def drop(self, paths):
+        source = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "drag_source.py"),
+                                   *paths])
+        self.sources.append(source)
+        window = wait_until(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(source.pid), "--name", "^tvq-drag-source$"],
+            capture_output=True, text=True).stdout.split(), what="the drag source")[0]
+        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+        sx = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
+        sy = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
+        start = len(self.s.events("tvq://drag-drop"))
+        xdotool("mousemove", "--sync", str(sx), str(sy))
+        xdotool("mousedown", "1")
+        # Over the print view, right of the sidebar.
+        for x in range(sx, 800, -60):
+            xdotool("mousemove", "--sync", str(x), str(sy + 40))
+            time.sleep(0.03)
+        wait_until(lambda: any(e["type"] == "over" for e in self.s.events("tvq://drag-drop")[start:]),
+                   what="files dragged over the window")
+        time.sleep(0.1)
+        xdotool("mouseup", "1")
+        wait_until(lambda: any(e["type"] == "drop" for e in self.s.events("tvq://drag-drop")[start:]),
+                   what="the drop")
+        drops = [e for e in self.s.events("tvq://drag-drop")[start:] if e["type"] == "drop"]
+        self.assertEqual([e["paths"] for e in drops], [paths])
+        # The next drop starts from its own window, at the same place.
+        source.terminate()
+        source.wait(5)
+        self.sources.remove(source)
+
+    def test_drops_one_after_the_other(self):
+        shown = 1
+        dropped = []
+        for round_ in range(3):
+            paths = [self.photo(f"drop{round_}-{i}.jpg", "2400x1600") for i in range(2)]
+            dropped.append(paths)
+            self.drop(paths)
+            shown += 2
+            wait_until(lambda: self.strip() == shown, timeout=60, what=f"the photos of drop {round_ + 1}")
+            self.assertEqual(self.s.script("return document.readyState"), "complete")
+        # Photos dropped again are in the strip already.
+        self.drop(dropped[0])
+        time.sleep(1)
+        self.assertEqual(self.strip(), shown)
+        # The page still answers, and shows the print of the image it had.
+        self.assertIn("offen.jpg", self.s.script(
+            "return document.querySelector('[data-testid=status-bar]').textContent"))
+
+
 if __name__ == "__main__":
     unittest.main()

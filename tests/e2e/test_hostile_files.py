@@ -56,6 +56,27 @@ class HostileFilesInTheWindow(unittest.TestCase):
     def tearDownClass(cls):
         cls.driver.close()
 
+    def test_a_file_that_cannot_be_read_is_named_once_in_the_status_bar(self):
+        broken = os.path.join(self.home, "kaputt.jpg")
+        with open(broken, "wb") as f:
+            f.write(b"\xff\xd8\xff\xe0 this is no picture" * 20)
+        s = Session(self.driver, args=[broken])
+        try:
+            answer = s.post("load_image", {"path": broken})
+            self.assertFalse(answer.get("ok"), answer)
+            reason = answer["error"]
+            status = lambda: s.script(  # noqa: E731
+                "const b = document.querySelector('[data-testid=status-bar]'); return b ? b.textContent : ''")
+            wait_until(lambda: reason in status(), timeout=20, what="the failed load in the status bar")
+            # Both of the page's loads of the file have answered by now; the text stays single.
+            wait_until(lambda: s.script(
+                "return document.querySelectorAll('[data-testid=strip-image]').length") == 0,
+                what="the file out of the strip")
+            time.sleep(1)
+            self.assertEqual(status().count(reason), 1, status())
+        finally:
+            s.quit()
+
     def test_thumbnails_and_preview_show_what_prints(self):
         s = Session(self.driver, args=[self.cmyk, self.cut])
         try:

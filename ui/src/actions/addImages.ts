@@ -5,7 +5,7 @@
 import i18next from 'i18next';
 import * as core from '../core/commands';
 import { platform } from '../core/platform';
-import { request } from '../core/request';
+import { report, request } from '../core/request';
 import type { ImageInfo } from '../core/types';
 import { fileNameOf, hasAcceptedExtension } from '../geometry/files';
 import { withoutSaving } from '../saving/settingsSave';
@@ -55,11 +55,15 @@ async function loadEntry(entry: FilmstripImage): Promise<void> {
       log: `Failed to load thumbnail for ${entry.fileName}:`,
       target: entry.id,
       stillWanted: () => !!findEntry(entry.id),
+      silent: true,
     },
   );
   if (answer.status === 'stale') return;
   if (answer.status === 'failed') {
     dropUnreadableImage(entry.id);
+    // The image shown failing to load says so in the status bar itself: the file is named once.
+    if (useImageStore.getState().error === null)
+      report('stripImage', `Failed to load thumbnail for ${entry.fileName}:`, answer.error);
     return;
   }
   const [info, thumbnailUrl] = answer.value;

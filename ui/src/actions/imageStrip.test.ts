@@ -8,6 +8,7 @@ import { useCollageStore } from '../stores/collageStore';
 import { selectedImageIds, useFilmstripStore } from '../stores/filmstripStore';
 import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
+import { useStatusStore } from '../stores/statusStore';
 import { addImages } from './addImages';
 import { applySettingsToSelected } from './applySettingsToSelected';
 import { clearAllImages } from './clearAll';
@@ -140,6 +141,22 @@ describe('adding images', () => {
     expect(useImageStore.getState().error).toBe('corrupt');
     await addImages(['/p/c.jpg']);
     expect(useImageStore.getState().filePath).toBe('/p/c.jpg');
+  });
+
+  it.each([
+    ['the only image', ['/p/bad.jpg'], { image: 'corrupt', failure: null }],
+    ['an image behind the one shown', ['/p/a.jpg', '/p/bad.jpg'], { image: null, failure: 'corrupt' }],
+    ['the image shown, with another to follow', ['/p/bad.jpg', '/p/b.jpg'], { image: null, failure: 'corrupt' }],
+  ])('a failed load of %s is told once in the status bar', async (_, paths, told) => {
+    const fake = core();
+    fake.on('load_image', ({ path }: Record<string, unknown>) => {
+      if (String(path).includes('bad')) throw 'corrupt';
+      return imageInfo({ path: path as string });
+    });
+    await addImages(paths);
+    await settle();
+    expect(useImageStore.getState().error).toBe(told.image);
+    expect(useStatusStore.getState().failure?.detail ?? null).toBe(told.failure);
   });
 
   it('an image of the collage maker gets its canvas, its order label and a centred crop', async () => {
