@@ -214,6 +214,7 @@ class CollageAndSingleMode(CollagePage, unittest.TestCase):
     def test_undo_after_a_picture_left_the_strip_gives_an_empty_frame(self):
         frames = self.collage_mode()
         first = frames[0]
+        placed = self.layout_mm()[0]
         self.drag(f"[data-testid='strip-image'][title='{self.photos[0]}']",
                           target_css=f"[data-collage-frame-id='{first['id']}']")
         wait_until(lambda: self.frame(first["id"])["filled"], what="the frame to show its picture")
@@ -230,7 +231,8 @@ class CollageAndSingleMode(CollagePage, unittest.TestCase):
         wait_until(lambda: self.strip_count() == 1, what="the picture to leave the strip")
         focus_main_window()
         xdotool("key", "--clearmodifiers", "ctrl+z")
-        wait_until(lambda: self.frame(first["id"])["left"] == first["left"], what="the move undone")
+        # In mm: the strip's change may have changed the editor's scale.
+        wait_until(lambda: near(self.layout_mm()[0], placed), what="the move undone")
         self.assertFalse(self.frame(first["id"])["filled"])
 
         # An empty frame asks for a picture on a double-click (the real file dialog).
@@ -283,18 +285,28 @@ class CollageAndSingleMode(CollagePage, unittest.TestCase):
         padding = "input[aria-label='Padding']"
         self.s.call("POST", f"/element/{self.element(padding)}/clear", {})
         self.s.call("POST", f"/element/{self.element(padding)}/value", {"text": "15\ue007"})
-        self.page.click("//button[@data-template-id='grid-2x2']")
-        layout = settled(lambda: self.layout_mm()[0] == (15, 15) and self.layout_mm(), what="the padded grid")
-        for _ in range(2):
-            count = self.s.script("return document.querySelectorAll('[data-template-id]').length")
-            self.page.click("//button[@aria-label='Save as template']")
-            wait_until(lambda: self.s.script("return document.querySelectorAll('[data-template-id]').length") == count + 1,
-                       what="the new template")
-            self.page.click("(//button[starts-with(@data-template-id, 'user-')])[last()]")
-            again = settled(self.layout_mm, what="the layout again")
-            for (x, y), (x0, y0) in zip(again, layout):
-                self.assertAlmostEqual(x, x0, places=2)
-                self.assertAlmostEqual(y, y0, places=2)
+        try:
+            self.page.click("//button[@data-template-id='grid-2x2']")
+            layout = settled(lambda: self.layout_mm()[0] == (15, 15) and self.layout_mm(), what="the padded grid")
+            for _ in range(2):
+                count = self.s.script("return document.querySelectorAll('[data-template-id]').length")
+                self.page.click("//button[@aria-label='Save as template']")
+                wait_until(lambda: self.s.script("return document.querySelectorAll('[data-template-id]').length") == count + 1,
+                           what="the new template")
+                self.page.click("(//button[starts-with(@data-template-id, 'user-')])[last()]")
+                again = settled(self.layout_mm, what="the layout again")
+                for (x, y), (x0, y0) in zip(again, layout):
+                    self.assertAlmostEqual(x, x0, places=2)
+                    self.assertAlmostEqual(y, y0, places=2)
+        finally:
+            # The padding is a setting the next tests would find.
+            self.s.call("POST", f"/element/{self.element(padding)}/clear", {})
+            self.s.call("POST", f"/element/{self.element(padding)}/value", {"text": "0"})
+            time.sleep(1.5)
+
+
+def near(a, b, tolerance=0.05):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
 def sample(path, x, y):
