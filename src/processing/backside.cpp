@@ -13,6 +13,17 @@ bool in_top_margin(LogoPosition p) {
            p == LogoPosition::TopCenter;
 }
 
+// The logo's pixel over the sheet's: straight alpha times the opacity; nearly clear pixels
+// leave the sheet as it is.
+void blend_logo_pixel(uint8_t* dst, const uint8_t* src, double opacity) {
+    const double a = double(src[3]) / 255.0 * opacity;
+    if (a < 0.01) return;
+    for (int c = 0; c < 3; ++c) {
+        const double v = double(dst[c]) * (1.0 - a) + double(src[c]) * a;
+        dst[c] = uint8_t(std::clamp(v, 0.0, 255.0));
+    }
+}
+
 }  // namespace
 
 void draw_backside_logo(RgbImage& canvas, uint32_t back_margin_px, const DecodedImage& logo,
@@ -44,16 +55,21 @@ void draw_backside_logo(RgbImage& canvas, uint32_t back_margin_px, const Decoded
             const uint64_t cx = x0 + x;
             if (cx >= W) break;
             // Turned by 180 degrees: sheet pixel (x, y) shows logo pixel (nw-1-x, nh-1-y).
-            const uint8_t* src = scaled.at(nw - 1 - x, nh - 1 - y);
-            const double a = double(src[3]) / 255.0 * opacity;
-            if (a < 0.01) continue;
-            uint8_t* dst = canvas.at(uint32_t(cx), uint32_t(cy));
-            for (int c = 0; c < 3; ++c) {
-                const double v = double(dst[c]) * (1.0 - a) + double(src[c]) * a;
-                dst[c] = uint8_t(std::clamp(v, 0.0, 255.0));
-            }
+            blend_logo_pixel(canvas.at(uint32_t(cx), uint32_t(cy)),
+                             scaled.at(nw - 1 - x, nh - 1 - y), opacity);
         }
     }
+}
+
+RgbImage logo_on_white(const DecodedImage& logo, uint32_t width, uint32_t height) {
+    const RgbaImage scaled = resample(to_rgba(logo), width, height, ResampleFilter::AreaAverage);
+    RgbImage out = RgbImage::uninitialized(scaled.width, scaled.height);
+    std::fill(out.samples.begin(), out.samples.end(), uint8_t{255});
+    for (uint32_t y = 0; y < out.height; ++y) {
+        for (uint32_t x = 0; x < out.width; ++x)
+            blend_logo_pixel(out.at(x, y), scaled.at(x, y), 1.0);
+    }
+    return out;
 }
 
 }  // namespace tvq

@@ -14,4 +14,9 @@ namespace tvq {
 void draw_backside_logo(RgbImage& canvas, uint32_t back_margin_px, const DecodedImage& logo,
                         const LogoProfile& profile);
 
+// The logo as it prints on the white back margin at full opacity, scaled as the print scales
+// it to width x height pixels: transparent parts show the white, not the colour samples that
+// happen to sit under them.
+RgbImage logo_on_white(const DecodedImage& logo, uint32_t width, uint32_t height);
+
 }  // namespace tvq

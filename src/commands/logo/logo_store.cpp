@@ -9,7 +9,7 @@
 
 #include "codecs/image_decode.h"
 #include "codecs/jpeg_save.h"
-#include "processing/resize.h"
+#include "processing/backside.h"
 #include "records/store_file.h"
 #include "utils/app_data.h"
 #include "utils/atomic_file.h"
@@ -72,8 +72,9 @@ Result<std::string> thumbnail_data_url(const DecodedImage& logo) {
         std::min(double(kThumbnailEdge) / logo.width, double(kThumbnailEdge) / logo.height);
     const uint32_t w = std::max(round_saturate<uint32_t>(logo.width * r), 1u);
     const uint32_t h = std::max(round_saturate<uint32_t>(logo.height * r), 1u);
-    // Averaging each channel alone, then dropping alpha, equals dropping it first.
-    const RgbImage thumbnail = resample(to_rgb(logo), w, h, ResampleFilter::AreaAverage);
+    // Shown as it prints: on the white back margin. Dropping the alpha would show whatever the
+    // transparent pixels hold, black for most files, and hide a black logo in the list.
+    const RgbImage thumbnail = logo_on_white(logo, w, h);
     auto jpeg = jpeg_encode_baseline(thumbnail, kThumbnailQuality);
     if (!jpeg) return Failure{"Thumbnail encode failed: " + jpeg.error()};
     return "data:image/jpeg;base64," + base64_encode(*jpeg);

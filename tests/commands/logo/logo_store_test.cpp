@@ -87,18 +87,35 @@ TEST_F(LogoStoreTest, ImportCopiesTheFileAndAppendsANewProfile) {
                                           serialize_logo_profile(*second) + "]");
 }
 
-TEST_F(LogoStoreTest, ThumbnailShowsTheColourUnderTransparency) {
-    DecodedImage clear = testing::patterned(64, 64, PixelLayout::Rgba8);
-    for (size_t i = 0; i < clear.samples.size(); i += 4) {
-        clear.samples[i] = clear.samples[i + 1] = clear.samples[i + 2] = 0;
-        clear.samples[i + 3] = 0;
+TEST_F(LogoStoreTest, ThumbnailShowsTheLogoOnTheWhiteItPrintsOn) {
+    // A black bar across the middle of a clear square whose clear pixels hold black samples, as
+    // most files write them; the column at the left is half transparent.
+    DecodedImage logo = testing::patterned(64, 64, PixelLayout::Rgba8);
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            uint8_t* p = logo.samples.data() + (size_t(y) * 64 + x) * 4;
+            p[0] = p[1] = p[2] = 0;
+            p[3] = (y >= 24 && y < 40) ? 255 : x < 8 ? 128 : 0;
+        }
     }
-    ASSERT_TRUE(testing::write_png(files_ / "clear.png", clear));
-    auto profile = import_logo(ctx_, (files_ / "clear.png").string(), "clear");
+    ASSERT_TRUE(testing::write_png(files_ / "bar.png", logo));
+    auto profile = import_logo(ctx_, (files_ / "bar.png").string(), "bar");
     ASSERT_TRUE(profile.ok()) << profile.error();
     const auto thumb = thumbnail_of(*profile);
-    EXPECT_EQ(thumb.width, 128);
-    EXPECT_TRUE(std::all_of(thumb.rgb.begin(), thumb.rgb.end(), [](uint8_t v) { return v < 8; }));
+    ASSERT_EQ(thumb.width, 128);
+    auto grey = [&](uint32_t x, uint32_t y) {
+        return int(thumb.rgb[(size_t(y) * 128 + x) * 3 + 1]);
+    };
+    struct Case {
+        uint32_t x, y;
+        int low, high;  // JPEG at quality 80 leaves a few levels of noise
+    };
+    for (const Case& c : {Case{100, 10, 245, 255}, Case{100, 120, 245, 255},  // clear: the white
+                          Case{100, 64, 0, 10}, Case{4, 64, 0, 10},           // the bar
+                          Case{4, 10, 118, 138}}) {                           // half clear
+        EXPECT_GE(grey(c.x, c.y), c.low) << c.x << "," << c.y;
+        EXPECT_LE(grey(c.x, c.y), c.high) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(LogoStoreTest, AFailedImportLeavesNoCopyBehind) {
