@@ -1,5 +1,6 @@
 #include "host/menu_model.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace tvq::host {
@@ -47,6 +48,7 @@ MenuEntry predefined(Predefined which, std::string label = {}) {
             break;
     }
     if (label.empty()) {
+        e.toolkit_label = true;
         switch (which) {
             case Predefined::Cut:
                 label = "Cu_t";
@@ -184,6 +186,47 @@ std::optional<std::string> help_page_url(std::string_view id, std::string_view l
     if (id == "help_guide") return url + (lang == "de" ? "/anleitung.html" : "/en/guide.html");
     if (id == "help_faq") return url + "/hilfe.html";
     if (id == "help_website") return url;
+    return std::nullopt;
+}
+
+std::optional<std::string> catalogue_text(std::string_view catalogue, std::string_view key) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(catalogue.data());
+    const size_t size = catalogue.size();
+    if (size < 20) return std::nullopt;
+    // The magic number tells the byte order of every number after it.
+    const auto little = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    const auto big = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+               uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+    };
+    constexpr uint32_t kMagic = 0x950412de;
+    const bool le = little(0) == kMagic;
+    if (!le && big(0) != kMagic) return std::nullopt;
+    const auto number = [&](uint64_t at) -> std::optional<uint32_t> {
+        if (at + 4 > size) return std::nullopt;
+        return le ? little(size_t(at)) : big(size_t(at));
+    };
+    // A string of the table at `table`, entry `i`: its length and offset, inside the file.
+    const auto text = [&](uint32_t table, uint32_t i) -> std::optional<std::string_view> {
+        const auto length = number(uint64_t(table) + 8ull * i);
+        const auto offset = number(uint64_t(table) + 8ull * i + 4);
+        if (!length || !offset || uint64_t(*offset) + *length > size) return std::nullopt;
+        return catalogue.substr(*offset, *length);
+    };
+    const auto count = number(8), originals = number(12), translations = number(16);
+    if (!count || !originals || !translations) return std::nullopt;
+    for (uint32_t i = 0; i < *count; ++i) {
+        const auto original = text(*originals, i);
+        if (!original) return std::nullopt;
+        // A plural entry holds its plural form after a NUL; the singular is what is looked up.
+        if (original->substr(0, original->find('\0')) != key) continue;
+        const auto translation = text(*translations, i);
+        if (!translation || translation->empty()) return std::nullopt;
+        return std::string(translation->substr(0, translation->find('\0')));
+    }
     return std::nullopt;
 }
 

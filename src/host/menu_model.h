@@ -18,10 +18,11 @@ enum class Predefined { None, Quit, Minimize, Maximize, Cut, Copy, Paste, Select
 
 struct MenuEntry {
     MenuEntryKind kind = MenuEntryKind::Separator;
-    std::string id;        // items and check items
-    std::string label;     // with "_" before the mnemonic letter for predefined defaults
-    std::string shortcut;  // accelerator notation, "CmdOrCtrl" for Control; may be empty
-    bool checked = false;  // check items: the initial mark
+    std::string id;              // items and check items
+    std::string label;           // with "_" before the mnemonic letter for predefined defaults
+    bool toolkit_label = false;  // predefined: `label` is the toolkit's own, to be translated
+    std::string shortcut;        // accelerator notation, "CmdOrCtrl" for Control; may be empty
+    bool checked = false;        // check items: the initial mark
     Predefined predefined = Predefined::None;
     std::vector<MenuEntry> entries;  // submenus
 };
@@ -46,6 +47,12 @@ std::optional<std::string> help_page_url(std::string_view id, std::string_view l
 // editing keys, Backspace, the collage editor's Ctrl+D): the window hands these keys to the
 // page first, and the menu acts only on those the page leaves unused.
 std::span<const std::string_view> shortcuts_the_page_takes_first();
+
+// The translation of `key` in a GNU message catalogue (the bytes of a .mo file), where a
+// context is written before the text with a "\x04" between; nothing when the catalogue does
+// not hold it or is not one. The toolkit's own labels are read from its catalogue this way, in
+// the menu's language whatever the process's locale and LANGUAGE say.
+std::optional<std::string> catalogue_text(std::string_view catalogue, std::string_view key);
 
 // "CmdOrCtrl+Shift+Z" -> "<Control><Shift>z" for gtk_accelerator_parse; "" when the text
 // names no key.

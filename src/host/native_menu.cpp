@@ -1,6 +1,8 @@
 // The native menu bar of the main window, its check marks, its events and the keys it shares
 // with the page.
 
+#include <libintl.h>
+
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +10,7 @@
 #include "host/host.h"
 #include "host/host_context.h"
 #include "host/menu_model.h"
+#include "utils/atomic_file.h"
 
 namespace tvq::host {
 
@@ -71,6 +74,24 @@ void on_predefined_activate(GtkMenuItem*, gpointer data) {
     }
 }
 
+// The toolkit's own label in the menu's language. English is the toolkit's text itself; German
+// comes from the toolkit's German catalogue, read directly, since gettext answers in the
+// language of the process's locale and LANGUAGE, not in the one the page chose.
+std::string toolkit_label(const std::string& text, std::string_view lang) {
+    if (lang == "en") return text;
+    static const std::string german = [] {
+        const char* dir = bindtextdomain("gtk30", nullptr);
+        if (!dir) return std::string();
+        auto bytes =
+            read_file(std::filesystem::path(dir) / "de" / "LC_MESSAGES" / "gtk30.mo", 8u << 20);
+        return bytes ? std::move(*bytes) : std::string();
+    }();
+    auto translated = catalogue_text(german, "Stock label\x04" + text);
+    if (!translated || !g_utf8_validate(translated->data(), gssize(translated->size()), nullptr))
+        return text;
+    return *translated;
+}
+
 void add_accelerator(GtkWidget* item, GtkAccelGroup* group, const std::string& shortcut) {
     if (shortcut.empty()) return;
     const std::string accel = gtk_accelerator_from_shortcut(shortcut);
@@ -81,26 +102,29 @@ void add_accelerator(GtkWidget* item, GtkAccelGroup* group, const std::string& s
     gtk_widget_add_accelerator(item, "activate", group, key, mods, GTK_ACCEL_VISIBLE);
 }
 
-GtkWidget* build_entry(Host& h, const MenuEntry& entry, GtkAccelGroup* group);
+GtkWidget* build_entry(Host& h, const MenuEntry& entry, GtkAccelGroup* group,
+                       std::string_view lang);
 
-GtkWidget* build_submenu(Host& h, const MenuEntry& entry, GtkAccelGroup* group) {
+GtkWidget* build_submenu(Host& h, const MenuEntry& entry, GtkAccelGroup* group,
+                         std::string_view lang) {
     GtkWidget* item = gtk_menu_item_new_with_label(entry.label.c_str());
     GtkWidget* menu = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(menu), group);
     for (const auto& child : entry.entries) {
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_entry(h, child, group));
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_entry(h, child, group, lang));
     }
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
     return item;
 }
 
-GtkWidget* build_entry(Host& h, const MenuEntry& entry, GtkAccelGroup* group) {
+GtkWidget* build_entry(Host& h, const MenuEntry& entry, GtkAccelGroup* group,
+                       std::string_view lang) {
     GtkWidget* item = nullptr;
     switch (entry.kind) {
         case MenuEntryKind::Separator:
             return gtk_separator_menu_item_new();
         case MenuEntryKind::Submenu:
-            return build_submenu(h, entry, group);
+            return build_submenu(h, entry, group, lang);
         case MenuEntryKind::Item:
             item = gtk_menu_item_new_with_label(entry.label.c_str());
             break;
@@ -109,7 +133,9 @@ GtkWidget* build_entry(Host& h, const MenuEntry& entry, GtkAccelGroup* group) {
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
             break;
         case MenuEntryKind::Predefined:
-            item = gtk_menu_item_new_with_mnemonic(entry.label.c_str());
+            item = gtk_menu_item_new_with_mnemonic(entry.toolkit_label
+                                                       ? toolkit_label(entry.label, lang).c_str()
+                                                       : entry.label.c_str());
             add_accelerator(item, group, entry.shortcut);
             g_signal_connect(item, "activate", G_CALLBACK(on_predefined_activate),
                              GINT_TO_POINTER(static_cast<int>(entry.predefined)));
@@ -161,7 +187,7 @@ void install_menu_for_language(Host& h, std::string_view lang) {
     GtkAccelGroup* group = gtk_accel_group_new();
     GtkWidget* bar = gtk_menu_bar_new();
     for (const auto& submenu : model.submenus) {
-        gtk_menu_shell_append(GTK_MENU_SHELL(bar), build_entry(h, submenu, group));
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), build_entry(h, submenu, group, lang));
     }
     if (h.menu_bar) gtk_widget_destroy(h.menu_bar);
     if (h.accel_group) {

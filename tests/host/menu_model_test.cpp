@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tvq::host {
 namespace {
@@ -28,6 +31,61 @@ void flatten(const std::vector<MenuEntry>& entries, std::vector<const MenuEntry*
     for (const auto& e : entries) {
         out.push_back(&e);
         flatten(e.entries, out);
+    }
+}
+
+// A message catalogue as msgfmt writes one: header, the two tables, then the strings.
+std::string catalogue(const std::vector<std::pair<std::string, std::string>>& entries, bool big) {
+    std::string strings;
+    std::vector<uint32_t> table;  // originals' (length, offset) pairs, then the translations'
+    const uint32_t start = 20 + 16 * uint32_t(entries.size());
+    for (int side = 0; side < 2; ++side) {
+        for (const auto& [original, translation] : entries) {
+            const std::string& t = side == 0 ? original : translation;
+            table.push_back(uint32_t(t.size()));
+            table.push_back(start + uint32_t(strings.size()));
+            strings += t + '\0';
+        }
+    }
+    std::string out;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += char(big ? v >> (24 - 8 * i) : v >> (8 * i));
+    };
+    const auto n = uint32_t(entries.size());
+    for (uint32_t v : {0x950412deu, 0u, n, 20u, 20 + 8 * n}) put(v);
+    for (uint32_t v : table) put(v);
+    return out + strings;
+}
+
+TEST(MenuCatalogue, TranslationsByContextAndTextInEitherByteOrder) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"", "Content-Type: text/plain; charset=UTF-8\n"},
+        {"Stock label\x04_Copy", "_Kopieren"},
+        {"_Copy", "Kopieren ohne Kontext"},
+        {std::string("%d file\0%d files", 16), std::string("%d Datei\0%d Dateien", 18)},
+        {"Stock label\x04_Paste", ""}};
+    for (bool big : {false, true}) {
+        const std::string mo = catalogue(entries, big);
+        struct Case {
+            const char* key;
+            std::optional<std::string> text;
+        };
+        for (const Case& c :
+             {Case{"Stock label\x04_Copy", "_Kopieren"}, Case{"_Copy", "Kopieren ohne Kontext"},
+              Case{"%d file", "%d Datei"}, Case{"%d files", std::nullopt},
+              Case{"Stock label\x04_Paste", std::nullopt},  // not translated
+              Case{"Stock label\x04Cu_t", std::nullopt}, Case{"Stock", std::nullopt}}) {
+            EXPECT_EQ(catalogue_text(mo, c.key), c.text) << c.key << " big-endian " << big;
+        }
+    }
+    // What is not a whole catalogue answers nothing, never reads past its end.
+    const std::string mo = catalogue(entries, false);
+    std::string far = mo;
+    far[20 + 8 + 7] = char(0xff);  // the second original's offset far beyond the end
+    for (const std::string& broken :
+         {std::string(), mo.substr(0, 19), mo.substr(0, 40), mo.substr(0, mo.find("_Kopieren") + 4),
+          std::string(40, 'x'), far}) {
+        EXPECT_EQ(catalogue_text(broken, "Stock label\x04_Copy"), std::nullopt) << broken.size();
     }
 }
 
