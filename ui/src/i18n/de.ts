@@ -152,6 +152,7 @@ export const de = {
     outputDir: 'Zielordner',
     selectDir: 'Ordner wählen',
     process: 'Batch-Export ({{count}} Dateien)',
+    process_one: 'Batch-Export ({{count}} Datei)',
     processing: 'Verarbeite...',
     success: '{{succeeded}} von {{total}} erfolgreich exportiert',
     withFailures: '{{failed}} fehlgeschlagen',
@@ -283,6 +284,7 @@ export const de = {
     rollWidthOverflowHint:
       'Achtung: Druckdatei ({{w}} × {{h}} {{unit}} inkl. Kanten und Rand) ist breiter als die Rollenbreite ({{roll}} {{unit}}).',
     rollWidthOverflowHintBatch: 'Achtung: {{count}} Bilder sind breiter als die Rollenbreite ({{roll}} {{unit}}).',
+    rollWidthOverflowHintBatch_one: 'Achtung: {{count}} Bild ist breiter als die Rollenbreite ({{roll}} {{unit}}).',
     measuredOutOfRange: 'Wert zwischen {{min}} und {{max}} {{unit}} erwartet.',
   },
   printOrientation: {
@@ -384,8 +386,10 @@ export const de = {
     rotate: 'Drehen',
     wallView: 'Wandansicht',
     parts: '{{count}} Teile',
+    parts_one: '{{count}} Teil',
     gapDistance: ', {{gap}} mm Abstand',
     panelsLayout: '{{count}} Panels, {{layout}}',
+    panelsLayout_one: '{{count}} Panel, {{layout}}',
   },
   triptych: {
     description: 'Teilt das Bild auf mehrere Leinwände mit Abstand auf.',
@@ -393,6 +397,7 @@ export const de = {
     gap: 'Abstand',
     preview: 'Vorschau',
     partsWithGap: '{{count}} Teile, {{gap}} mm Abstand',
+    partsWithGap_one: '{{count}} Teil, {{gap}} mm Abstand',
     offsetLabel: 'Versatz',
     offsetTooltip: 'Senkrechter Versatz der Teile in mm',
     part: 'Teil {{index}}',
@@ -400,7 +405,9 @@ export const de = {
     quality: 'Qualität',
     exporting: 'Exportiere...',
     exportButton: '{{count}} Teile exportieren',
+    exportButton_one: '{{count}} Teil exportieren',
     partsExported: '{{count}} Teile exportiert',
+    partsExported_one: '{{count}} Teil exportiert',
     targetFolder: 'Zielordner',
   },
   collage: {

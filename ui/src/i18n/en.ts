@@ -153,6 +153,7 @@ export const en: Resource = {
     outputDir: 'Output folder',
     selectDir: 'Choose folder',
     process: 'Batch export ({{count}} files)',
+    process_one: 'Batch export ({{count}} file)',
     processing: 'Processing...',
     success: '{{succeeded}} of {{total}} exported successfully',
     withFailures: '{{failed}} failed',
@@ -281,6 +282,7 @@ export const en: Resource = {
     rollWidthOverflowHint:
       'Caution: the print file ({{w}} × {{h}} {{unit}} incl. edges and margin) is wider than the roll ({{roll}} {{unit}}).',
     rollWidthOverflowHintBatch: 'Caution: {{count}} images are wider than the roll ({{roll}} {{unit}}).',
+    rollWidthOverflowHintBatch_one: 'Caution: {{count}} image is wider than the roll ({{roll}} {{unit}}).',
     measuredOutOfRange: 'Expected a value between {{min}} and {{max}} {{unit}}.',
   },
   printOrientation: {
@@ -382,8 +384,10 @@ export const en: Resource = {
     rotate: 'Rotate',
     wallView: 'Wall view',
     parts: '{{count}} parts',
+    parts_one: '{{count}} part',
     gapDistance: ', {{gap}} mm apart',
     panelsLayout: '{{count}} panels, {{layout}}',
+    panelsLayout_one: '{{count}} panel, {{layout}}',
   },
   triptych: {
     description: 'Splits the image over several canvases with a gap between them.',
@@ -391,6 +395,7 @@ export const en: Resource = {
     gap: 'Gap',
     preview: 'Preview',
     partsWithGap: '{{count}} parts, {{gap}} mm gap',
+    partsWithGap_one: '{{count}} part, {{gap}} mm gap',
     offsetLabel: 'Offset',
     offsetTooltip: 'Vertical offset of the parts in mm',
     part: 'Part {{index}}',
@@ -398,7 +403,9 @@ export const en: Resource = {
     quality: 'Quality',
     exporting: 'Exporting...',
     exportButton: 'Export {{count}} parts',
+    exportButton_one: 'Export {{count}} part',
     partsExported: '{{count}} parts exported',
+    partsExported_one: '{{count}} part exported',
     targetFolder: 'Target folder',
   },
   collage: {

@@ -23,21 +23,21 @@ const GROUPS: Record<string, string> = {
   export:
     'format quality includeMarkers export exportButton exporting cancel cancelling success backsideIncluded backside tiffCompressionLabel tiffCompressionHint',
   batch:
-    'title files addFiles clear noFiles addFilesButton outputDir selectDir process processing success withFailures',
+    'title files addFiles clear noFiles addFilesButton outputDir selectDir process process_one processing success withFailures',
   status: 'loadingMeta generatingPreview',
   canvas:
     'dropHint openFile sourceView printPreview assemblyView highlightVisible magnifier magnifierHint dropHere creatingAssembly creatingPreview updating formats previewAlt panelOf previousPanel nextPanel',
   settings: 'title appearance dark light system unit language fontSize small medium large close',
   calibration:
-    'title intro noCompensation noCompensationHint newProfile manage delete edit save close cancel back next saveProfile continueLater resume discard resumeBanner confirmDiscardProgress editTitle factorLength factorWidth step3LaterHint confirmDelete activeHint anisotropicHint step1Title step2Title step2Body exportButton exporting step3Title step3Item1 step3Item2 step3Item3 step3Item4 step4Title step4Body measuredLength measuredWidth editTargetSize computedFactors notes notesPlaceholder profileName profileNamePlaceholder testSize size30x30cm size50x50cm size80x80cm size80x40cm size12x12in size20x20in size30x30in size30x15in variant variant_realistic variant_sparse variantHint_realistic variantHint_sparse orientationDefault_lengthwise orientationDefault_crosswise orientationDefault_unset orientationDefaultLabel orientationDefaultClear orientationDefaultClearConfirm defaultOrientationLabel defaultOrientationAsk defaultOrientationLengthwise defaultOrientationCrosswise defaultOrientationHint rollWidthLabel rollWidthLabelImperial rollWidthPlaceholder rollWidthPlaceholderImperial rollWidthHelp rollWidthInvalid rollWidthInvalidImperial rollWidthOverflowHint rollWidthOverflowHintBatch measuredOutOfRange',
+    'title intro noCompensation noCompensationHint newProfile manage delete edit save close cancel back next saveProfile continueLater resume discard resumeBanner confirmDiscardProgress editTitle factorLength factorWidth step3LaterHint confirmDelete activeHint anisotropicHint step1Title step2Title step2Body exportButton exporting step3Title step3Item1 step3Item2 step3Item3 step3Item4 step4Title step4Body measuredLength measuredWidth editTargetSize computedFactors notes notesPlaceholder profileName profileNamePlaceholder testSize size30x30cm size50x50cm size80x80cm size80x40cm size12x12in size20x20in size30x30in size30x15in variant variant_realistic variant_sparse variantHint_realistic variantHint_sparse orientationDefault_lengthwise orientationDefault_crosswise orientationDefault_unset orientationDefaultLabel orientationDefaultClear orientationDefaultClearConfirm defaultOrientationLabel defaultOrientationAsk defaultOrientationLengthwise defaultOrientationCrosswise defaultOrientationHint rollWidthLabel rollWidthLabelImperial rollWidthPlaceholder rollWidthPlaceholderImperial rollWidthHelp rollWidthInvalid rollWidthInvalidImperial rollWidthOverflowHint rollWidthOverflowHintBatch rollWidthOverflowHintBatch_one measuredOutOfRange',
   printOrientation:
     'title subtitle option1Title option1Heading option1RotationLabel option1Direction option1Hint option2Title option2Heading option2RotationLabel option2Direction option2Hint selectVariant rememberForProfile printedSize exceedsRollWidth exceedsRollWidthBoth appliedFactors recommendedBadge recommendReason_smallerFeed recommendReason_onlyOneFits recommendReason_neitherFits recommendReason_noConstraint feedLengthEstimate rollWidthOverrideLabel rollWidthOverrideEdit rollWidthOverrideHint rollWidthOverridePlaceholder rollWidthOverrideClear batchNestingBadge batchNestingTooltip rollPlanTitle rollPlanDimensions rollPlanAria rollPlanHintClickable rollPlanHintStatic cancel startExport recommendReason_batchNested recommendReason_batchUserDefault close pillLabel skipped noProfile batchCounter batchApplyAll batchApplyOne batchBack batchHint applyCurrentToAll applyCurrentToAllTooltip',
   backside:
     'title logoPosition bottomCenter topCenter topLeft topRight bottomLeft bottomRight center addLogo removeLogo scale backsideExport description sizeHint noLogo',
   multipanel:
-    'title layout horizontal vertical grid panels panelCount gap addPanel removePanel noPanelSelected assembly newArrangement distribute equalWidth equalHeight equalBoth customSize exportAllPanels templates columns align match toggleOrientation rotate wallView parts gapDistance panelsLayout',
+    'title layout horizontal vertical grid panels panelCount gap addPanel removePanel noPanelSelected assembly newArrangement distribute equalWidth equalHeight equalBoth customSize exportAllPanels templates columns align match toggleOrientation rotate wallView parts parts_one gapDistance panelsLayout panelsLayout_one',
   triptych:
-    'description panelCount gap preview partsWithGap offsetLabel offsetTooltip part exportFormat quality exporting exportButton partsExported targetFolder',
+    'description panelCount gap preview partsWithGap partsWithGap_one offsetLabel offsetTooltip part exportFormat quality exporting exportButton exportButton_one partsExported partsExported_one targetFolder',
   collage:
     'title padding templates userTemplates saveAsTemplate background backgroundColor backgroundImage setBackground removeBackground adjustBackground frameSettings border borderWidth borderColor shadow rotation opacity resetTransform deleteFrame alignLeft alignCenter alignRight alignTop alignMiddle alignBottom distributeH distributeV printPreviewAlt noPreview editor alignMatch size duplicate clearFrame noBackground rotate90 bringToFront sendToBack applyTemplate updateTemplate exportCollage addFrame bringForward sendBackward blur offsetX offsetY',
   filmstrip: 'addImages selected image images remove delete setAsBackground applyToAll applyToAllTooltip',
@@ -61,6 +61,7 @@ const PLACEHOLDERS: Record<string, string> = {
   'quality.imageCount_other': 'count',
   'quality.frame': 'index',
   'batch.process': 'count',
+  'batch.process_one': 'count',
   'batch.success': 'succeeded total',
   'batch.withFailures': 'failed',
   'calibration.resumeBanner': 'step',
@@ -74,6 +75,7 @@ const PLACEHOLDERS: Record<string, string> = {
   'calibration.editTargetSize': 'l unit w',
   'calibration.rollWidthOverflowHint': 'h roll unit w',
   'calibration.rollWidthOverflowHintBatch': 'count roll unit',
+  'calibration.rollWidthOverflowHintBatch_one': 'count roll unit',
   'calibration.measuredOutOfRange': 'max min unit',
   'printOrientation.subtitle': 'length profile width',
   'printOrientation.printedSize': 'l unit w',
@@ -83,12 +85,17 @@ const PLACEHOLDERS: Record<string, string> = {
   'printOrientation.pillLabel': 'orientation',
   'printOrientation.batchCounter': 'current total',
   'multipanel.parts': 'count',
+  'multipanel.parts_one': 'count',
   'multipanel.gapDistance': 'gap',
   'multipanel.panelsLayout': 'count layout',
+  'multipanel.panelsLayout_one': 'count layout',
   'triptych.partsWithGap': 'count gap',
+  'triptych.partsWithGap_one': 'count gap',
   'triptych.part': 'index',
   'triptych.exportButton': 'count',
+  'triptych.exportButton_one': 'count',
   'triptych.partsExported': 'count',
+  'triptych.partsExported_one': 'count',
   'common.unsupportedFormatMessage': 'files',
   'update.available': 'version',
   'canvas.panelOf': 'n count',
@@ -201,10 +208,11 @@ describe('interface texts', () => {
     expect(Object.keys(flatten(tree))).toHaveLength(Object.values(GROUPS).join(' ').split(' ').length);
     // The interface text table's 26 groups and 467 keys, the measured-range message of the
     // calibration wizard, the texts the table left fixed in German (formats line, panel counter,
-    // worst quality rating, error panel) with the canvas area's own, and the page's own texts.
+    // worst quality rating, error panel) with the canvas area's own, the singular of every text
+    // that shows a count, and the page's own texts.
     const tableKeys = Object.entries(GROUPS).filter(([group]) => group !== 'errors' && group !== 'exportMessage');
     expect(tableKeys).toHaveLength(26);
-    expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(476);
+    expect(tableKeys.flatMap(([, keys]) => keys.split(' '))).toHaveLength(483);
   });
 
   it.each([
@@ -234,5 +242,32 @@ describe('interface texts', () => {
     await t.changeLanguage('en');
     expect(t.t('quality.imageCount', { count: 1 })).toBe('1 image');
     expect(t.t('quality.imageCount', { count: 2 })).toBe('2 images');
+  });
+
+  // Every text that shows a count reads in the singular for one, and as the fixed text otherwise.
+  it.each([
+    ['de', 'batch.process', {}, 'Batch-Export (1 Datei)', 'Batch-Export (3 Dateien)'],
+    ['en', 'batch.process', {}, 'Batch export (1 file)', 'Batch export (3 files)'],
+    [
+      'de',
+      'calibration.rollWidthOverflowHintBatch',
+      { roll: '110.0', unit: 'cm' },
+      'Achtung: 1 Bild ist breiter als die Rollenbreite (110.0 cm).',
+      'Achtung: 3 Bilder sind breiter als die Rollenbreite (110.0 cm).',
+    ],
+    [
+      'en',
+      'calibration.rollWidthOverflowHintBatch',
+      { roll: '43.3', unit: 'in' },
+      'Caution: 1 image is wider than the roll (43.3 in).',
+      'Caution: 3 images are wider than the roll (43.3 in).',
+    ],
+    ['de', 'multipanel.parts', {}, '1 Teil', '3 Teile'],
+    ['en', 'multipanel.panelsLayout', { layout: 'grid' }, '1 panel, grid', '3 panels, grid'],
+  ])('%s %s: one and more', async (lng, key, values, one, three) => {
+    const t = i18next.createInstance();
+    await t.init({ resources, lng, fallbackLng: 'en', interpolation: { escapeValue: false } });
+    expect(t.t(key, { ...values, count: 1 })).toBe(one);
+    expect(t.t(key, { ...values, count: 3 })).toBe(three);
   });
 });
