@@ -111,6 +111,9 @@ describe('multi-panel section', () => {
   it('adds a panel with the last one’s size and rotates all panels', () => {
     render(<MultiPanelSection />);
     type(screen.getByTestId('panel-width-2'), '500');
+    // The text brings its own plus: one, not an icon beside it as well.
+    expect(screen.getByTestId('panel-add').textContent).toBe('+ Panel hinzufügen');
+    expect(screen.getByTestId('panel-add').querySelector('svg')).toBeNull();
     fireEvent.click(screen.getByTestId('panel-add'));
     expect(multi().config.panels.at(-1)).toEqual({ index: 3, widthMm: 500, heightMm: 400 });
     fireEvent.click(screen.getByRole('button', { name: 'Drehen' }));

@@ -28,7 +28,7 @@ import { PANEL_TEMPLATES } from '../../geometry/panelWall';
 import { useJobStore } from '../../stores/jobStore';
 import { useViewStore } from '../../stores/viewStore';
 import { Caption, Row, Segmented, Stack } from '../controls';
-import { CloseIcon, PlusIcon } from '../icons';
+import { CloseIcon } from '../icons';
 import { SizeNumberField } from '../SizeNumberField';
 import { PanelTemplateThumbnail } from './PanelTemplateThumbnail';
 import { WallView } from './WallView';
@@ -251,7 +251,6 @@ export function MultiPanelSection() {
             color: 'var(--tvq-text-secondary)',
           }}
         >
-          <PlusIcon size={12} />
           {t('multipanel.addPanel')}
         </button>
       </div>
