@@ -2,10 +2,12 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { addImages } from '../actions/addImages';
+import { openImages } from '../actions/openImages';
 import { settle } from '../testing/fakeCore';
 import { imageInfo, resetStores } from '../testing/stores';
 import { useFilmstripStore } from '../stores/filmstripStore';
 import { useImageStore } from '../stores/imageStore';
+import { useShellStore } from '../stores/shellStore';
 import { Filmstrip } from './Filmstrip';
 
 const strip = () => useFilmstripStore.getState();
@@ -108,10 +110,25 @@ describe('image strip', () => {
     expect(useShellStore.getState().clearAllAsked).toBe(false);
   });
 
+  it('in collage mode stays when emptied, so pictures can be added again', async () => {
+    await withImages('a.jpg');
+    useShellStore.setState({ appMode: 'collage' });
+    render(<Filmstrip />);
+    fireEvent.click(screen.getByText('Alle Bilder entfernen'));
+    fireEvent.click(screen.getByText('Entfernen'));
+    expect(strip().images).toEqual([]);
+    expect(screen.getByTestId('strip-count').textContent).toBe('0 Bilder');
+    expect((screen.getByText('Alle Bilder entfernen') as HTMLButtonElement).disabled).toBe(true);
+    const run = vi.spyOn(openImages, 'run').mockResolvedValue(undefined);
+    fireEvent.click(screen.getByText('+ Bilder hinzufügen'));
+    expect(run).toHaveBeenCalledTimes(1);
+    act(() => useShellStore.setState({ appMode: 'single' }));
+    expect(screen.queryByTestId('filmstrip')).toBeNull();
+  });
+
   it('in collage mode a picture dragged away is announced to the collage editor', async () => {
     await withImages('a.jpg');
     render(<Filmstrip />);
-    const { useShellStore } = await import('../stores/shellStore');
     act(() => useShellStore.setState({ appMode: 'collage' }));
     const seen: unknown[] = [];
     const record = (e: Event) => seen.push([e.type, (e as CustomEvent).detail]);
@@ -131,7 +148,6 @@ describe('image strip', () => {
 
   it('in collage mode its menu makes a picture the background; elsewhere there is none', async () => {
     await withImages('a.jpg');
-    const { useShellStore } = await import('../stores/shellStore');
     const { useCollageStore } = await import('../stores/collageStore');
     render(<Filmstrip />);
     fireEvent.contextMenu(items()[0], { clientX: 30, clientY: 30 });

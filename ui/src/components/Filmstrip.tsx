@@ -126,7 +126,8 @@ export function Filmstrip() {
     if (empty) useShellStore.getState().setClearAllAsked(false);
   }, [empty]);
 
-  if (empty) return null;
+  // Collage mode keeps the strip when it is emptied: it is where pictures come in for the frames.
+  if (empty && !collage) return null;
   const selected = selectedImageIds({ images, selectedIds });
 
   const click = (image: FilmstripImage, event: { ctrlKey: boolean; metaKey: boolean; shiftKey: boolean }) => {
@@ -214,7 +215,7 @@ export function Filmstrip() {
             {t('filmstrip.applyToAll')}
           </button>
         ) : (
-          <button type="button" className="tvq-focus tvq-button" onClick={() => void clearAll.run()}>
+          <button type="button" className="tvq-focus tvq-button" disabled={empty} onClick={() => void clearAll.run()}>
             {t('menu.clearAll')}
           </button>
         )}
