@@ -1,35 +1,25 @@
-// A menu opened by the right button: a frame at the pointer that the next press elsewhere closes,
-// its entries and separators.
+// A menu opened by the right button: a frame at the pointer, kept inside the window, that the
+// next press elsewhere closes; its entries and separators.
 
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
+import { pointAnchor, POPUP_MARGIN } from '../geometry/popupPlacement';
+import { usePopupPlacement } from './usePopupPlacement';
 
-/** Where a menu opens: at the pointer, kept away from the window's right and bottom edges. */
-export function menuPosition(
-  x: number,
-  y: number,
-  keepRight: number,
-  keepBottom: number,
-): { left: number; top: number } {
-  return {
-    left: Math.max(0, Math.min(x, window.innerWidth - keepRight)),
-    top: Math.max(0, Math.min(y, window.innerHeight - keepBottom)),
-  };
-}
-
+/** `x`, `y`: the pointer in the window, where the menu opens (or flips away from). */
 export function MenuFrame({
-  left,
-  top,
+  x,
+  y,
   onClose,
   children,
   testId,
 }: {
-  left: number;
-  top: number;
+  x: number;
+  y: number;
   onClose(): void;
   children: ReactNode;
   testId?: string;
 }) {
-  const ref = useRef<HTMLDivElement>(null);
+  const { ref, style } = usePopupPlacement<HTMLDivElement>(pointAnchor(x, y));
   useEffect(() => {
     // The next press anywhere else closes the menu.
     const close = (e: PointerEvent) => {
@@ -37,19 +27,20 @@ export function MenuFrame({
     };
     window.addEventListener('pointerdown', close, true);
     return () => window.removeEventListener('pointerdown', close, true);
-  }, [onClose]);
+  }, [onClose, ref]);
   return (
     <div
       ref={ref}
       role="menu"
       data-testid={testId}
       onContextMenu={(e) => e.preventDefault()}
+      className="tvq-scrollbar"
       style={{
-        position: 'fixed',
-        left,
-        top,
+        ...style,
         zIndex: 50,
         minWidth: 180,
+        width: 'max-content',
+        maxWidth: `calc(100vw - ${2 * POPUP_MARGIN}px)`,
         padding: 4,
         borderRadius: 8,
         background: 'var(--tvq-bg-raised)',

@@ -13,7 +13,7 @@ import { removeImages } from '../actions/removeImage';
 import { selectImage } from '../actions/selectImage';
 import { selectedImageIds, useFilmstripStore, type FilmstripImage } from '../stores/filmstripStore';
 import { useShellStore } from '../stores/shellStore';
-import { MenuEntry, MenuFrame, menuPosition } from './ContextMenu';
+import { MenuEntry, MenuFrame } from './ContextMenu';
 import { ConfirmDialog } from './ConfirmDialog';
 import { CloseIcon } from './icons';
 
@@ -244,7 +244,7 @@ export function Filmstrip() {
         ))}
       </div>
       {menu && (
-        <MenuFrame {...menuPosition(menu.x, menu.y, 200, 60)} onClose={() => setMenu(null)}>
+        <MenuFrame x={menu.x} y={menu.y} onClose={() => setMenu(null)}>
           <MenuEntry
             label={t('filmstrip.setAsBackground')}
             onChoose={() => {

@@ -7,15 +7,19 @@ import type { AppMode } from '../core/types';
 import { fileNameOf } from '../geometry/files';
 import { openImage } from '../actions/openImage';
 import { useCatalogueStore } from '../stores/catalogueStore';
+import { POPUP_MARGIN, type Box } from '../geometry/popupPlacement';
 import { AboutDialog } from './AboutDialog';
 import { ClockIcon, FolderIcon, GridIcon, InfoIcon, PanelsIcon, PictureIcon, SidebarIcon } from './icons';
 import { SIDEBAR_WIDTH } from './Sidebar';
+import { usePopupPlacement } from './usePopupPlacement';
 
 export const MODES: readonly { id: AppMode; labelKey: string; icon: () => ReactNode }[] = [
   { id: 'single', labelKey: 'toolbar.single', icon: () => <PictureIcon /> },
   { id: 'multipanel', labelKey: 'multipanel.title', icon: () => <PanelsIcon /> },
   { id: 'collage', labelKey: 'collage.title', icon: () => <GridIcon /> },
 ];
+
+const RECENT_FILES_MAX_HEIGHT = 320;
 
 const isMac = () => typeof navigator !== 'undefined' && navigator.platform.includes('Mac');
 
@@ -29,10 +33,76 @@ const barButton: CSSProperties = {
   color: 'var(--tvq-text-secondary)',
 };
 
+/** The drop-down of recent files under its button (`anchor`), kept inside the window. */
+function RecentFilesList({ anchor, onChosen }: { anchor: Box; onChosen(): void }) {
+  const { t } = useTranslation();
+  const recentFiles = useCatalogueStore((s) => s.recentFiles);
+  const { ref, style } = usePopupPlacement<HTMLDivElement>(anchor, RECENT_FILES_MAX_HEIGHT);
+  return (
+    <div
+      ref={ref}
+      role="menu"
+      className="tvq-scrollbar"
+      style={{
+        ...style,
+        zIndex: 50,
+        width: 384,
+        maxWidth: `calc(100vw - ${2 * POPUP_MARGIN}px)`,
+        borderRadius: 8,
+        border: '1px solid var(--tvq-border)',
+        background: 'var(--tvq-bg-raised)',
+        boxShadow: '0 8px 24px rgba(0,0,0,0.35)',
+        padding: 6,
+      }}
+    >
+      <div
+        style={{
+          fontSize: 10,
+          textTransform: 'uppercase',
+          letterSpacing: '0.08em',
+          color: 'var(--tvq-text-muted)',
+          padding: '4px 8px',
+        }}
+      >
+        {t('toolbar.recentFiles')}
+      </div>
+      {recentFiles.map((path) => (
+        <button
+          key={path}
+          type="button"
+          role="menuitem"
+          className="tvq-focus tvq-hover"
+          onClick={() => {
+            onChosen();
+            void openImage(path);
+          }}
+          style={{ display: 'block', width: '100%', textAlign: 'left', padding: '5px 8px', borderRadius: 5 }}
+        >
+          <div style={{ fontSize: 12, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
+            {fileNameOf(path)}
+          </div>
+          <div
+            style={{
+              fontSize: 10,
+              color: 'var(--tvq-text-muted)',
+              overflow: 'hidden',
+              textOverflow: 'ellipsis',
+              whiteSpace: 'nowrap',
+            }}
+          >
+            {path}
+          </div>
+        </button>
+      ))}
+    </div>
+  );
+}
+
 function RecentFiles() {
   const { t } = useTranslation();
   const recentFiles = useCatalogueStore((s) => s.recentFiles);
   const [open, setOpen] = useState(false);
+  const [anchor, setAnchor] = useState<Box | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const empty = recentFiles.length === 0;
 
@@ -53,71 +123,16 @@ function RecentFiles() {
         title={t('toolbar.recentFiles')}
         aria-label={t('toolbar.recentFiles')}
         disabled={empty}
-        onClick={() => setOpen((o) => !o)}
+        onClick={(event) => {
+          const r = event.currentTarget.getBoundingClientRect();
+          setAnchor({ left: r.left, top: r.top - 4, right: r.right, bottom: r.bottom + 4 });
+          setOpen((o) => !o);
+        }}
         style={{ ...barButton, opacity: empty ? 0.3 : 1 }}
       >
         <ClockIcon />
       </button>
-      {open && !empty && (
-        <div
-          role="menu"
-          className="tvq-scrollbar"
-          style={{
-            position: 'absolute',
-            top: 38,
-            left: 0,
-            zIndex: 50,
-            width: 384,
-            maxHeight: 320,
-            overflowY: 'auto',
-            borderRadius: 8,
-            border: '1px solid var(--tvq-border)',
-            background: 'var(--tvq-bg-raised)',
-            boxShadow: '0 8px 24px rgba(0,0,0,0.35)',
-            padding: 6,
-          }}
-        >
-          <div
-            style={{
-              fontSize: 10,
-              textTransform: 'uppercase',
-              letterSpacing: '0.08em',
-              color: 'var(--tvq-text-muted)',
-              padding: '4px 8px',
-            }}
-          >
-            {t('toolbar.recentFiles')}
-          </div>
-          {recentFiles.map((path) => (
-            <button
-              key={path}
-              type="button"
-              role="menuitem"
-              className="tvq-focus tvq-hover"
-              onClick={() => {
-                setOpen(false);
-                void openImage(path);
-              }}
-              style={{ display: 'block', width: '100%', textAlign: 'left', padding: '5px 8px', borderRadius: 5 }}
-            >
-              <div style={{ fontSize: 12, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}>
-                {fileNameOf(path)}
-              </div>
-              <div
-                style={{
-                  fontSize: 10,
-                  color: 'var(--tvq-text-muted)',
-                  overflow: 'hidden',
-                  textOverflow: 'ellipsis',
-                  whiteSpace: 'nowrap',
-                }}
-              >
-                {path}
-              </div>
-            </button>
-          ))}
-        </div>
-      )}
+      {open && !empty && anchor && <RecentFilesList anchor={anchor} onChosen={() => setOpen(false)} />}
     </div>
   );
 }

@@ -14,7 +14,7 @@ import {
   updateCollageItem,
 } from '../../actions/collage';
 import { useCollageStore } from '../../stores/collageStore';
-import { MenuEntry, MenuFrame, menuPosition, MenuSeparator } from '../ContextMenu';
+import { MenuEntry, MenuFrame, MenuSeparator } from '../ContextMenu';
 
 export interface CollageMenuRequest {
   /** Window coordinates of the press. */
@@ -71,7 +71,6 @@ export function CollageContextMenu({ request, onClose }: Props) {
   const items = useCollageStore((s) => s.items);
   const selectedCount = useCollageStore((s) => s.selectedItemIds.size);
   const hasBackground = useCollageStore((s) => s.backgroundImageId !== null);
-  const { left, top } = menuPosition(request.x, request.y, 200, 400);
   const choose = (fn: () => void) => () => {
     fn();
     onClose();
@@ -87,14 +86,14 @@ export function CollageContextMenu({ request, onClose }: Props) {
   const item = request.itemId ? items.find((i) => i.id === request.itemId) : undefined;
   if (!item) {
     return (
-      <MenuFrame left={left} top={top} onClose={onClose} testId="collage-menu">
+      <MenuFrame x={request.x} y={request.y} onClose={onClose} testId="collage-menu">
         {backgroundEntries || <MenuEntry label={t('collage.noBackground')} disabled onChoose={() => {}} />}
       </MenuFrame>
     );
   }
 
   return (
-    <MenuFrame left={left} top={top} onClose={onClose} testId="collage-menu">
+    <MenuFrame x={request.x} y={request.y} onClose={onClose} testId="collage-menu">
       {selectedCount >= 2 && (
         <>
           <IconRow

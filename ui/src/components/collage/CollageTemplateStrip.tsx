@@ -12,7 +12,7 @@ import {
 import type { CollageTemplate } from '../../core/types';
 import { useCatalogueStore } from '../../stores/catalogueStore';
 import { useCollageStore } from '../../stores/collageStore';
-import { MenuEntry, MenuFrame, menuPosition } from '../ContextMenu';
+import { MenuEntry, MenuFrame } from '../ContextMenu';
 
 export const TEMPLATE_STRIP_WIDTH = 80;
 const PRESSED_MS = 200;
@@ -115,7 +115,6 @@ export function CollageTemplateStrip() {
       onMenu={(x, y) => setMenu({ x, y, template })}
     />
   );
-  const place = menu && menuPosition(menu.x, menu.y, 160, 100);
 
   return (
     <div
@@ -161,8 +160,8 @@ export function CollageTemplateStrip() {
       >
         +
       </button>
-      {menu && place && (
-        <MenuFrame left={place.left} top={place.top} onClose={() => setMenu(null)} testId="collage-menu">
+      {menu && (
+        <MenuFrame x={menu.x} y={menu.y} onClose={() => setMenu(null)} testId="collage-menu">
           <MenuEntry
             label={t('collage.applyTemplate')}
             onChoose={() => {

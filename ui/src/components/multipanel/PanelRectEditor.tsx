@@ -29,7 +29,7 @@ import { useImageStore } from '../../stores/imageStore';
 import { useJobStore } from '../../stores/jobStore';
 import { useViewStore } from '../../stores/viewStore';
 import { followPointer } from '../canvas/followPointer';
-import { MenuEntry, MenuFrame, menuPosition } from '../ContextMenu';
+import { MenuEntry, MenuFrame } from '../ContextMenu';
 import { ResolutionBadge } from '../canvas/ResolutionBadge';
 
 type DragMode = 'group-move' | 'selected-move' | 'move' | CornerHandle | EdgeHandle;
@@ -362,7 +362,7 @@ export function PanelRectEditor({ bounds }: { bounds: Bounds }) {
         );
       })}
       {menu && (
-        <MenuFrame {...menuPosition(menu.x, menu.y, 160, 80)} onClose={() => setMenu(null)} testId="panel-menu">
+        <MenuFrame x={menu.x} y={menu.y} onClose={() => setMenu(null)} testId="panel-menu">
           <MenuEntry label="Drehen" onChoose={rotate} />
           <MenuEntry label={t('common.delete')} onChoose={remove} danger />
         </MenuFrame>
