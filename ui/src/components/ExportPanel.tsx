@@ -2,7 +2,7 @@
 // core reports, cancelling, and what the last export gave. What a running export needs when the
 // sidebar is hidden (progress events, Escape, the orientation question) lives in ExportHost.
 
-import { useEffect, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useRef, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { cancelExport } from '../actions/cancelExport';
 import { changeOrientationDefault } from '../actions/changeOrientationDefault';
@@ -29,7 +29,7 @@ import { useImageStore } from '../stores/imageStore';
 import { useJobStore } from '../stores/jobStore';
 import { usePreferencesStore } from '../stores/preferencesStore';
 import { useShellStore } from '../stores/shellStore';
-import { Caption, Check, Segmented } from './controls';
+import { Check, Segmented } from './controls';
 
 const FORMATS: readonly [ExportFormat, string][] = [
   ['tiff', 'TIFF'],
@@ -70,7 +70,7 @@ function ProgressButton({
         position: 'relative',
         overflow: 'hidden',
         width: '100%',
-        padding: '9px 12px',
+        padding: '7px 12px',
         borderRadius: 7,
         border: 'none',
         background: 'var(--tvq-bg-surface)',
@@ -159,6 +159,13 @@ export function ExportPanel() {
   // A new panel starts at the default quality.
   useEffect(() => useExportStore.getState().set({ jpegQuality: DEFAULT_JPEG_QUALITY }), []);
 
+  // What an export gave (the panel's last line) is scrolled into sight where the panel scrolls.
+  const panel = useRef<HTMLDivElement>(null);
+  const outcome = e.message ?? e.result ?? e.collageResult;
+  useEffect(() => {
+    if (outcome) panel.current?.lastElementChild?.scrollIntoView?.({ block: 'nearest' });
+  }, [outcome]);
+
   const busy = e.exporting || isExportingAll || e.multiPanelExporting;
   const anyRunning = busy || e.collageExporting || e.flowActive;
 
@@ -238,7 +245,11 @@ export function ExportPanel() {
   const batchProgress = isExportingAll ? e.batchProgress : null;
 
   return (
-    <div data-testid="export-panel" style={{ padding: 12, display: 'flex', flexDirection: 'column', gap: 10 }}>
+    <div
+      ref={panel}
+      data-testid="export-panel"
+      style={{ padding: '10px 12px', display: 'flex', flexDirection: 'column', gap: 8 }}
+    >
       {warning && (
         <div
           data-testid="roll-width-warning"
@@ -282,14 +293,16 @@ export function ExportPanel() {
         </button>
       )}
 
-      <div>
-        <Caption>{t('export.format')}</Caption>
-        <Segmented
-          label={t('export.format')}
-          value={format}
-          options={FORMATS}
-          onChange={(value) => usePreferencesStore.getState().setExportFormat(value)}
-        />
+      <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
+        <span style={{ fontSize: 11, color: 'var(--tvq-text-muted)' }}>{t('export.format')}</span>
+        <div style={{ flex: 1 }}>
+          <Segmented
+            label={t('export.format')}
+            value={format}
+            options={FORMATS}
+            onChange={(value) => usePreferencesStore.getState().setExportFormat(value)}
+          />
+        </div>
       </div>
 
       {format === 'tiff' && (
@@ -303,20 +316,20 @@ export function ExportPanel() {
       )}
 
       {format === 'jpeg' && (
-        <label style={{ display: 'flex', flexDirection: 'column', gap: 4, fontSize: 12 }}>
-          <span style={{ display: 'flex', justifyContent: 'space-between' }}>
-            <span>{t('export.quality')}</span>
-            <span data-testid="jpeg-quality">{e.jpegQuality}%</span>
-          </span>
+        <label style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 12 }}>
+          <span>{t('export.quality')}</span>
           <input
             type="range"
             min={80}
             max={100}
             step={1}
             value={e.jpegQuality}
-            style={{ accentColor: 'var(--tvq-accent)' }}
+            style={{ flex: 1, minWidth: 0, accentColor: 'var(--tvq-accent)' }}
             onChange={(event) => useExportStore.getState().set({ jpegQuality: Number(event.target.value) })}
           />
+          <span data-testid="jpeg-quality" style={{ minWidth: 34, textAlign: 'right' }}>
+            {e.jpegQuality}%
+          </span>
         </label>
       )}
 

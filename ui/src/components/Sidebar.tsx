@@ -19,6 +19,9 @@ import { SidebarSection } from './SidebarSection';
 
 export const SIDEBAR_WIDTH = 280;
 
+/** The most of the sidebar's height the export panel takes; beyond it the panel scrolls. */
+export const EXPORT_PANEL_MAX_SHARE = 0.36;
+
 interface SectionSpec {
   id: string;
   titleKey: string;
@@ -101,14 +104,29 @@ export function Sidebar({ visible, appMode }: { visible: boolean; appMode: AppMo
         height: '100%',
       }}
     >
-      <div className="tvq-scrollbar" style={{ flex: 1, overflowY: 'auto' }}>
+      <div
+        data-testid="sidebar-settings"
+        className="tvq-scrollbar"
+        style={{ flex: '1 1 0', minHeight: 0, overflowY: 'auto' }}
+      >
         {SIDEBAR_SECTIONS.filter((s) => s.shown(appMode, hasImage)).map(({ id, titleKey, defaultOpen, content }) => (
           <SidebarSection key={id} title={t(titleKey)} defaultOpen={defaultOpen}>
             {content(appMode)}
           </SidebarSection>
         ))}
       </div>
-      <div style={{ borderTop: '1px solid var(--tvq-border)', background: 'var(--tvq-bg-raised)' }}>
+      {/* The settings keep the larger share: a full export panel (result, pill, warning) scrolls. */}
+      <div
+        data-testid="sidebar-export"
+        className="tvq-scrollbar"
+        style={{
+          flex: '0 0 auto',
+          maxHeight: `${EXPORT_PANEL_MAX_SHARE * 100}%`,
+          overflowY: 'auto',
+          borderTop: '1px solid var(--tvq-border)',
+          background: 'var(--tvq-bg-raised)',
+        }}
+      >
         <ExportPanel />
       </div>
     </aside>
