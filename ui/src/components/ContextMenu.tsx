@@ -5,6 +5,9 @@ import { useEffect, type ReactNode } from 'react';
 import { pointAnchor, POPUP_MARGIN } from '../geometry/popupPlacement';
 import { usePopupPlacement } from './usePopupPlacement';
 
+/** Wider entries (a row of buttons) wrap rather than stretch the menu across the window. */
+const MENU_MAX_WIDTH = 300;
+
 /** `x`, `y`: the pointer in the window, where the menu opens (or flips away from). */
 export function MenuFrame({
   x,
@@ -40,7 +43,7 @@ export function MenuFrame({
         zIndex: 50,
         minWidth: 180,
         width: 'max-content',
-        maxWidth: `calc(100vw - ${2 * POPUP_MARGIN}px)`,
+        maxWidth: `min(${MENU_MAX_WIDTH}px, calc(100vw - ${2 * POPUP_MARGIN}px))`,
         padding: 4,
         borderRadius: 8,
         background: 'var(--tvq-bg-raised)',
