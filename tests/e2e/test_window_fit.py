@@ -11,9 +11,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_open_dialog, answer_save_dialog, core, desktop,
-                     element_box, focus_main_window, german_desktop, pointer_offset, run, shot,
-                     visible_windows, wait_until, xdotool)
+from harness import (WORK, Driver, Session, core, desktop, element_box, focus_main_window,
+                     german_desktop, run, settled, shot, wait_until, xdotool)
 from test_page import Page
 
 SIZES = [(1280, 800), (1024, 700)]
@@ -151,10 +150,17 @@ class WindowFit:
             """, scroller_css)
 
     def right_click(self, s, x, y):
-        offset = pointer_offset(s, "[data-testid=canvas-area]")
-        xdotool("mousemove", "--sync", str(round(x + offset[0])), str(round(y + offset[1])))
-        time.sleep(0.1)
-        xdotool("click", "3")
+        """A press and release of the right button at page point (x, y)."""
+        s.call("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {
+            "pointerType": "mouse"}, "actions": [
+                {"type": "pointerMove", "origin": "viewport", "x": round(x), "y": round(y)},
+                {"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2}]}]})
+        s.call("DELETE", "/actions")
+
+    def answer_dialogs_in_the_page(self, s, path):
+        """The file choosers answered with `path` in the page: these journeys are about the
+        window's layout, the real choosers have their own."""
+        s.script("window.__tvqDialogStub = {open: () => arguments[0], save: () => arguments[0]}", path)
 
     def menu_items(self, s):
         return s.script("const m = document.querySelector('[role=menu]');"
@@ -183,9 +189,8 @@ class WindowFit:
         wait_until(lambda: element_box(s, "[data-testid=orientation-pill]"), what="the orientation pill")
         page.click("//div[@data-testid='export-panel']//button[normalize-space()='JPEG']")
         target = os.path.join(self.out, "Hafen.jpg")
-        before = visible_windows()
+        self.answer_dialogs_in_the_page(s, target)
         page.click("//button[@data-testid='export-main']")
-        answer_save_dialog(target, before)
         wait_until(lambda: element_box(s, "[data-testid=export-result]"), timeout=120, what="the result line")
         self.assertTrue(os.path.exists(target))
         for width, height in SIZES:
@@ -225,9 +230,9 @@ class WindowFit:
             focus_main_window()
             s.script("document.activeElement && document.activeElement.blur()")
             xdotool("key", "--clearmodifiers", "ctrl+a")
-            bottom = s.script(f"""return [...document.querySelectorAll('{frames}')]
+            bottom = settled(lambda: s.script(f"""return [...document.querySelectorAll('{frames}')]
                 .map((f) => f.getBoundingClientRect()).sort((a, b) => b.bottom - a.bottom || b.right - a.right)
-                .map((r) => [r.left, r.top, r.width, r.height])[0]""")
+                .map((r) => [r.left, r.top, r.width, r.height])[0]"""), what="the frames at the new size")
             self.right_click(s, bottom[0] + bottom[2] - 6, bottom[1] + bottom[3] - 6)
             wait_until(lambda: self.t["delete_frame"] in (self.menu_items(s) or []), what="the frame menu")
             # The menu of a selection of several frames, with its rows of aligning buttons.
@@ -238,8 +243,9 @@ class WindowFit:
             self.close_menu(s)
 
             # A template's menu at the template strip, at the window's right edge.
-            self.right_click(s, *s.script("""const b = document.querySelector('button[data-template-id]')
-                .getBoundingClientRect(); return [b.right - 4, b.top + 8]"""))
+            self.right_click(s, *settled(lambda: s.script("""const b = document.querySelector(
+                'button[data-template-id]').getBoundingClientRect(); return [b.right - 4, b.top + 8]"""),
+                what="the templates at the new size"))
             self.assert_menu_inside(s, f"the template menu at {width} x {height}")
             self.shot("template-menu", width, height)
             self.close_menu(s)
@@ -248,9 +254,9 @@ class WindowFit:
         wait_until(lambda: element_box(s, "[data-testid^=panel-rect-]"), timeout=30, what="the panels")
         for width, height in SIZES:
             self.resize(s, width, height)
-            panels = s.script("""return [...document.querySelectorAll('[data-testid^=panel-rect-]')]
+            panels = settled(lambda: s.script("""return [...document.querySelectorAll('[data-testid^=panel-rect-]')]
                 .map((e) => e.getBoundingClientRect()).sort((a, b) => b.right - a.right)
-                .map((r) => [r.left, r.top, r.width, r.height])[0]""")
+                .map((r) => [r.left, r.top, r.width, r.height])[0]"""), what="the panels at the new size")
             self.right_click(s, panels[0] + panels[2] - 3, panels[1] + panels[3] / 2)
             self.assert_menu_inside(s, f"the panel menu at {width} x {height}")
             self.shot("panel-menu", width, height)
@@ -333,9 +339,8 @@ class WindowFit:
     def test_a_transparent_logo_shows_as_it_prints(self):
         s, page = self.start(self.isotropic, self.small)
         page.click(f"//button[normalize-space()='{self.t['backside']}']")
-        before = visible_windows()
+        self.answer_dialogs_in_the_page(s, self.logo)
         page.click(f"//button[normalize-space()='{self.t['add_logo']}']")
-        answer_open_dialog(self.logo, before)
         url = wait_until(lambda: s.script("const i = document.querySelector('img[src^=\"data:image/\"]');"
                                           " return i && i.closest('[data-testid=sidebar]') && i.src"),
                          timeout=20, what="the logo in the list")
@@ -372,9 +377,8 @@ class WindowFit:
                              self.t["add_images"])
             self.assertGreater(add[2] * add[3], 0)
             self.shot("empty-strip", width, height)
-        before = visible_windows()
+        self.answer_dialogs_in_the_page(s, [self.large])
         page.click(f"//div[@data-testid='filmstrip']//button[normalize-space()='{self.t['add_images']}']")
-        answer_open_dialog(self.large, before)
         wait_until(lambda: self.strip_count(s) == 1, timeout=30, what="the picture back in the strip")
         self.shot("strip-again", *SIZES[-1])
 
