@@ -193,6 +193,12 @@ class WindowFit:
         page.click("//button[@data-testid='export-main']")
         wait_until(lambda: element_box(s, "[data-testid=export-result]"), timeout=120, what="the result line")
         self.assertTrue(os.path.exists(target))
+        # Every section opened, the longest sidebar there is.
+        s.script("document.querySelectorAll('[data-testid=sidebar-settings] button[aria-expanded=false]')"
+                 ".forEach((b) => b.click())")
+        wait_until(lambda: s.script("return document.querySelectorAll("
+                                    "'[data-testid=sidebar-settings] button[aria-expanded=false]').length") == 0,
+                   what="every section open")
         for width, height in SIZES:
             view = self.resize(s, width, height)
             sidebar = element_box(s, "[data-testid=sidebar]")
