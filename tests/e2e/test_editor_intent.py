@@ -154,5 +154,98 @@ class PanelRectanglesUnderTheMouse(unittest.TestCase):
         self.assertEqual([moved[0], moved[2]], [before[0], before[2]])
 
 
+class UndoByIntent(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="undo-intent-")
+        # Large enough for a good print at either width: the quality notes above the wrap keep
+        # their lines, so the wrap's button stays under the pointer while the width commits.
+        cls.s = Session(driver, args=[photo(os.path.join(folder, "Strand.jpg"), size="6000x4000")])
+        cls.page = Page(cls.s)
+        wait_until(lambda: cls.value("[data-testid=size-width]") == "300", timeout=30,
+                   what="the photo's own size")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
+
+    @classmethod
+    def value(cls, css):
+        return cls.s.script("const e = document.querySelector(arguments[0]); return e ? e.value : null", css)
+
+    def wrap(self):
+        return self.s.script(
+            "const b = [...document.querySelectorAll('button[aria-pressed=true]')]"
+            ".find((b) => ['Mirror', 'Stretch'].includes(b.textContent)); return b ? b.textContent : null")
+
+    def canvas(self):
+        return self.value("[data-testid=size-width]"), self.wrap()
+
+    def click_at(self, css):
+        """A real click in the middle of the element, scrolled into the sidebar's view first."""
+        self.s.script("document.querySelector(arguments[0]).scrollIntoView({block: 'center'})", css)
+        left, top, width, height = element_box(self.s, css)
+        xdotool("mousemove", "--sync", str(round(left + width / 2 + self.offset[0])),
+                str(round(top + height / 2 + self.offset[1])))
+        released = count_page_events(self.s, "pointerup")
+        xdotool("click", "1")
+        wait_for_page_events(self.s, "pointerup", released + 1, what=f"the click on {css}")
+
+    def test_a_width_typed_and_a_wrap_clicked_straight_away_are_two_undo_steps(self):
+        self.offset = pointer_offset(self.s, "[data-testid=canvas-area]")
+        self.assertEqual(self.canvas(), ("300", "Mirror"))
+        # The width typed, then the wrap clicked at once: the click's blur commits the width a
+        # moment before the wrap changes.
+        self.click_at("[data-testid=size-width]")
+        wait_until(lambda: self.s.script("return document.activeElement.dataset.testid") == "size-width",
+                   what="the focus in the width")
+        xdotool("type", "--delay", "20", "450")
+        self.s.script("[...document.querySelectorAll('button')].find((b) => b.textContent === 'Stretch')"
+                      ".setAttribute('data-tvq-test', 'stretch')")
+        self.click_at("[data-tvq-test=stretch]")
+        wait_until(lambda: self.canvas() == ("450", "Stretch"), what="the width and the wrap")
+
+        key("ctrl+z")
+        wait_until(lambda: self.wrap() == "Mirror", what="the wrap undone")
+        time.sleep(0.3)
+        self.assertEqual(self.canvas(), ("450", "Mirror"))
+        key("ctrl+z")
+        wait_until(lambda: self.canvas() == ("300", "Mirror"), what="the width undone")
+        key("ctrl+shift+z")
+        wait_until(lambda: self.canvas() == ("450", "Mirror"), what="the width redone")
+        key("ctrl+shift+z")
+        wait_until(lambda: self.canvas() == ("450", "Stretch"), what="the wrap redone")
+
+    def test_in_a_text_field_ctrl_z_and_ctrl_shift_z_undo_the_typing_not_the_canvas(self):
+        self.offset = pointer_offset(self.s, "[data-testid=canvas-area]")
+        # A canvas step that an undo out of sight would take back.
+        other = "Mirror" if self.wrap() == "Stretch" else "Stretch"
+        self.s.script(
+            "[...document.querySelectorAll('button')].find((b) => b.textContent === arguments[0])"
+            ".setAttribute('data-tvq-test', 'wrap')", other)
+        self.click_at("[data-tvq-test=wrap]")
+        wait_until(lambda: self.wrap() == other, what="the other wrap")
+        canvas = self.canvas()
+
+        self.page.click(self.page.button("Save"))
+        wait_until(lambda: self.s.script("return document.activeElement.placeholder") == "My Preset",
+                   what="the preset name field")
+        xdotool("type", "--delay", "20", "Galerie")
+        name = "input[placeholder='My Preset']"
+        wait_until(lambda: self.value(name) == "Galerie", what="the typed name")
+        key("ctrl+z")
+        wait_until(lambda: self.value(name) != "Galerie", what="the typing undone in the field")
+        key("ctrl+shift+z")
+        wait_until(lambda: self.value(name) == "Galerie", what="the typing redone in the field")
+        # With nothing left to undo in the field, further undos still leave the canvas alone
+        # while the field has the focus.
+        for _ in range(3):
+            key("ctrl+z")
+        wait_until(lambda: self.value(name) == "", what="the field emptied")
+        time.sleep(0.5)
+        self.assertEqual(self.canvas(), canvas)
+        self.assertEqual(self.s.script("return document.activeElement.placeholder"), "My Preset")
+
+
 if __name__ == "__main__":
     unittest.main()

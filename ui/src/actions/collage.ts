@@ -38,7 +38,8 @@ export function removeSelectedCollageItems(): void {
 }
 
 export function updateCollageItem(id: string, patch: Partial<CollageItem>): void {
-  record('updateItem', () => collage().updateItem(id, patch));
+  // One frame's one field is one control: its quick edits fold together, another field's do not.
+  record('updateItem', () => collage().updateItem(id, patch), `${id} ${Object.keys(patch).sort().join(' ')}`);
 }
 
 export function moveSelectedCollageItems(dx: number, dy: number): void {

@@ -391,8 +391,12 @@ describe('removing', () => {
       const c = useCollageStore.getState();
       return [c.items[0].imageId, c.items[0].x, c.backgroundImageId];
     };
+    // The move and the background are edits of two controls: two steps.
+    undo();
+    expect(state()).toEqual([null, 40, null]);
     undo();
     expect(state()).toEqual([null, 6, null]);
+    redo();
     redo();
     expect(state()).toEqual([null, 40, b.id]);
     clearAllImages();

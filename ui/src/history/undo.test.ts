@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { toggleGrid } from '../actions/gridToggles';
-import { setCrop, setFeather, setMarkerConfig, setSize } from '../actions/jobSettings';
+import { addCollageFrame, updateCollageItem } from '../actions/collage';
+import { setCrop, setFeather, setMarkerConfig, setSize, setWrapMethod } from '../actions/jobSettings';
 import { resetStores } from '../testing/stores';
 import { useCollageStore } from '../stores/collageStore';
 import { useJobStore } from '../stores/jobStore';
@@ -43,16 +44,59 @@ describe('undo history', () => {
     expect(settings().config).toMatchObject({ widthMm: 300, heightMm: 200 });
   });
 
-  it('a quick edit of another setting joins the step, and undo takes both back', () => {
-    now += 1000;
-    setSize(500, 500);
-    now += 100;
-    setFeather(9);
-    expect(labels()).toEqual(['setSize']);
-    undo();
-    expect(settings()).toMatchObject({ feather: 3, config: expect.objectContaining({ widthMm: 600 }) });
-    redo();
-    expect(settings()).toMatchObject({ feather: 9, config: expect.objectContaining({ widthMm: 500 }) });
+  describe('folds only consecutive quick edits of one control', () => {
+    const frame = () => useCollageStore.getState().items[0].id;
+    const stretch = { type: 'stretch' } as const;
+    it.each<[string, (() => void)[], number, string[]]>([
+      ['one field twice, 300 ms apart', [() => setSize(500, 400), () => setSize(450, 400)], 300, ['setSize']],
+      [
+        'a width typed and a wrap clicked straight away',
+        [() => setSize(450, 400), () => setWrapMethod(stretch)],
+        20,
+        ['setSize', 'setWrapMethod'],
+      ],
+      ['the width, then the height', [() => setSize(450, 400), () => setSize(450, 300)], 100, ['setSize', 'setSize']],
+      [
+        'one control again after another',
+        [() => setFeather(5), () => setWrapMethod(stretch), () => setFeather(6)],
+        100,
+        ['setFeather', 'setWrapMethod', 'setFeather'],
+      ],
+      [
+        "one frame's opacity twice",
+        [() => updateCollageItem(frame(), { opacity: 0.5 }), () => updateCollageItem(frame(), { opacity: 0.4 })],
+        100,
+        ['addItem', 'updateItem'],
+      ],
+      [
+        "one frame's opacity, then its rotation",
+        [() => updateCollageItem(frame(), { opacity: 0.5 }), () => updateCollageItem(frame(), { rotation: 90 })],
+        100,
+        ['addItem', 'updateItem', 'updateItem'],
+      ],
+    ])('%s', (_, edits, apart, steps) => {
+      if (steps[0] === 'addItem') {
+        now += 1000;
+        addCollageFrame();
+      }
+      now += 1000;
+      for (const edit of edits) {
+        edit();
+        now += apart;
+      }
+      expect(labels()).toEqual(steps);
+    });
+
+    it('undo takes back the later control alone, then the earlier', () => {
+      now += 1000;
+      setSize(450, 400);
+      now += 20;
+      setWrapMethod(stretch);
+      undo();
+      expect(settings().config).toMatchObject({ widthMm: 450, wrapMethod: { type: 'mirror' } });
+      undo();
+      expect(settings().config).toMatchObject({ widthMm: 600, wrapMethod: { type: 'mirror' } });
+    });
   });
 
   it('an edit right after an undo is a step of its own, however quick', () => {

@@ -1,9 +1,11 @@
 // The one undo history. An edit is `record(label, fn)`: the undoable parts of the stores are
 // captured before `fn`, and one entry is pushed only if `fn` changed something. A pointer gesture
 // (crop drag, frame move, resize, rotate) is `begin(label)` on press and `commit()` on release or
-// `cancel()` on Escape: one entry for the whole gesture. Recorded edits that follow each other
-// within 400 ms (typing, sliders, held keys) share one entry. Each image of the strip keeps its
-// own history, so an undo never writes one image's settings onto another.
+// `cancel()` on Escape: one entry for the whole gesture. Recorded edits of one control that
+// follow each other within 400 ms (typing, sliders, held keys) share one entry; an edit of
+// another control is a step of its own however quick (a width typed and a wrap clicked straight
+// away are two steps). Each image of the strip keeps its own history, so an undo never writes
+// one image's settings onto another.
 //
 // An entry keeps only what its step changed, and undo puts back only that: what changed between
 // by other means (a mode's wrap method, the grid toggled from the menu, the print-direction
@@ -71,6 +73,8 @@ let scope = '';
 let lastRecorded = -Infinity;
 // The entry the next quick edit may be folded into; any other top of the stack takes none.
 let lastEntry: HistoryEntry | null = null;
+// The control the last recorded edit came from: only another edit of it is folded in.
+let lastControl = '';
 let gesture: { id: StepId; label: string; before: Snapshot } | null = null;
 let nextId = 1;
 
@@ -173,11 +177,20 @@ function push(entry: HistoryEntry): void {
 }
 
 /**
+ * Which control an edit came from: its action, what it changed, and what the caller adds where
+ * one value holds the settings of several controls (`detail`, e.g. the frame and the field of a
+ * collage item).
+ */
+function controlOf(label: string, detail: string, changes: readonly Change[]): string {
+  return [label, detail, ...changes.map((c) => key(c.path)).sort()].join('\u0001');
+}
+
+/**
  * Runs an edit and records the state before it as one undo step, when it changed anything. Answers
  * the step it made or joined (the open gesture, or the step it was folded into), null when nothing
- * changed.
+ * changed. `detail` tells controls apart that change the same value (see `controlOf`).
  */
-export function record(label: string, fn: () => void): StepId | null {
+export function record(label: string, fn: () => void, detail = ''): StepId | null {
   if (gesture) {
     fn();
     return gesture.id;
@@ -188,20 +201,16 @@ export function record(label: string, fn: () => void): StepId | null {
   if (changes.length === 0) return null;
   const now = Date.now();
   const s = stacks();
-  if (now - lastRecorded < MERGE_WINDOW_MS && lastEntry && s.undo.at(-1) === lastEntry) {
-    // Folded into the step before: what it had not changed yet is added as it was before.
-    const folded: HistoryEntry = lastEntry;
-    const added = notYetIn(folded, changes);
-    if (added.length > 0) {
-      lastEntry = { ...folded, changes: [...folded.changes, ...added] };
-      s.undo = [...s.undo.slice(0, -1), lastEntry];
-    }
-    // The redo steps no longer fit what is shown.
+  const control = controlOf(label, detail, changes);
+  if (now - lastRecorded < MERGE_WINDOW_MS && lastEntry && s.undo.at(-1) === lastEntry && control === lastControl) {
+    // Folded into the step before, which holds the same values as they were before the first
+    // edit. The redo steps no longer fit what is shown.
     s.redo = [];
     publish();
-    return folded.id;
+    return lastEntry.id;
   }
   lastRecorded = now;
+  lastControl = control;
   lastEntry = { id: nextId++, label, changes };
   push(lastEntry);
   return lastEntry.id;

@@ -9,7 +9,7 @@ import { useCollageStore } from '../stores/collageStore';
 import { useShellStore } from '../stores/shellStore';
 import { useJobStore } from '../stores/jobStore';
 import { useViewStore } from '../stores/viewStore';
-import { shortcutAction } from './shortcuts';
+import { handleShortcut, shortcutAction } from './shortcuts';
 
 vi.mock('../actions/addImages', async (original) => ({
   ...(await original<typeof import('../actions/addImages')>()),
@@ -159,6 +159,42 @@ describe('menu actions', () => {
     runMenuAction('redo');
     expect(history.undo).toHaveBeenCalledTimes(1);
     expect(history.redo).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a text field', 'field', () => document.createElement('input')],
+    ['a number field', 'field', () => Object.assign(document.createElement('input'), { type: 'number' })],
+    ['a text area', 'field', () => document.createElement('textarea')],
+    ['a check box', 'history', () => Object.assign(document.createElement('input'), { type: 'checkbox' })],
+    ['a select', 'history', () => document.createElement('select')],
+    ['a button', 'history', () => document.createElement('button')],
+  ])('with %s in focus, Mod+Z, Mod+Shift+Z and the menu undo the %s', (_, owner, make) => {
+    resetStores();
+    vi.mocked(history.undo).mockClear();
+    vi.mocked(history.redo).mockClear();
+    const execCommand = vi.fn(() => false);
+    Object.defineProperty(document, 'execCommand', { value: execCommand, configurable: true });
+    const element = make();
+    document.body.append(element);
+    element.focus();
+    try {
+      const keys = [
+        new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, cancelable: true }),
+        new KeyboardEvent('keydown', { key: 'Z', ctrlKey: true, shiftKey: true, cancelable: true }),
+      ];
+      keys.forEach(handleShortcut);
+      runMenuAction('undo');
+      runMenuAction('redo');
+      // The page takes the keys either way: the host's menu must not act on them again.
+      expect(keys.map((k) => k.defaultPrevented)).toEqual([true, true]);
+      const toField = owner === 'field';
+      expect(execCommand.mock.calls).toEqual(toField ? [['undo'], ['redo'], ['undo'], ['redo']] : []);
+      expect(history.undo).toHaveBeenCalledTimes(toField ? 0 : 2);
+      expect(history.redo).toHaveBeenCalledTimes(toField ? 0 : 2);
+    } finally {
+      element.remove();
+      Reflect.deleteProperty(document, 'execCommand');
+    }
   });
 });
 
