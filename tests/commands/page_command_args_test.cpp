@@ -4,41 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "commands/command_table.h"
 #include "support/fake_context.h"
-#include "utils/atomic_file.h"
+#include "support/page_calls.h"
 
 namespace tvq {
 namespace {
-
-// Commands the page calls without arguments; every other command must appear in the file.
-const std::set<std::string> kWithoutArguments = {
-    "ping",
-    "get_app_info",
-    "take_pending_open_files",
-    "check_for_updates",
-    "load_settings",
-    "get_recent_files",
-    "list_presets",
-    "list_logos",
-    "cancel_export",
-    "list_collage_templates",
-    "list_calibration_profiles",
-};
-
-nlohmann::json page_calls() {
-    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" /
-                      "page_command_args.json";
-    auto text = read_file(file);
-    if (!text) ADD_FAILURE() << file << ": " << text.error();
-    return text ? nlohmann::json::parse(text.value()) : nlohmann::json::array();
-}
 
 // Only the reading of the arguments matters here: a heavy command's work is not started, and
 // a failure of the work itself (a missing file, an unknown id) is not the readers' concern.
@@ -52,7 +27,7 @@ std::string reader_failure(const CommandSpec& spec, AppContext& ctx, const Comma
 }
 
 TEST(PageCommandArgs, EveryCallOfThePageIsReadByItsCommand) {
-    const nlohmann::json calls = page_calls();
+    const nlohmann::json calls = testing::read_json_file(testing::kPageCallsFile);
     ASSERT_TRUE(calls.is_array());
     ASSERT_FALSE(calls.empty());
     std::set<std::string> called;
@@ -66,7 +41,7 @@ TEST(PageCommandArgs, EveryCallOfThePageIsReadByItsCommand) {
         EXPECT_FALSE(failure.starts_with("invalid args")) << name << ": " << failure;
     }
     for (const CommandSpec& spec : command_table()) {
-        if (kWithoutArguments.contains(spec.name)) continue;
+        if (testing::kCalledWithoutArguments.contains(spec.name)) continue;
         EXPECT_TRUE(called.contains(spec.name)) << spec.name << " is missing from the page's calls";
     }
 }

@@ -211,7 +211,7 @@ describe('what an export gave', () => {
       widthPx: 4000,
       heightPx: 1600,
       fileSizeBytes: 10,
-      format: 'JPEG' as const,
+      format: 'jpeg' as const,
     };
     act(() => useExportStore.getState().set({ result: RESULT as CanvasExportResult, collageResult: collage }));
     const results = screen.getAllByTestId('export-result');

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 // The arguments the page sends with each command, written to a file that the core's own tests
 // feed to its argument readers: a key the core requires and the page leaves out fails there.
-// After a deliberate change of a call, refresh the file with `npx vitest run -u`.
+// After a deliberate change of a call, refresh the file with `npx vitest run -u`, then the
+// core's answers to the calls (TVQ_WRITE_ANSWERS=1 build/tvq_tests --gtest_filter=PageAnswers.*).
 import { afterEach, expect, it, vi } from 'vitest';
 import { imageInfo, resetStores, showImage } from '../testing/stores';
 import { settle } from '../testing/fakeCore';

@@ -12,6 +12,7 @@ import type {
   CanvasConfig,
   CanvasExportResult,
   CollageConfig,
+  CollageExportResult,
   CollageTemplate,
   CropRect,
   EdgeLabelConfig,
@@ -167,7 +168,7 @@ export interface AssemblyViewArgs {
 }
 
 export const prepareAssemblyView = (args: AssemblyViewArgs) =>
-  call<{ previewDataUrl: string }>('prepare_assembly_view', { ...args });
+  call<{ previewDataUrl: string; widthPx: number; heightPx: number }>('prepare_assembly_view', { ...args });
 
 export interface ExportMultiPanelArgs {
   imagePath: string;
@@ -184,7 +185,7 @@ export interface ExportMultiPanelArgs {
   orientation: PrintOrientation | null;
 }
 
-export const exportMultiPanel = (args: ExportMultiPanelArgs) => call<unknown>('export_multi_panel', { ...args });
+export const exportMultiPanel = (args: ExportMultiPanelArgs) => call<ExportResult[]>('export_multi_panel', { ...args });
 
 // Collage maker
 
@@ -215,7 +216,7 @@ export interface ExportCollageArgs {
   orientation: PrintOrientation | null;
 }
 
-export const exportCollage = (args: ExportCollageArgs) => call<ExportResult>('export_collage', { ...args });
+export const exportCollage = (args: ExportCollageArgs) => call<CollageExportResult>('export_collage', { ...args });
 
 // Material calibration
 
@@ -234,9 +235,9 @@ export interface CalibrationPatternArgs {
 }
 
 export const exportCalibrationPattern = (args: CalibrationPatternArgs) =>
-  call<unknown>('export_calibration_pattern', { ...args });
+  call<null>('export_calibration_pattern', { ...args });
 export const setCalibrationProfileOrientation = (id: string, orientation: PrintOrientation) =>
-  call<null>('set_calibration_profile_orientation', { id, orientation });
+  call<CalibrationProfile>('set_calibration_profile_orientation', { id, orientation });
 
 // Events from the core
 

@@ -185,6 +185,10 @@ export interface ImageInfo {
   collageMakerHeight?: number | null;
   collageMakerOrder?: string | null;
   collageMakerItem?: string | null;
+  // Sent by the core, not shown by the page.
+  collageMakerCustomer?: string | null;
+  iccProfileName?: string | null;
+  thumbnailDataUrl?: string;
 }
 
 export interface ThumbnailResult {
@@ -218,6 +222,11 @@ export interface ExportResult {
   heightPx: number;
   fileSizeBytes: number;
   format: 'JPEG' | 'TIFF' | 'PDF';
+}
+
+/** The collage export names its format in lower case. */
+export interface CollageExportResult extends Omit<ExportResult, 'format'> {
+  format: ExportFormat;
 }
 
 export interface CanvasExportResult {

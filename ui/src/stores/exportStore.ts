@@ -3,7 +3,7 @@
 // plain setters only; the export flows live in actions/.
 
 import { create } from 'zustand';
-import type { CanvasExportResult, ExportProgress, ExportResult, MultiPanelProgress } from '../core/types';
+import type { CanvasExportResult, CollageExportResult, ExportProgress, MultiPanelProgress } from '../core/types';
 import type { OrientationRequest } from '../export/resolveOrientation';
 
 export const DEFAULT_JPEG_QUALITY = 98;
@@ -29,7 +29,7 @@ export interface ExportState {
   multiPanelExporting: boolean;
   collageExporting: boolean;
   result: CanvasExportResult | null;
-  collageResult: ExportResult | null;
+  collageResult: CollageExportResult | null;
   message: ExportMessage | null;
   exportProgress: ExportProgress | null;
   multiPanelProgress: MultiPanelProgress | null;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "utils/atomic_file.h"
+
+namespace tvq::testing {
+
+// The page's own tests record its calls and their arguments here, [name, args] each.
+inline const std::filesystem::path kPageCallsFile =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "page_command_args.json";
+
+// The core's commands the page calls without arguments (those are not in the file), and the
+// bridge's own "ping".
+inline const std::set<std::string> kCalledWithoutArguments = {
+    "ping",
+    "get_app_info",
+    "take_pending_open_files",
+    "check_for_updates",
+    "load_settings",
+    "get_recent_files",
+    "list_presets",
+    "list_logos",
+    "cancel_export",
+    "list_collage_templates",
+    "list_calibration_profiles",
+};
+
+inline nlohmann::json read_json_file(const std::filesystem::path& file) {
+    auto text = read_file(file);
+    if (!text) ADD_FAILURE() << file << ": " << text.error();
+    return text ? nlohmann::json::parse(text.value()) : nlohmann::json();
+}
+
+}  // namespace tvq::testing
