@@ -30,7 +30,7 @@ export type FileDropEvent =
   | { type: 'drop'; paths: string[]; position?: { x: number; y: number } }
   | { type: 'leave' };
 
-/** The current window's services, loaded lazily like the framework's window module. */
+/** The main window's services: file drops, fullscreen and the colour scheme the host draws in. */
 export interface WindowModule {
   onDragDropEvent(handler: (event: FileDropEvent) => void): Promise<() => void>;
   isFullscreen(): Promise<boolean>;
