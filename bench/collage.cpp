@@ -141,18 +141,18 @@ int main(int argc, char** argv) {
     tvq::ExportResult collage_result, single_result;
     const double collage_ms = 1000 * median_of(kExportRuns, [&] {
                                   auto r = tvq::export_collage_file(job);
-                                  if (auto* e = tvq::export_failure(r))
-                                      std::fprintf(stderr, "collage: %s\n", e->message().c_str());
+                                  if (!r)
+                                      std::fprintf(stderr, "collage: %s\n", r.error().c_str());
                                   else
-                                      collage_result = std::get<tvq::ExportResult>(r);
+                                      collage_result = r.value();
                               });
     const double single_ms =
         1000 * median_of(kExportRuns, [&] {
             auto r = tvq::export_canvas_file(single, nullptr, [](uint32_t, std::string_view) {});
-            if (auto* e = tvq::export_failure(r))
-                std::fprintf(stderr, "single: %s\n", e->message().c_str());
+            if (!r)
+                std::fprintf(stderr, "single: %s\n", r.error().c_str());
             else
-                single_result = std::get<tvq::ExportResult>(r);
+                single_result = r.value();
         });
 
     std::printf("collage of four %s, %s\n", fs::path(photos[0]).filename().c_str(),

@@ -155,8 +155,8 @@ tvq::ExportJob bench_job(const std::string& source, const std::string& output, u
 
 bool export_once(const tvq::ExportJob& job) {
     auto r = tvq::export_canvas_file(job, nullptr, [](uint32_t, std::string_view) {});
-    if (auto* e = tvq::export_failure(r)) {
-        std::fprintf(stderr, "export failed: %s\n", e->message().c_str());
+    if (!r) {
+        std::fprintf(stderr, "export failed: %s\n", r.error().c_str());
         return false;
     }
     return true;
@@ -423,7 +423,7 @@ int main(int argc, char** argv) {
         const double canvas_bytes = double(canvas->samples.size());
         auto sized = tvq::export_geometry(jpeg_job.canvas, source_rgb->width, source_rgb->height, 1,
                                           1, false, tvq::ExportFormat::Jpeg);
-        const auto g = std::get<tvq::ExportGeometry>(sized);
+        const auto g = sized.value();
         std::printf("source %u x %u JPEG; print %u x %u px at %u dpi (%s MP, %s MB of samples)\n",
                     source_rgb->width, source_rgb->height, canvas->width, canvas->height, g.dpi,
                     fixed(double(canvas->width) * canvas->height / 1e6, 1).c_str(),
@@ -526,7 +526,7 @@ int main(int argc, char** argv) {
             }
             auto s =
                 tvq::export_geometry(job.canvas, 12000, 8000, 1, 1, false, tvq::ExportFormat::Jpeg);
-            const auto gg = std::get<tvq::ExportGeometry>(s);
+            const auto gg = s.value();
             const double pixels = double(gg.canvas_width) * gg.canvas_height;
             const uint64_t p = peak_memory_of_export(work, big.string(), dpi);
             growth.push_back({dpi, pixels / 1e6, pixels * 3 / 1e6, median(t), double(p) / 1e6});

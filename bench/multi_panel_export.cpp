@@ -63,8 +63,8 @@ tvq::MultiPanelExportJob alone(tvq::MultiPanelExportJob job, size_t i) {
 
 bool export_once(const tvq::MultiPanelExportJob& job) {
     auto outcome = tvq::export_panels(job, nullptr, nullptr);
-    if (const tvq::ExportError* e = tvq::export_failure(outcome)) {
-        std::fprintf(stderr, "export failed: %s\n", e->message().c_str());
+    if (!outcome) {
+        std::fprintf(stderr, "export failed: %s\n", outcome.error().c_str());
         return false;
     }
     return true;
@@ -108,11 +108,11 @@ int main(int argc, char** argv) {
     }
     const tvq::MultiPanelExportJob job = bench_job(source, work / "out", size->width, size->height);
     auto planned = tvq::plan_panels(job, size->width, size->height);
-    if (const tvq::ExportError* e = tvq::export_failure(planned)) {
-        std::fprintf(stderr, "%s\n", e->message().c_str());
+    if (!planned) {
+        std::fprintf(stderr, "%s\n", planned.error().c_str());
         return 1;
     }
-    const auto& plans = std::get<std::vector<tvq::PanelPlan>>(planned);
+    const auto& plans = planned.value();
     const tvq::ExportGeometry& g = plans[0].geometry;
     std::printf("source %u x %u, three panels of %u x %u px at %u dpi, best of %d runs\n\n",
                 size->width, size->height, g.canvas_width, g.canvas_height, g.dpi, kRuns);

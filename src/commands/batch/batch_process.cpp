@@ -162,19 +162,19 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
         }
         reserved[i].emplace(gate, plan.peak_bytes);
         auto outcome = decode_export_source(plan.export_job, &cancel);
-        if (const ExportError* error = export_failure(outcome)) {
+        if (!outcome) {
             release(i);
-            settle(plan, error);
+            settle(plan, &outcome.failure());
             return BatchStart::Ended;
         }
-        decoded[i] = std::move(std::get<DecodedExport>(outcome));
+        decoded[i] = std::move(outcome.value());
         return BatchStart::Started;
     };
     auto finish = [&](size_t i) {
         auto outcome = finish_export(plans[i].export_job, std::move(*decoded[i]), &cancel,
                                      [](uint32_t, std::string_view) {});
         release(i);
-        settle(plans[i], export_failure(outcome));
+        settle(plans[i], outcome.ok() ? nullptr : &outcome.failure());
     };
     // A stage that throws ends its job, gives back its memory for the jobs waiting for it, and
     // the batch answers that a thread died.
@@ -253,8 +253,8 @@ uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig&
         centered_crop(size->width, size->height, config.width_mm, config.height_mm);
     auto geometry = export_geometry(config, crop.width, crop.height, factor_length, factor_width,
                                     crosswise, output_format);
-    if (export_failure(geometry)) return 0;
-    const ExportGeometry& g = std::get<ExportGeometry>(geometry);
+    if (!geometry) return 0;
+    const ExportGeometry& g = geometry.value();
     if (format != ImageFormat::Jpeg) {
         // Other codecs may give 16-bit samples that are converted to 8-bit RGB.
         return export_peak_bytes(g, image_bytes(size->width, size->height, 9), crosswise);

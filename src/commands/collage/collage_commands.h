@@ -51,7 +51,7 @@ struct CollageExportJob {
 // colour profile is the first item's (in list order) that has one. Answers the format in lower
 // case and the sheet's size before the turn. Failures: "Failed to write file: {}", and the
 // size and memory guards' texts.
-ExportOr<ExportResult> export_collage_file(const CollageExportJob& job);
+Result<ExportResult, ExportError> export_collage_file(const CollageExportJob& job);
 
 // export_collage (collage_export.cpp), registered with the preview.
 void register_collage_export_command(std::vector<CommandSpec>& table);

@@ -70,7 +70,7 @@ bool replaces_a_source(const CollageConfig& collage, const std::string& output_p
                        [&](const CollageItem& item) { return same(item.image_path); });
 }
 
-ExportOr<ExportResult> run_collage_export(const CollageExportJob& job) {
+Result<ExportResult, ExportError> run_collage_export(const CollageExportJob& job) {
     if (replaces_a_source(job.collage, job.output_path)) {
         return export_error(ExportError::Kind::Write,
                             "the output file is one of the collage's images");
@@ -80,8 +80,8 @@ ExportOr<ExportResult> run_collage_export(const CollageExportJob& job) {
     auto planned = plan_collage(job.collage, job.canvas, dpi, job.factor_length, job.factor_width,
                                 job.crosswise, std::nullopt,
                                 max_canvas_side(job.export_config.format), sources);
-    if (const ExportError* e = export_failure(planned)) return *e;
-    const CollagePlan& plan = std::get<CollagePlan>(planned);
+    if (!planned) return planned.failure();
+    const CollagePlan& plan = planned.value();
     const ExportGeometry& g = plan.geometry;
 
     RgbImage picture = render_collage_picture(job.collage, plan, sources);
@@ -109,8 +109,8 @@ ExportOr<ExportResult> run_collage_export(const CollageExportJob& job) {
                                 uint_text(g.dpi) + " DPI"};
     }
     auto written = finish_print(std::move(sheet), tail);
-    if (export_failure(written)) return written;
-    ExportResult result = std::get<ExportResult>(std::move(written));
+    if (!written) return written;
+    ExportResult result = std::move(written).value();
     // The collage names its format in lower case and its size before any quarter turn.
     result.width_px = g.canvas_width;
     result.height_px = g.canvas_height;
@@ -127,14 +127,14 @@ Result<HeavyWork> prepare_collage_export(AppContext& ctx, const CommandArgs& arg
         a.job.factor_width = calibration.factor_width;
         a.job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
         auto outcome = export_collage_file(a.job);
-        if (const ExportError* e = export_failure(outcome)) return Failure{e->message()};
-        return json::to_compact(std::get<ExportResult>(outcome));
+        if (!outcome) return Failure{outcome.error()};
+        return json::to_compact(outcome.value());
     });
 }
 
 }  // namespace
 
-ExportOr<ExportResult> export_collage_file(const CollageExportJob& job) {
+Result<ExportResult, ExportError> export_collage_file(const CollageExportJob& job) {
     try {
         return run_collage_export(job);
     } catch (const std::bad_alloc&) {

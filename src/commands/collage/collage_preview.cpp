@@ -81,8 +81,8 @@ Result<PreviewResult> render_collage_preview(const CollageConfig& collage,
     const double dpi = collage_preview_scale(canvas).dpi;
     auto planned = plan_collage(collage, canvas, dpi, 1.0, 1.0, false, kPreviewSourceLimit,
                                 kMaxCanvasSide, sources);
-    if (const ExportError* e = export_failure(planned)) return Failure{e->message()};
-    const CollagePlan& plan = std::get<CollagePlan>(planned);
+    if (!planned) return Failure{planned.error()};
+    const CollagePlan& plan = planned.value();
     const ExportGeometry& g = plan.geometry;
 
     RgbImage picture = render_collage_picture(collage, plan, sources);

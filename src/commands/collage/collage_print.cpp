@@ -23,10 +23,12 @@ std::string whole_mm(double mm) {
 
 }  // namespace
 
-ExportOr<CollagePlan> plan_collage(const CollageConfig& collage, const CanvasConfig& canvas,
-                                   double dpi, double factor_length, double factor_width,
-                                   bool crosswise, std::optional<uint32_t> source_limit,
-                                   uint32_t max_side, const CollageSourceOpener& sources) {
+Result<CollagePlan, ExportError> plan_collage(const CollageConfig& collage,
+                                              const CanvasConfig& canvas, double dpi,
+                                              double factor_length, double factor_width,
+                                              bool crosswise, std::optional<uint32_t> source_limit,
+                                              uint32_t max_side,
+                                              const CollageSourceOpener& sources) {
     const bool image_wrap = canvas.wrap_method.kind == WrapMethod::Kind::ImageWrap;
     const double extra = picture_extra_mm(canvas);
     CollagePlan plan;

@@ -32,10 +32,12 @@ struct CollagePlan {
 // The plan at `dpi`, the calibration factors taken on the picture's axes as the print lies on
 // the roll (1.0 and 1.0 for the preview). Refuses a sheet beyond `max_side` pixels a side
 // ("Canvas too large: {}") and one beyond the memory available ("Not enough memory: {}").
-ExportOr<CollagePlan> plan_collage(const CollageConfig& collage, const CanvasConfig& canvas,
-                                   double dpi, double factor_length, double factor_width,
-                                   bool crosswise, std::optional<uint32_t> source_limit,
-                                   uint32_t max_side, const CollageSourceOpener& sources);
+Result<CollagePlan, ExportError> plan_collage(const CollageConfig& collage,
+                                              const CanvasConfig& canvas, double dpi,
+                                              double factor_length, double factor_width,
+                                              bool crosswise, std::optional<uint32_t> source_limit,
+                                              uint32_t max_side,
+                                              const CollageSourceOpener& sources);
 
 // The collage drawn as planned and brought to the picture size: scaled once when calibration
 // (or the image wrap's print area) changes the size, untouched otherwise. The background

@@ -88,13 +88,13 @@ CommandAnswer run_canvas_export(AppContext& ctx, CanvasExportArgs a) {
     auto outcome = export_canvas_file(
         job, &ctx.export_control().cancel,
         [&ctx](uint32_t step, std::string_view label) { emit_export_progress(ctx, step, label); });
-    if (const ExportError* e = export_failure(outcome)) {
-        if (e->kind == ExportError::Kind::Cancelled)
+    if (!outcome) {
+        if (outcome.failure().kind == ExportError::Kind::Cancelled)
             return Failure{std::string(kExportCancelledAnswer)};
-        return Failure{e->message()};
+        return Failure{outcome.error()};
     }
     emit_export_progress(ctx, 5, kStepDone);
-    return canvas_export_answer(std::get<ExportResult>(outcome));
+    return canvas_export_answer(outcome.value());
 }
 
 Result<HeavyWork> prepare_canvas_export(AppContext& ctx, const CommandArgs& args) {

@@ -57,9 +57,10 @@ uint32_t max_canvas_side(ExportFormat format) {
     return format == ExportFormat::Tiff ? std::numeric_limits<uint32_t>::max() : kMaxCanvasSide;
 }
 
-ExportOr<ExportGeometry> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
-                                         uint32_t crop_height, double factor_length,
-                                         double factor_width, bool crosswise, ExportFormat format) {
+Result<ExportGeometry, ExportError> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
+                                                    uint32_t crop_height, double factor_length,
+                                                    double factor_width, bool crosswise,
+                                                    ExportFormat format) {
     const auto invalid = export_error(ExportError::Kind::InvalidCrop);
     if (!(canvas.width_mm > 0) || !(canvas.height_mm > 0) || crop_width == 0 || crop_height == 0) {
         return invalid;

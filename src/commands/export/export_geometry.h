@@ -79,9 +79,10 @@ struct ExportGeometry {
 // The geometry of a canvas for a crop of crop_width x crop_height source pixels. Refused
 // before anything is allocated: a face without area or a picture of zero pixels ("Crop area
 // is invalid"), a canvas side beyond what `format` holds ("Canvas too large: ...").
-ExportOr<ExportGeometry> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
-                                         uint32_t crop_height, double factor_length,
-                                         double factor_width, bool crosswise, ExportFormat format);
+Result<ExportGeometry, ExportError> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
+                                                    uint32_t crop_height, double factor_length,
+                                                    double factor_width, bool crosswise,
+                                                    ExportFormat format);
 
 // The scale a JPEG source is decoded at when the print needs no more of it: where the picture is
 // at most half the crop on both axes, the largest of 8, 4 and 2 that still leaves the crop at

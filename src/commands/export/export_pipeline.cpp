@@ -35,8 +35,8 @@ int planned_denominator(const ExportJob& job, const ImageSize& header) {
     if (!crop) return 1;
     auto sized = export_geometry(job.canvas, crop->width, crop->height, job.factor_length,
                                  job.factor_width, job.crosswise, job.export_config.format);
-    if (export_failure(sized)) return 1;
-    const ExportGeometry& g = std::get<ExportGeometry>(sized);
+    if (!sized) return 1;
+    const ExportGeometry& g = sized.value();
     return source_decode_denominator(crop->width, crop->height, g.target_width, g.target_height);
 }
 
@@ -44,7 +44,8 @@ std::string megabytes_text(uint64_t bytes) {
     return uint_text((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
-ExportOr<DecodedExport> decode_source(const ExportJob& job, const std::atomic<bool>* cancel) {
+Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
+                                                 const std::atomic<bool>* cancel) {
     using Kind = ExportError::Kind;
     DecodedExport d;
     d.label = job.edge_label;
@@ -92,8 +93,9 @@ ExportOr<DecodedExport> decode_source(const ExportJob& job, const std::atomic<bo
     return d;
 }
 
-ExportOr<ExportResult> finish(const ExportJob& job, DecodedExport d,
-                              const std::atomic<bool>* cancel, const ExportProgress& progress) {
+Result<ExportResult, ExportError> finish(const ExportJob& job, DecodedExport d,
+                                         const std::atomic<bool>* cancel,
+                                         const ExportProgress& progress) {
     using Kind = ExportError::Kind;
     ExportTiming& timing = *d.timing;
     const auto crop = export_crop(job.crop, d.full_width, d.full_height, job.canvas.width_mm,
@@ -104,8 +106,8 @@ ExportOr<ExportResult> finish(const ExportJob& job, DecodedExport d,
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
     auto sized = export_geometry(job.canvas, crop->width, crop->height, job.factor_length,
                                  job.factor_width, job.crosswise, job.export_config.format);
-    if (auto* e = export_failure(sized)) return *e;
-    const ExportGeometry g = std::get<ExportGeometry>(sized);
+    if (!sized) return sized.failure();
+    const ExportGeometry g = sized.value();
     // The source's memory is already taken; what follows must fit beside it.
     const uint64_t needed = export_peak_bytes(g, 0, job.crosswise);
     if (!fits_available_memory(needed)) {
@@ -151,7 +153,7 @@ ExportOr<ExportResult> finish(const ExportJob& job, DecodedExport d,
     };
     tail.timing = &timing;
     auto written = finish_print(std::move(canvas), tail);
-    if (auto* e = export_failure(written)) return *e;
+    if (!written) return written.failure();
     progress(5, kStepDone);
     return written;
 }
@@ -167,8 +169,8 @@ void TimingLinePrinter::operator()(ExportTiming* timing) const {
     delete timing;
 }
 
-ExportOr<DecodedExport> decode_export_source(const ExportJob& job,
-                                             const std::atomic<bool>* cancel) {
+Result<DecodedExport, ExportError> decode_export_source(const ExportJob& job,
+                                                        const std::atomic<bool>* cancel) {
     try {
         return decode_source(job, cancel);
     } catch (const std::bad_alloc&) {
@@ -176,9 +178,9 @@ ExportOr<DecodedExport> decode_export_source(const ExportJob& job,
     }
 }
 
-ExportOr<ExportResult> finish_export(const ExportJob& job, DecodedExport decoded,
-                                     const std::atomic<bool>* cancel,
-                                     const ExportProgress& progress) {
+Result<ExportResult, ExportError> finish_export(const ExportJob& job, DecodedExport decoded,
+                                                const std::atomic<bool>* cancel,
+                                                const ExportProgress& progress) {
     try {
         return finish(job, std::move(decoded), cancel, progress);
     } catch (const std::bad_alloc&) {
@@ -186,11 +188,12 @@ ExportOr<ExportResult> finish_export(const ExportJob& job, DecodedExport decoded
     }
 }
 
-ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
-                                          const ExportProgress& progress) {
+Result<ExportResult, ExportError> export_canvas_file(const ExportJob& job,
+                                                     const std::atomic<bool>* cancel,
+                                                     const ExportProgress& progress) {
     auto decoded = decode_export_source(job, cancel);
-    if (auto* e = export_failure(decoded)) return *e;
-    return finish_export(job, std::move(std::get<DecodedExport>(decoded)), cancel, progress);
+    if (!decoded) return decoded.failure();
+    return finish_export(job, std::move(decoded.value()), cancel, progress);
 }
 
 }  // namespace tvq

@@ -58,8 +58,9 @@ struct ExportJob {
 // three checks of `cancel` (before decoding, after the crop, before writing). Memory that
 // cannot be had fails the export alone; an output that is the source file itself is refused
 // before anything is read.
-ExportOr<ExportResult> export_canvas_file(const ExportJob& job, const std::atomic<bool>* cancel,
-                                          const ExportProgress& progress);
+Result<ExportResult, ExportError> export_canvas_file(const ExportJob& job,
+                                                     const std::atomic<bool>* cancel,
+                                                     const ExportProgress& progress);
 
 // Prints an export's timing line when the export ends, however it ends.
 struct TimingLinePrinter {
@@ -82,9 +83,10 @@ struct DecodedExport {
 // export_canvas_file in two halves, the same checks in the same order: the first up to and
 // with the decode (its first check of `cancel`), the second the rest. Memory that cannot be
 // had fails with OutOfMemory in either.
-ExportOr<DecodedExport> decode_export_source(const ExportJob& job, const std::atomic<bool>* cancel);
-ExportOr<ExportResult> finish_export(const ExportJob& job, DecodedExport decoded,
-                                     const std::atomic<bool>* cancel,
-                                     const ExportProgress& progress);
+Result<DecodedExport, ExportError> decode_export_source(const ExportJob& job,
+                                                        const std::atomic<bool>* cancel);
+Result<ExportResult, ExportError> finish_export(const ExportJob& job, DecodedExport decoded,
+                                                const std::atomic<bool>* cancel,
+                                                const ExportProgress& progress);
 
 }  // namespace tvq

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "base/result.h"
 #include "records/json_engine.h"
 
 namespace tvq {
@@ -48,15 +48,6 @@ struct ExportError {
 
 inline ExportError export_error(ExportError::Kind kind, std::string cause = {}) {
     return ExportError{kind, std::move(cause), {}};
-}
-
-// The outcome of an export step: its value, or why the export stops.
-template <typename T>
-using ExportOr = std::variant<T, ExportError>;
-
-template <typename T>
-const ExportError* export_failure(const ExportOr<T>& outcome) {
-    return std::get_if<ExportError>(&outcome);
 }
 
 }  // namespace tvq

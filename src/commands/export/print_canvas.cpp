@@ -148,8 +148,8 @@ PdfPageSize print_pdf_page(const RgbImage& sheet, const PrintFileOptions& option
 
 }  // namespace
 
-ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage canvas,
-                                        const PrintFileOptions& options) {
+Result<ExportResult, ExportError> write_print_file(const std::string& output_path, RgbImage canvas,
+                                                   const PrintFileOptions& options) {
     const std::filesystem::path path(output_path);
     // Every format's writer refuses it too; said here, the text is the same for all three.
     if (auto target = check_write_target(path); !target) {

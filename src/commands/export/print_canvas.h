@@ -71,7 +71,7 @@ struct PrintFileOptions {
 // `output_path` in the configured format; the file appears only when complete. Answers the
 // result with the size the file system reports (0 when it cannot be read); any writer's
 // failure is "Failed to write file: {}".
-ExportOr<ExportResult> write_print_file(const std::string& output_path, RgbImage canvas,
-                                        const PrintFileOptions& options);
+Result<ExportResult, ExportError> write_print_file(const std::string& output_path, RgbImage canvas,
+                                                   const PrintFileOptions& options);
 
 }  // namespace tvq

@@ -40,7 +40,7 @@ std::string panel_size_text(double width_mm, double height_mm, uint32_t number, 
            uint_text(count) + ")";
 }
 
-ExportOr<ExportResult> finish_print(RgbImage sheet, const PrintTail& tail) {
+Result<ExportResult, ExportError> finish_print(RgbImage sheet, const PrintTail& tail) {
     const uint32_t dpi = tail.file.dpi;
     if (tail.markers) draw_markers(sheet, tail.back_px, tail.frame_px, dpi, *tail.markers);
     if (tail.logo && tail.logo->image) {
@@ -66,7 +66,7 @@ ExportOr<ExportResult> finish_print(RgbImage sheet, const PrintTail& tail) {
         if (std::optional<ExportError> stop = tail.before_write()) return *std::move(stop);
     }
     auto written = write_print_file(tail.output_path, std::move(sheet), tail.file);
-    if (export_failure(written)) return written;
+    if (!written) return written;
     if (tail.timing) record_encode_phase(*tail.timing);
     return written;
 }

@@ -95,6 +95,6 @@ std::string panel_size_text(double width_mm, double height_mm, uint32_t number, 
 
 // Finishes `sheet` (consumed, so that each stage's memory goes as soon as the next exists) as
 // `tail` says and writes it to tail.output_path; the answer is write_print_file's.
-ExportOr<ExportResult> finish_print(RgbImage sheet, const PrintTail& tail);
+Result<ExportResult, ExportError> finish_print(RgbImage sheet, const PrintTail& tail);
 
 }  // namespace tvq

@@ -34,9 +34,9 @@ struct PanelPlan {
 };
 
 // Every panel's sizes and file, refused as a whole before the first file is written.
-ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
-                                             const std::vector<TriptychPanel>& panels,
-                                             uint32_t crop_height) {
+Result<std::vector<PanelPlan>, ExportError> plan_panels(const TriptychJob& job,
+                                                        const std::vector<TriptychPanel>& panels,
+                                                        uint32_t crop_height) {
     const auto count = uint32_t(panels.size());
     uint64_t panel_images = 0;
     for (const TriptychPanel& p : panels) {
@@ -53,8 +53,8 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
         plan.canvas.width_mm = panel.width_mm;
         auto geometry = export_geometry(plan.canvas, panel.width_px, crop_height, job.factor_length,
                                         job.factor_width, job.crosswise, job.export_config.format);
-        if (const ExportError* e = export_failure(geometry)) return *e;
-        plan.geometry = std::get<ExportGeometry>(geometry);
+        if (!geometry) return geometry.failure();
+        plan.geometry = geometry.value();
         // The panel images not yet composed are held beside this panel's own stages.
         const uint64_t peak =
             add_bytes(panel_images, export_peak_bytes(plan.geometry, 0, job.crosswise));
@@ -72,10 +72,11 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const TriptychJob& job,
 }
 
 // Scales, wraps and decorates one panel and writes its file.
-ExportOr<ExportResult> export_panel(const TriptychJob& job, const TriptychPanel& panel,
-                                    uint32_t count, const PanelPlan& plan, RgbImage panel_image,
-                                    const std::optional<IccProfile>& icc,
-                                    const std::string& file_name) {
+Result<ExportResult, ExportError> export_panel(const TriptychJob& job, const TriptychPanel& panel,
+                                               uint32_t count, const PanelPlan& plan,
+                                               RgbImage panel_image,
+                                               const std::optional<IccProfile>& icc,
+                                               const std::string& file_name) {
     const ExportGeometry& g = plan.geometry;
     RgbImage picture = resize_exact(panel_image, g.target_width, g.target_height);
     panel_image = RgbImage{};
@@ -96,8 +97,8 @@ ExportOr<ExportResult> export_panel(const TriptychJob& job, const TriptychPanel&
                                 uint_text(g.dpi) + " DPI"};
     }
     auto written = finish_print(std::move(canvas), tail);
-    if (const ExportError* e = export_failure(written)) return *e;
-    ExportResult result = std::get<ExportResult>(std::move(written));
+    if (!written) return written.failure();
+    ExportResult result = std::move(written).value();
     result.output_path = path_text(plan.path);
     return result;
 }
@@ -116,7 +117,7 @@ std::string triptych_file_name(std::string_view image_path, uint32_t index, uint
 
 namespace {
 
-ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) {
+Result<std::vector<ExportResult>, ExportError> run_triptych_export(const TriptychJob& job) {
     if (job.output_dir.empty())
         return export_error(ExportError::Kind::Write, "no output folder given");
     // One read of the source serves its colour profile and its pixels.
@@ -136,8 +137,8 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
     const std::vector<TriptychPanel> panels =
         triptych_panel_layout(job.config, job.triptych, crop.width);
     auto plans = plan_panels(job, panels, crop.height);
-    if (const ExportError* e = export_failure(plans)) return *e;
-    for (const PanelPlan& plan : std::get<0>(plans)) {
+    if (!plans) return plans.failure();
+    for (const PanelPlan& plan : plans.value()) {
         if (auto target = check_write_target(plan.path); !target) {
             return export_error(ExportError::Kind::Write, target.error());
         }
@@ -154,10 +155,10 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
     results.reserve(panels.size());
     // All panels or none: a panel that fails takes the ones written before it away again.
     FileSet written;
-    for (const PanelPlan& plan : std::get<0>(plans)) written.add(plan.path);
+    for (const PanelPlan& plan : plans.value()) written.add(plan.path);
     for (size_t i = 0; i < panels.size(); ++i) {
-        const PanelPlan& plan = std::get<0>(plans)[i];
-        ExportOr<ExportResult> result = export_error(ExportError::Kind::OutOfMemory);
+        const PanelPlan& plan = plans.value()[i];
+        Result<ExportResult, ExportError> result = export_error(ExportError::Kind::OutOfMemory);
         try {
             result =
                 export_panel(job, panels[i], count, plan, std::move(images[i]), icc, file_name);
@@ -165,12 +166,12 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
             result =
                 export_error(ExportError::Kind::OutOfMemory, "the panels do not fit in memory");
         }
-        if (const ExportError* e = export_failure(result)) {
-            ExportError failed = *e;
+        if (!result) {
+            ExportError failed = result.failure();
             failed.set_note = written.undo();
             return failed;
         }
-        results.push_back(std::get<ExportResult>(std::move(result)));
+        results.push_back(std::move(result).value());
     }
     written.keep();
     return results;
@@ -178,7 +179,7 @@ ExportOr<std::vector<ExportResult>> run_triptych_export(const TriptychJob& job) 
 
 }  // namespace
 
-ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& job) {
+Result<std::vector<ExportResult>, ExportError> export_triptych_panels(const TriptychJob& job) {
     try {
         return run_triptych_export(job);
     } catch (const std::bad_alloc&) {
@@ -186,8 +187,8 @@ ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& jo
     }
 }
 
-ExportOr<std::vector<ExportResult>> export_triptych_worker(const AppContext& ctx,
-                                                           TriptychExportArgs args) {
+Result<std::vector<ExportResult>, ExportError> export_triptych_worker(const AppContext& ctx,
+                                                                      TriptychExportArgs args) {
     const CalibrationFactors calibration = active_calibration(ctx);
 
     TriptychJob job;
@@ -233,8 +234,8 @@ void register_triptych_commands(std::vector<CommandSpec>& table) {
             if (!args) return args.failure();
             return HeavyWork([&ctx, args = std::move(args).value()]() mutable -> CommandAnswer {
                 auto outcome = export_triptych_worker(ctx, std::move(args));
-                if (const ExportError* e = export_failure(outcome)) return Failure{e->message()};
-                return json::to_compact(std::get<std::vector<ExportResult>>(outcome));
+                if (!outcome) return Failure{outcome.error()};
+                return json::to_compact(outcome.value());
             });
         }));
 }

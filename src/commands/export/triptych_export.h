@@ -67,11 +67,11 @@ std::string triptych_size_text(const TriptychPanel& panel, uint32_t count);
 // before the first file is written: a panel without pixels, a face without area, a canvas
 // too large for the file formats or for the memory available refuse the whole export. A
 // write that fails stops the export; files written before it stay.
-ExportOr<std::vector<ExportResult>> export_triptych_panels(const TriptychJob& job);
+Result<std::vector<ExportResult>, ExportError> export_triptych_panels(const TriptychJob& job);
 
 // The worker's body: reads the active calibration once, picks the orientation (the
 // argument's, else the profile's, else lengthwise), applies the defaults and exports.
-ExportOr<std::vector<ExportResult>> export_triptych_worker(const AppContext& ctx,
-                                                           TriptychExportArgs args);
+Result<std::vector<ExportResult>, ExportError> export_triptych_worker(const AppContext& ctx,
+                                                                      TriptychExportArgs args);
 
 }  // namespace tvq

@@ -139,12 +139,12 @@ CommandAnswer run_panel_export(AppContext& ctx, PanelExportArgs a) {
         job,
         [&ctx](uint32_t panel, uint32_t total) { emit_multi_panel_progress(ctx, panel, total); },
         &ctx.export_control().cancel);
-    if (const ExportError* e = export_failure(outcome)) {
-        if (e->kind == ExportError::Kind::Cancelled)
+    if (!outcome) {
+        if (outcome.failure().kind == ExportError::Kind::Cancelled)
             return Failure{std::string(kExportCancelledAnswer)};
-        return Failure{e->message()};
+        return Failure{outcome.error()};
     }
-    return json::to_compact(std::get<std::vector<ExportResult>>(outcome));
+    return json::to_compact(outcome.value());
 }
 
 Result<HeavyWork> prepare_panel_export(AppContext& ctx, const CommandArgs& args) {

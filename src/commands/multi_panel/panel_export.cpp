@@ -39,8 +39,9 @@ struct SharedInputs {
     std::string file_name;  // printed by the edge label
 };
 
-ExportOr<ExportResult> render_panel(const MultiPanelExportJob& job, const SharedInputs& in,
-                                    size_t i, const PanelPlan& plan) {
+Result<ExportResult, ExportError> render_panel(const MultiPanelExportJob& job,
+                                               const SharedInputs& in, size_t i,
+                                               const PanelPlan& plan) {
     const ExportGeometry& g = plan.geometry;
     const auto number = uint32_t(i + 1);
     // The panel's picture is resampled from its rectangle of the shared source straight into
@@ -70,8 +71,8 @@ ExportOr<ExportResult> render_panel(const MultiPanelExportJob& job, const Shared
     // Every panel carries the diagram, whatever the label's settings.
     tail.panel_diagram = PanelDiagram{&job.config, uint32_t(i)};
     auto written = finish_print(std::move(sheet), tail);
-    if (const ExportError* e = export_failure(written)) return *e;
-    ExportResult result = std::get<ExportResult>(std::move(written));
+    if (!written) return written.failure();
+    ExportResult result = std::move(written).value();
     result.output_path = path_text(plan.path);
     return result;
 }
@@ -111,8 +112,8 @@ CropRect panel_crop(const PanelSourceRect& rect, uint32_t width, uint32_t height
     return c;
 }
 
-ExportOr<std::vector<PanelPlan>> plan_panels(const MultiPanelExportJob& job, uint32_t width,
-                                             uint32_t height) {
+Result<std::vector<PanelPlan>, ExportError> plan_panels(const MultiPanelExportJob& job,
+                                                        uint32_t width, uint32_t height) {
     const size_t count = std::min(job.config.panels.size(), job.rects.size());
     const auto total = uint32_t(job.config.panels.size());
     std::vector<PanelPlan> plans(count);
@@ -126,8 +127,8 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const MultiPanelExportJob& job, uin
         auto geometry =
             export_geometry(plan.canvas, plan.crop.width, plan.crop.height, job.factor_length,
                             job.factor_width, job.crosswise, job.export_config.format);
-        if (const ExportError* e = export_failure(geometry)) return *e;
-        plan.geometry = std::get<ExportGeometry>(geometry);
+        if (!geometry) return geometry.failure();
+        plan.geometry = geometry.value();
         plan.peak_bytes = export_peak_bytes(plan.geometry, 0, job.crosswise);
         if (!fits_available_memory(plan.peak_bytes)) {
             return export_error(ExportError::Kind::OutOfMemory,
@@ -143,9 +144,9 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const MultiPanelExportJob& job, uin
     return plans;
 }
 
-ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job,
-                                                  const PanelProgressFn& progress,
-                                                  const std::atomic<bool>* cancel) {
+Result<std::vector<ExportResult>, ExportError> export_panels(const MultiPanelExportJob& job,
+                                                             const PanelProgressFn& progress,
+                                                             const std::atomic<bool>* cancel) {
     using Kind = ExportError::Kind;
     if (job.output_dir.empty()) return export_error(Kind::Write, "no output folder given");
 
@@ -169,8 +170,8 @@ ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job
     in.file_name = path_file_name_or(job.image_path, "unknown");
 
     auto planned = plan_panels(job, in.source.width, in.source.height);
-    if (const ExportError* e = export_failure(planned)) return *e;
-    const std::vector<PanelPlan>& plans = std::get<std::vector<PanelPlan>>(planned);
+    if (!planned) return planned.failure();
+    const std::vector<PanelPlan>& plans = planned.value();
     const size_t count = plans.size();
     // All panels or none: a panel that fails takes the others this call wrote away again. A
     // cancel is the user's own stop, and keeps the panels finished by then.
@@ -192,7 +193,7 @@ ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job
         }
         const MemoryReservation reservation(gate, plan.peak_bytes);
         if (progress) progress(++run.started, total);
-        ExportOr<ExportResult> outcome = export_error(Kind::OutOfMemory);
+        Result<ExportResult, ExportError> outcome = export_error(Kind::OutOfMemory);
         try {
             // The panel's own parallel steps take no other panel up while they wait, so a
             // panel never waits for memory on the stack of one that holds it.
@@ -201,10 +202,10 @@ ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job
             outcome = export_error(Kind::OutOfMemory,
                                    "panel " + uint_text(i + 1) + " does not fit in memory");
         }
-        if (const ExportError* e = export_failure(outcome)) {
-            run.fail(*e);
+        if (!outcome) {
+            run.fail(outcome.failure());
         } else if (!run.stop.load()) {
-            run.results[i] = std::get<ExportResult>(std::move(outcome));
+            run.results[i] = std::move(outcome).value();
         }
     };
 

@@ -72,8 +72,8 @@ struct PanelPlan {
 // Every pair's plan for a source of width x height pixels, refused as a whole: a panel without
 // area or too large for the file format, one that alone needs more memory than there is, a
 // file name taken by something that is no regular file.
-ExportOr<std::vector<PanelPlan>> plan_panels(const MultiPanelExportJob& job, uint32_t width,
-                                             uint32_t height);
+Result<std::vector<PanelPlan>, ExportError> plan_panels(const MultiPanelExportJob& job,
+                                                        uint32_t width, uint32_t height);
 
 // Writes one file per pair of panel and rectangle into the output folder and answers their
 // results in panel order. Refused before any file is written: an empty output folder, a panel
@@ -81,8 +81,8 @@ ExportOr<std::vector<PanelPlan>> plan_panels(const MultiPanelExportJob& job, uin
 // large: ..."), a panel that alone needs more memory than there is ("Not enough memory: ...").
 // `cancel` is read before each panel; the first failure stored stops the others, files written
 // before it stay. Exceptions other than running out of memory leave the function.
-ExportOr<std::vector<ExportResult>> export_panels(const MultiPanelExportJob& job,
-                                                  const PanelProgressFn& progress,
-                                                  const std::atomic<bool>* cancel);
+Result<std::vector<ExportResult>, ExportError> export_panels(const MultiPanelExportJob& job,
+                                                             const PanelProgressFn& progress,
+                                                             const std::atomic<bool>* cancel);
 
 }  // namespace tvq

@@ -68,11 +68,11 @@ class CollageExport : public ::testing::Test {
 
     ExportResult exported() {
         auto r = export_collage_file(job);
-        if (const ExportError* e = export_failure(r)) {
-            ADD_FAILURE() << e->message();
+        if (!r) {
+            ADD_FAILURE() << r.error();
             return {};
         }
-        return std::get<ExportResult>(r);
+        return r.value();
     }
 
     RgbImage read_jpeg(const std::string& path) {
@@ -188,17 +188,15 @@ TEST_F(CollageExport, MarkersFollowTheirRecordWhateverIncludeMarkersSays) {
 TEST_F(CollageExport, RefusesToReplaceItsOwnSourceAndSheetsBeyondTheFormat) {
     job.output_path = red;
     auto r = export_collage_file(job);
-    ASSERT_TRUE(export_failure(r));
-    EXPECT_EQ(export_failure(r)->message(),
-              "Failed to write file: the output file is one of the collage's images");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Failed to write file: the output file is one of the collage's images");
     EXPECT_EQ(testing::read_bytes(red).size(), fs::file_size(red));
 
     job.output_path = (dir / "huge.jpg").string();
     job.canvas.output_dpi = 10000;
     r = export_collage_file(job);
-    ASSERT_TRUE(export_failure(r));
-    EXPECT_TRUE(export_failure(r)->message().starts_with("Canvas too large: "))
-        << export_failure(r)->message();
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().starts_with("Canvas too large: ")) << r.error();
     EXPECT_FALSE(fs::exists(job.output_path));
 
     if (::geteuid() != 0) {
@@ -207,8 +205,8 @@ TEST_F(CollageExport, RefusesToReplaceItsOwnSourceAndSheetsBeyondTheFormat) {
         ::chmod((dir / "locked").c_str(), 0500);
         job.output_path = (dir / "locked" / "c.jpg").string();
         r = export_collage_file(job);
-        ASSERT_TRUE(export_failure(r));
-        EXPECT_TRUE(export_failure(r)->message().starts_with("Failed to write file: "));
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().starts_with("Failed to write file: "));
         ::chmod((dir / "locked").c_str(), 0700);
     }
 }
@@ -224,9 +222,8 @@ TEST_F(CollageExport, RefusesATiffSheetWhoseSampleCountPassesSixtyFourBits) {
     job.canvas.back_margin_mm = 0;
     job.output_path = (dir / "huge.tiff").string();
     const auto r = export_collage_file(job);
-    ASSERT_TRUE(export_failure(r));
-    EXPECT_TRUE(export_failure(r)->message().starts_with("Not enough memory: "))
-        << export_failure(r)->message();
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().starts_with("Not enough memory: ")) << r.error();
     EXPECT_FALSE(fs::exists(job.output_path));
 }
 

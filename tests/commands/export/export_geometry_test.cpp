@@ -25,8 +25,8 @@ CanvasConfig face(double w, double h, double frame, double overlap, double back,
 ExportGeometry geometry_of(const CanvasConfig& c, uint32_t cw, uint32_t ch, double fl = 1.0,
                            double fw = 1.0, bool crosswise = false) {
     auto g = export_geometry(c, cw, ch, fl, fw, crosswise, ExportFormat::Jpeg);
-    EXPECT_FALSE(export_failure(g)) << export_failure(g)->message();
-    return export_failure(g) ? ExportGeometry{} : std::get<ExportGeometry>(g);
+    EXPECT_TRUE(g.ok()) << g.error();
+    return g.ok() ? g.value() : ExportGeometry{};
 }
 
 TEST(ExportGeometryTest, ResolutionIsTheSourcesBoundedByTheChosenAndNeverBelow72) {
@@ -134,13 +134,12 @@ TEST(ExportGeometryTest, RefusesAFaceWithoutAreaAnEmptyPictureAndAnOversizedCanv
         SCOPED_TRACE(c.canvas.width_mm);
         auto g = export_geometry(c.canvas, c.crop, c.crop, c.factor, c.factor, false,
                                  ExportFormat::Jpeg);
-        ASSERT_TRUE(export_failure(g));
-        EXPECT_EQ(export_failure(g)->kind, c.kind) << export_failure(g)->message();
+        ASSERT_FALSE(g.ok());
+        EXPECT_EQ(g.failure().kind, c.kind) << g.error();
     }
     auto big = export_geometry(face(5600, 100, 0, 0, 0, 300), 70000, 70000, 1, 1, false,
                                ExportFormat::Jpeg);
-    EXPECT_EQ(export_failure(big)->message(),
-              "Canvas too large: 66142 x 1181 pixels, at most 65500 a side");
+    EXPECT_EQ(big.error(), "Canvas too large: 66142 x 1181 pixels, at most 65500 a side");
 }
 
 TEST(ExportGeometryTest, TheSideLimitIsTheFormatsOwn) {
@@ -168,12 +167,12 @@ TEST(ExportGeometryTest, TheSideLimitIsTheFormatsOwn) {
         SCOPED_TRACE(c.canvas.width_mm);
         auto g = export_geometry(c.canvas, c.crop_w, c.crop_h, 1, 1, false, c.format);
         if (c.refusal) {
-            ASSERT_TRUE(export_failure(g));
-            EXPECT_EQ(export_failure(g)->message(), *c.refusal);
+            ASSERT_FALSE(g.ok());
+            EXPECT_EQ(g.error(), *c.refusal);
         } else {
-            ASSERT_FALSE(export_failure(g)) << export_failure(g)->message();
-            EXPECT_EQ(std::get<ExportGeometry>(g).canvas_width, c.crop_w);
-            EXPECT_EQ(std::get<ExportGeometry>(g).canvas_height, c.crop_h);
+            ASSERT_TRUE(g.ok()) << g.error();
+            EXPECT_EQ(g.value().canvas_width, c.crop_w);
+            EXPECT_EQ(g.value().canvas_height, c.crop_h);
         }
     }
 }

@@ -62,7 +62,7 @@ ExportJob small_job(const fs::path& source, const fs::path& output, ExportFormat
 }
 
 struct ExportRun {
-    ExportOr<ExportResult> outcome;
+    Result<ExportResult, ExportError> outcome;
     std::vector<std::pair<uint32_t, std::string>> steps;
 };
 
@@ -77,11 +77,11 @@ ExportRun run(const ExportJob& job, std::atomic<bool>* cancel = nullptr,
 }
 
 ExportResult result_of(const ExportRun& r) {
-    if (auto* e = export_failure(r.outcome)) {
-        ADD_FAILURE() << e->message();
+    if (!r.outcome) {
+        ADD_FAILURE() << r.outcome.error();
         return {};
     }
-    return std::get<ExportResult>(r.outcome);
+    return r.outcome.value();
 }
 
 TEST(ExportPipelineTest, EveryFormatWritesAPrintFileThatReadersAccept) {
@@ -188,10 +188,9 @@ TEST(ExportPipelineTest, ASourceWithoutProfileGivesFilesWithout) {
     TempDir dir;
     const fs::path source =
         write_source(dir / "plain.jpg", testing::gradient_image(400, 300), false);
-    ASSERT_FALSE(export_failure(run(small_job(source, dir / "a.jpg", ExportFormat::Jpeg)).outcome));
+    ASSERT_TRUE(run(small_job(source, dir / "a.jpg", ExportFormat::Jpeg)).outcome.ok());
     EXPECT_FALSE(testing::has_icc_segment(testing::read_bytes(dir / "a.jpg")));
-    ASSERT_FALSE(
-        export_failure(run(small_job(source, dir / "a.tiff", ExportFormat::Tiff)).outcome));
+    ASSERT_TRUE(run(small_job(source, dir / "a.tiff", ExportFormat::Tiff)).outcome.ok());
     EXPECT_FALSE(testing::read_tiff_print(dir / "a.tiff")->has_icc);
 }
 
@@ -466,7 +465,7 @@ TEST(ExportPipelineTest, RefusalsWriteNothing) {
         ExportJob job = small_job(source, dir / "out.jpg", ExportFormat::Jpeg);
         c.change(job);
         const ExportRun r = run(job);
-        const ExportError* e = export_failure(r.outcome);
+        const ExportError* e = r.outcome.ok() ? nullptr : &r.outcome.failure();
         ASSERT_TRUE(e);
         EXPECT_EQ(e->message().rfind(c.message_start, 0), 0u) << e->message();
         if (c.name != std::string("own source")) {
@@ -496,8 +495,8 @@ TEST(ExportPipelineTest, ATiffMayBeLongerThanAJpegCanBe) {
             job.crosswise = crosswise;
             const ExportRun r = run(job);
             if (format != ExportFormat::Tiff) {
-                ASSERT_TRUE(export_failure(r.outcome));
-                EXPECT_EQ(export_failure(r.outcome)->message(),
+                ASSERT_FALSE(r.outcome.ok());
+                EXPECT_EQ(r.outcome.error(),
                           "Canvas too large: 113386 x 113 pixels, at most 65500 a side");
                 EXPECT_FALSE(fs::exists(out));
                 continue;
@@ -530,7 +529,7 @@ TEST(ExportPipelineTest, EachOfTheThreeChecksStopsTheExportBeforeAnyFileIsWritte
         std::atomic<bool> cancel{c.before_start};
         const ExportJob job = small_job(source, dir / "out.jpg", ExportFormat::Jpeg);
         const ExportRun r = run(job, &cancel, c.raise_at_step);
-        const ExportError* e = export_failure(r.outcome);
+        const ExportError* e = r.outcome.ok() ? nullptr : &r.outcome.failure();
         ASSERT_TRUE(e);
         EXPECT_EQ(e->message(), "Export cancelled");
         std::vector<uint32_t> steps;
@@ -540,8 +539,8 @@ TEST(ExportPipelineTest, EachOfTheThreeChecksStopsTheExportBeforeAnyFileIsWritte
     }
     // Raised after the last check, the export no longer stops.
     std::atomic<bool> late{false};
-    EXPECT_FALSE(export_failure(
-        run(small_job(source, dir / "late.jpg", ExportFormat::Jpeg), &late, 5).outcome));
+    EXPECT_TRUE(
+        run(small_job(source, dir / "late.jpg", ExportFormat::Jpeg), &late, 5).outcome.ok());
 }
 
 // Whether the bottom back margin (where the edge label goes) holds anything but white.
@@ -563,10 +562,8 @@ TEST(ExportPipelineTest, OrderInformationInTheSourceForcesTheEdgeLabelOn) {
     const fs::path plain = write_source(dir / "plain.jpg", image);
     const fs::path ordered =
         write_source(dir / "ordered.jpg", image, true, "order=A1|item=3|customer=K9|size=500x700");
-    ASSERT_FALSE(
-        export_failure(run(small_job(plain, dir / "plain.tiff", ExportFormat::Tiff)).outcome));
-    ASSERT_FALSE(
-        export_failure(run(small_job(ordered, dir / "ordered.tiff", ExportFormat::Tiff)).outcome));
+    ASSERT_TRUE(run(small_job(plain, dir / "plain.tiff", ExportFormat::Tiff)).outcome.ok());
+    ASSERT_TRUE(run(small_job(ordered, dir / "ordered.tiff", ExportFormat::Tiff)).outcome.ok());
     EXPECT_FALSE(bottom_margin_marked(dir / "plain.tiff", 30));
     EXPECT_TRUE(bottom_margin_marked(dir / "ordered.tiff", 30));
 }
@@ -590,14 +587,14 @@ TEST(ExportPipelineTest, ALogoThatCannotBeReadIsLeftOut) {
     job.logo = LogoProfile{};
     job.logo->file_path = (dir / "gone.png").string();
     job.logo->position = LogoPosition::BottomCenter;
-    EXPECT_FALSE(export_failure(run(job).outcome));
+    EXPECT_TRUE(run(job).outcome.ok());
     EXPECT_FALSE(bottom_margin_marked(dir / "logo.tiff", 30));
 
     // A readable one is drawn into the back margin.
     ASSERT_TRUE(
         testing::write_png(dir / "logo.png", to_decoded(testing::filled(64, 32, Rgb{0, 0, 0}))));
     job.logo->file_path = (dir / "logo.png").string();
-    EXPECT_FALSE(export_failure(run(job).outcome));
+    EXPECT_TRUE(run(job).outcome.ok());
     EXPECT_TRUE(bottom_margin_marked(dir / "logo.tiff", 30));
 }
 

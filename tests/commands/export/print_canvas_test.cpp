@@ -133,17 +133,17 @@ TEST(PrintCanvasTest, AWriteThatFailsNamesTheCauseAndLeavesNoFile) {
         options.canvas.height_mm = 10;
         const std::string path = (dir / "missing" / "out.file").string();
         auto r = write_print_file(path, testing::gradient_image(8, 8), options);
-        ASSERT_TRUE(export_failure(r));
-        EXPECT_EQ(export_failure(r)->kind, ExportError::Kind::Write);
-        EXPECT_EQ(export_failure(r)->message().rfind("Failed to write file: ", 0), 0u);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.failure().kind, ExportError::Kind::Write);
+        EXPECT_EQ(r.error().rfind("Failed to write file: ", 0), 0u);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     // The encoder's own refusal is a write failure too.
     PrintFileOptions options;
     options.export_config.jpeg_quality = 0;
     auto r = write_print_file((dir / "q.jpg").string(), testing::gradient_image(8, 8), options);
-    ASSERT_TRUE(export_failure(r));
-    EXPECT_EQ(export_failure(r)->message(),
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(),
               "Failed to write file: turbojpeg compress failed: Quality must be between 1 and 100");
 }
 
@@ -165,7 +165,7 @@ TEST(PrintCanvasTest, ALargeJpegIsWrittenInBandsWithTheSerialEncodersPixels) {
     testing::TempDir dir;
     const std::string path = (dir / "print.jpg").string();
     auto r = write_print_file(path, canvas, options);
-    ASSERT_FALSE(export_failure(r));
+    ASSERT_TRUE(r.ok());
     const auto file = read_file(path).value();
     const std::vector<uint8_t> bytes(file.begin(), file.end());
 

@@ -49,8 +49,8 @@ TEST(PrintTail, ThePanelDiagramIsDrawnBeforeTheQuarterTurn) {
     tail.file.crosswise = true;
     tail.panel_diagram = PanelDiagram{&layout, 1};
     auto written = finish_print(sheet, tail);
-    ASSERT_EQ(export_failure(written), nullptr) << export_failure(written)->message();
-    EXPECT_EQ(std::get<ExportResult>(written).width_px, 200u);
+    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_EQ(written.value().width_px, 200u);
     const auto print = testing::read_tiff_print(dir.path() / "panel.tiff");
     ASSERT_TRUE(print);
     EXPECT_EQ(print->image.samples, expected.samples);
@@ -65,8 +65,8 @@ TEST(PrintTail, AnErrorBeforeWritingEndsThePrintWithoutAFile) {
         return export_error(ExportError::Kind::Cancelled);
     };
     auto written = finish_print(testing::filled(300, 200, Rgb{255, 255, 255}), tail);
-    ASSERT_NE(export_failure(written), nullptr);
-    EXPECT_EQ(export_failure(written)->kind, ExportError::Kind::Cancelled);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.failure().kind, ExportError::Kind::Cancelled);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(fs::exists(dir.path() / "cancelled.tiff"));
 }

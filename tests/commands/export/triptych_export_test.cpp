@@ -61,9 +61,9 @@ fs::path write_source(const fs::path& path, uint32_t w, uint32_t h) {
     return path;
 }
 
-const ExportError& failure_of(const ExportOr<std::vector<ExportResult>>& outcome) {
+const ExportError& failure_of(const Result<std::vector<ExportResult>, ExportError>& outcome) {
     static const ExportError none{ExportError::Kind::Cancelled, "export succeeded"};
-    const ExportError* e = export_failure(outcome);
+    const ExportError* e = outcome.ok() ? nullptr : &outcome.failure();
     return e ? *e : none;
 }
 
@@ -108,8 +108,8 @@ TEST(ExportTriptychPanels, JpegPanelsReadBackWithTurboJpeg) {
     const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
     fs::create_directory(dir / "out");
     auto outcome = export_triptych_panels(job_for(source, dir / "out", ExportFormat::Jpeg));
-    ASSERT_FALSE(export_failure(outcome)) << failure_of(outcome).message();
-    const auto& results = std::get<std::vector<ExportResult>>(outcome);
+    ASSERT_TRUE(outcome.ok()) << failure_of(outcome).message();
+    const auto& results = outcome.value();
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(testing::names_in(dir / "out"),
               (std::vector<std::string>{"holiday_part1of3.jpg", "holiday_part2of3.jpg",
@@ -151,8 +151,8 @@ TEST(ExportTriptychPanels, TiffPanelsReadBackWithLibtiff) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
     auto outcome = export_triptych_panels(job_for(source, dir.path(), ExportFormat::Tiff));
-    ASSERT_FALSE(export_failure(outcome)) << failure_of(outcome).message();
-    const auto& results = std::get<std::vector<ExportResult>>(outcome);
+    ASSERT_TRUE(outcome.ok()) << failure_of(outcome).message();
+    const auto& results = outcome.value();
     ASSERT_EQ(results.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -190,8 +190,8 @@ TEST(ExportTriptychPanels, PdfPanelsPassQpdfAndHaveTheNominalPage) {
     job.triptych.panel_count = 1;  // exported as two panels
     job.config.width_mm = 220;     // two 100 mm faces and one 20 mm gap
     auto outcome = export_triptych_panels(job);
-    ASSERT_FALSE(export_failure(outcome)) << failure_of(outcome).message();
-    const auto& results = std::get<std::vector<ExportResult>>(outcome);
+    ASSERT_TRUE(outcome.ok()) << failure_of(outcome).message();
+    const auto& results = outcome.value();
     ASSERT_EQ(results.size(), 2u);
     for (const ExportResult& r : results) {
         SCOPED_TRACE(r.output_path);
@@ -253,7 +253,7 @@ TEST(ExportTriptychPanels, RefusesBadGeometryBeforeWritingAnything) {
         auto job = job_for(source, dir / "out", ExportFormat::Jpeg);
         c.change(job);
         auto outcome = export_triptych_panels(job);
-        ASSERT_TRUE(export_failure(outcome));
+        ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(failure_of(outcome).message().rfind(c.message, 0), 0u)
             << failure_of(outcome).message();
         EXPECT_TRUE(testing::names_in(dir / "out").empty());
@@ -315,9 +315,8 @@ TEST(ExportTriptychPanels, NeverWritesOverTheSource) {
     const fs::path source = write_source(dir / "holiday_part1of3.jpg", 1360, 400);
     const auto before = testing::read_bytes(source);
     auto outcome = export_triptych_panels(job_for(source, dir.path(), ExportFormat::Jpeg));
-    ASSERT_FALSE(export_failure(outcome)) << failure_of(outcome).message();
-    EXPECT_EQ(fs::path(std::get<0>(outcome)[0].output_path).filename(),
-              "holiday_part1of3_part1of3.jpg");
+    ASSERT_TRUE(outcome.ok()) << failure_of(outcome).message();
+    EXPECT_EQ(fs::path(outcome.value()[0].output_path).filename(), "holiday_part1of3_part1of3.jpg");
     EXPECT_EQ(testing::read_bytes(source), before);
 }
 
@@ -329,10 +328,9 @@ TEST(ExportTriptychPanels, EdgeLabelDrawsOnlyWhenEnabled) {
         job.config.back_margin_mm = 15;
         job.label.enabled = enabled;
         auto outcome = export_triptych_panels(job);
-        EXPECT_FALSE(export_failure(outcome)) << failure_of(outcome).message();
+        EXPECT_TRUE(outcome.ok()) << failure_of(outcome).message();
         TiffMessages messages;
-        TIFF* tif =
-            TIFFOpenExt(std::get<0>(outcome)[1].output_path.c_str(), "r", messages.options());
+        TIFF* tif = TIFFOpenExt(outcome.value()[1].output_path.c_str(), "r", messages.options());
         EXPECT_NE(tif, nullptr);
         if (!tif) return 0;
         uint32_t w = 0, h = 0;

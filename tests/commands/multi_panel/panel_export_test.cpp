@@ -80,8 +80,8 @@ MultiPanelExportJob job_for(const fs::path& source, const fs::path& out, ExportF
     return job;
 }
 
-std::string failure_text(const ExportOr<std::vector<ExportResult>>& outcome) {
-    const ExportError* e = export_failure(outcome);
+std::string failure_text(const Result<std::vector<ExportResult>, ExportError>& outcome) {
+    const ExportError* e = outcome.ok() ? nullptr : &outcome.failure();
     return e ? e->message() : "succeeded";
 }
 
@@ -158,8 +158,8 @@ TEST(ExportPanels, ThreeTiffPanelsWithLabelAndDiagram) {
             started.push_back(n);
         },
         nullptr);
-    ASSERT_FALSE(export_failure(outcome)) << failure_text(outcome);
-    const auto& results = std::get<std::vector<ExportResult>>(outcome);
+    ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
+    const auto& results = outcome.value();
     ASSERT_EQ(results.size(), 3u);
     std::sort(started.begin(), started.end());
     EXPECT_EQ(started, (std::vector<uint32_t>{1, 2, 3}));
@@ -214,8 +214,8 @@ TEST(ExportPanels, JpegPanelsCarryDensityAndTheSourceProfileOnlyWhenItHasOne) {
         fs::create_directory(dir / "out");
         auto outcome =
             export_panels(job_for(source, dir / "out", ExportFormat::Jpeg), nullptr, nullptr);
-        ASSERT_FALSE(export_failure(outcome)) << failure_text(outcome);
-        for (const ExportResult& r : std::get<std::vector<ExportResult>>(outcome)) {
+        ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
+        for (const ExportResult& r : outcome.value()) {
             EXPECT_EQ(r.format, "JPEG");
             const auto bytes = testing::read_bytes(r.output_path);
             const auto decoded = testing::decode_with_turbojpeg(bytes);
@@ -234,8 +234,8 @@ TEST(ExportPanels, PdfPageHasThePanelsSize) {
     auto job = job_for(source, dir.path(), ExportFormat::Pdf, 2);
     job.config.panels[1].width_mm = 50;  // 100 + 50 mm over the same two rectangles
     auto outcome = export_panels(job, nullptr, nullptr);
-    ASSERT_FALSE(export_failure(outcome)) << failure_text(outcome);
-    const auto& results = std::get<std::vector<ExportResult>>(outcome);
+    ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
+    const auto& results = outcome.value();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(fs::path(results[1].output_path).filename(), "beach_50x100mm_teil2von2.pdf");
     auto info = testing::run_program({"pdfinfo", results[1].output_path});
@@ -252,10 +252,10 @@ TEST(ExportPanels, CrosswiseScalesByTheCalibrationAndReportsTheTurnedSize) {
     job.factor_width = 0.98;
     job.crosswise = true;
     auto outcome = export_panels(job, nullptr, nullptr);
-    ASSERT_FALSE(export_failure(outcome)) << failure_text(outcome);
+    ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
     // Picture 402 across (x 1.02) by 386 down (x 0.98), wrap and margin as before: a sheet of
     // 598 x 582 turned to 582 x 598.
-    const ExportResult& r = std::get<std::vector<ExportResult>>(outcome).at(0);
+    const ExportResult& r = outcome.value().at(0);
     EXPECT_EQ(r.width_px, 582u);
     EXPECT_EQ(r.height_px, 598u);
     const auto decoded = testing::decode_with_turbojpeg(testing::read_bytes(r.output_path));
@@ -269,8 +269,8 @@ TEST(ExportPanels, PairsPanelsAndRectanglesByPosition) {
     auto job = job_for(source, dir.path(), ExportFormat::Jpeg);
     job.rects.pop_back();
     auto outcome = export_panels(job, nullptr, nullptr);
-    ASSERT_FALSE(export_failure(outcome)) << failure_text(outcome);
-    const auto& results = std::get<std::vector<ExportResult>>(outcome);
+    ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
+    const auto& results = outcome.value();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(fs::path(results[1].output_path).filename(), "beach_100x100mm_teil2von3.jpg");
 
@@ -284,8 +284,8 @@ TEST(ExportPanels, PairsPanelsAndRectanglesByPosition) {
         int events = 0;
         auto none = export_panels(
             empty, [&](uint32_t, uint32_t) { ++events; }, nullptr);
-        ASSERT_FALSE(export_failure(none)) << failure_text(none);
-        EXPECT_TRUE(std::get<std::vector<ExportResult>>(none).empty());
+        ASSERT_TRUE(none.ok()) << failure_text(none);
+        EXPECT_TRUE(none.value().empty());
         EXPECT_EQ(events, 0);
     }
 }
@@ -351,7 +351,7 @@ TEST(ExportPanels, CancelWhilePanelTwoOfFiveRendersOnOneThread) {
             if (n == 2) cancel = true;
         },
         &cancel);
-    const ExportError* e = export_failure(outcome);
+    const ExportError* e = outcome.ok() ? nullptr : &outcome.failure();
     ASSERT_TRUE(e);
     EXPECT_EQ(e->kind, ExportError::Kind::Cancelled);
     EXPECT_EQ(started, (std::vector<uint32_t>{1, 2}));
