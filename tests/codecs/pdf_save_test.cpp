@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codecs/jpeg_save.h"
-#include "commands/export/print_canvas.h"
+#include "commands/export/print_file.h"
 #include "support/fake_context.h"
 #include "support/jpeg_fixtures.h"
 #include "support/run_program.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-#include "commands/export/print_canvas.h"
+#include "commands/export/print_file.h"
 #include "commands/image_load/order_metadata.h"
 #include "utils/numbers.h"
 #include "utils/paths.h"

@@ -10,6 +10,7 @@
 #include "commands/command_args.h"
 #include "commands/command_families.h"
 #include "commands/export/export_commands.h"
+#include "commands/export/print_canvas.h"
 #include "commands/export/print_tail.h"
 #include "commands/image_load/heic.h"
 #include "records/calibration_profile.h"

@@ -1,19 +1,11 @@
 #include "commands/export/print_canvas.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "codecs/jpeg_save.h"
-#include "codecs/tiff_save.h"
 #include "processing/wrap.h"
-#include "utils/atomic_file.h"
 
 namespace tvq {
 namespace {
@@ -34,15 +26,6 @@ void fill_margins(RgbImage& canvas, uint32_t inner_x, uint32_t inner_y, uint32_t
         const uint32_t right = inner_x + inner_w;
         wrap_detail::fill_pixels(row + size_t(right) * 3, canvas.width - right, kWhite);
     });
-}
-
-// Releases the canvas as soon as the file is written.
-Status write_jpeg_file(const std::filesystem::path& path, RgbImage& canvas,
-                       const PrintFileOptions& options) {
-    Status written =
-        jpeg_save(path, canvas, options.export_config.jpeg_quality, options.dpi, options.icc);
-    canvas = RgbImage{};
-    return written;
 }
 
 }  // namespace
@@ -94,90 +77,6 @@ RgbImage compose_print_sheet(const RgbImage& source, SourceRegion region, const 
         resample_into(target, source, region, g.target_width, g.target_height,
                       ResampleFilter::Lanczos3);
     });
-}
-
-RgbImage quarter_turn_clockwise(const RgbImage& image) {
-    const uint32_t w = image.width, h = image.height;
-    RgbImage out = RgbImage::uninitialized(h, w);
-    constexpr uint32_t kTile = 64;
-    // Output rows are input columns: work in tiles so both sides stay in the cache.
-    tbb::parallel_for(tbb::blocked_range<uint32_t>(0, w, kTile),
-                      [&](const tbb::blocked_range<uint32_t>& rows) {
-                          for (uint32_t y0 = 0; y0 < h; y0 += kTile) {
-                              const uint32_t y1 = std::min(h, y0 + kTile);
-                              for (uint32_t x = rows.begin(); x < rows.end(); ++x) {
-                                  uint8_t* dst = out.row(x);
-                                  for (uint32_t y = y0; y < y1; ++y) {
-                                      const uint8_t* s = image.at(x, y);
-                                      uint8_t* d = dst + size_t(h - 1 - y) * 3;
-                                      d[0] = s[0];
-                                      d[1] = s[1];
-                                      d[2] = s[2];
-                                  }
-                              }
-                          }
-                      });
-    return out;
-}
-
-std::string_view export_file_extension(ExportFormat format) {
-    switch (format) {
-        case ExportFormat::Tiff:
-            return "tiff";
-        case ExportFormat::Jpeg:
-            return "jpg";
-        case ExportFormat::Pdf:
-            return "pdf";
-    }
-    return "jpg";
-}
-
-PdfPageSize pdf_page_size(const CanvasConfig& canvas, bool crosswise) {
-    return pdf_page_size(canvas.width_mm, canvas.height_mm, canvas.frame_depth_mm,
-                         canvas.back_margin_mm, crosswise);
-}
-
-namespace {
-
-PdfPageSize print_pdf_page(const RgbImage& sheet, const PrintFileOptions& options) {
-    const bool calibrated = options.factor_length != 1.0 || options.factor_width != 1.0;
-    if (!calibrated || options.dpi == 0) return pdf_page_size(options.canvas, options.crosswise);
-    const double points_per_pixel = 72.0 / options.dpi;
-    return PdfPageSize{sheet.width * points_per_pixel, sheet.height * points_per_pixel};
-}
-
-}  // namespace
-
-Result<ExportResult, ExportError> write_print_file(const std::string& output_path, RgbImage canvas,
-                                                   const PrintFileOptions& options) {
-    const std::filesystem::path path(output_path);
-    // Every format's writer refuses it too; said here, the text is the same for all three.
-    if (auto target = check_write_target(path); !target) {
-        return export_error(ExportError::Kind::Write, target.error());
-    }
-    ExportResult result;
-    result.output_path = output_path;
-    result.width_px = canvas.width;
-    result.height_px = canvas.height;
-    result.format = std::string(export_format_label(options.export_config.format));
-    Status written = ok_status();
-    switch (options.export_config.format) {
-        case ExportFormat::Pdf:
-            written = pdf_save(path, canvas, print_pdf_page(canvas, options));
-            break;
-        case ExportFormat::Jpeg:
-            written = write_jpeg_file(path, canvas, options);
-            break;
-        case ExportFormat::Tiff:
-            written = tiff_save(path, canvas, options.dpi, options.icc,
-                                options.export_config.tiff_compression);
-            break;
-    }
-    if (!written) return export_error(ExportError::Kind::Write, written.error());
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    result.file_size_bytes = ec ? 0 : uint64_t(size);
-    return result;
 }
 
 }  // namespace tvq

@@ -6,6 +6,7 @@
 #include "processing/edge_label.h"
 #include "processing/markers.h"
 #include "processing/panel_overlay.h"
+#include "processing/quarter_turn.h"
 #include "utils/numbers.h"
 
 namespace tvq {

@@ -14,7 +14,7 @@
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_result.h"
 #include "commands/export/export_timing.h"
-#include "commands/export/print_canvas.h"
+#include "commands/export/print_file.h"
 #include "processing/print_direction_marker.h"
 #include "records/edge_label_config.h"
 #include "records/logo_profile.h"

@@ -11,6 +11,7 @@
 #include "commands/export/export_commands.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/print_canvas.h"
+#include "commands/export/print_file.h"
 #include "commands/export/print_tail.h"
 #include "processing/resize.h"
 #include "records/calibration_profile.h"

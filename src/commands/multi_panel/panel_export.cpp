@@ -15,6 +15,7 @@
 #include "codecs/source_profile.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/print_canvas.h"
+#include "commands/export/print_file.h"
 #include "commands/export/print_tail.h"
 #include "commands/image_load/heic.h"
 #include "utils/atomic_file.h"

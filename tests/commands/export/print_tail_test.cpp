@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "processing/panel_overlay.h"
+#include "processing/quarter_turn.h"
 #include "support/fake_context.h"
 #include "support/image_fixtures.h"
 #include "support/print_files.h"
