@@ -217,16 +217,17 @@ Result<PreviewResult> render_canvas_preview(const CanvasPreviewRequest& r) {
     return result;
 }
 
-std::string serialize_preview_result(const PreviewResult& p) {
-    json::Writer w;
-    w.begin_object();
-    w.member("previewDataUrl", p.preview_data_url);
-    w.member("outputWidthPx", p.output_width_px);
-    w.member("outputHeightPx", p.output_height_px);
-    w.member("frameDepthPx", p.frame_depth_px);
-    w.member("backMarginPx", p.back_margin_px);
-    w.end_object();
-    return w.take();
+const json::RecordDef<PreviewResult>& record_def(json::Type<PreviewResult>) {
+    static const json::RecordDef<PreviewResult> def{
+        "PreviewResult",
+        {
+            json::field("previewDataUrl", &PreviewResult::preview_data_url),
+            json::field("outputWidthPx", &PreviewResult::output_width_px),
+            json::field("outputHeightPx", &PreviewResult::output_height_px),
+            json::field("frameDepthPx", &PreviewResult::frame_depth_px),
+            json::field("backMarginPx", &PreviewResult::back_margin_px),
+        }};
+    return def;
 }
 
 namespace {
@@ -267,7 +268,7 @@ Result<HeavyWork> prepare_canvas(AppContext&, const CommandArgs& args) {
     return HeavyWork([request = std::move(r)]() -> CommandAnswer {
         auto result = render_canvas_preview(request);
         if (!result) return result.failure();
-        return serialize_preview_result(result.value());
+        return json::to_compact(result.value());
     });
 }
 

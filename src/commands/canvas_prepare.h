@@ -9,6 +9,7 @@
 #include "records/canvas_config.h"
 #include "records/crop_rect.h"
 #include "records/edge_label_config.h"
+#include "records/json_engine.h"
 #include "records/logo_profile.h"
 #include "records/marker_config.h"
 #include "records/multi_panel.h"
@@ -56,6 +57,7 @@ Result<PreviewResult> render_canvas_preview(const CanvasPreviewRequest& request)
 // The nominal print sizes at the configured resolution, for every wrap method alike.
 PreviewResult nominal_preview_sizes(const CanvasConfig& config);
 
-std::string serialize_preview_result(const PreviewResult& result);
+// {"previewDataUrl","outputWidthPx","outputHeightPx","frameDepthPx","backMarginPx"} in this order.
+const json::RecordDef<PreviewResult>& record_def(json::Type<PreviewResult>);
 
 }  // namespace tvq

@@ -14,18 +14,6 @@ namespace {
 
 constexpr std::string_view kCommand = "check_quality";
 
-std::string_view rating_text(QualityRating rating) {
-    switch (rating) {
-        case QualityRating::Green:
-            return "green";
-        case QualityRating::Yellow:
-            return "yellow";
-        case QualityRating::Red:
-            return "red";
-    }
-    return "red";
-}
-
 CommandAnswer check_quality(AppContext&, const CommandArgs& args) {
     uint32_t width = 0, height = 0;
     CanvasConfig c;
@@ -35,7 +23,7 @@ CommandAnswer check_quality(AppContext&, const CommandArgs& args) {
           read_into(required_arg<CanvasConfig>(args, kCommand, "config"), c, f))) {
         return f;
     }
-    return serialize_quality_report(
+    return json::to_compact(
         assess_print_quality(width, height, c.width_mm, c.height_mm, c.overlap_mm, c.output_dpi));
 }
 
@@ -74,21 +62,27 @@ QualityReport assess_print_quality(uint32_t image_width, uint32_t image_height, 
     return r;
 }
 
-std::string serialize_quality_report(const QualityReport& r) {
-    json::Writer w;
-    w.begin_object();
-    w.member("effectiveDpi", r.effective_dpi);
-    w.member("actualExportDpi", r.actual_export_dpi);
-    w.key("rating");
-    w.string_value(rating_text(r.rating));
-    w.member("targetWidthPx", r.target_width_px);
-    w.member("targetHeightPx", r.target_height_px);
-    w.member("scaleFactor", r.scale_factor);
-    w.member("maxWidthAt150dpiMm", r.max_width_at_150dpi_mm);
-    w.member("maxHeightAt150dpiMm", r.max_height_at_150dpi_mm);
-    w.member("warnings", r.warnings);
-    w.end_object();
-    return w.take();
+const json::PlainEnumDef& enum_def(json::Type<QualityRating>) {
+    static const json::PlainEnumDef def{{"green", "yellow", "red"}};
+    return def;
+}
+
+const json::RecordDef<QualityReport>& record_def(json::Type<QualityReport>) {
+    using Q = QualityReport;
+    static const json::RecordDef<Q> def{
+        "QualityReport",
+        {
+            json::field("effectiveDpi", &Q::effective_dpi),
+            json::field("actualExportDpi", &Q::actual_export_dpi),
+            json::field("rating", &Q::rating),
+            json::field("targetWidthPx", &Q::target_width_px),
+            json::field("targetHeightPx", &Q::target_height_px),
+            json::field("scaleFactor", &Q::scale_factor),
+            json::field("maxWidthAt150dpiMm", &Q::max_width_at_150dpi_mm),
+            json::field("maxHeightAt150dpiMm", &Q::max_height_at_150dpi_mm),
+            json::field("warnings", &Q::warnings),
+        }};
+    return def;
 }
 
 void register_quality_commands(std::vector<CommandSpec>& table) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "records/json_engine.h"
+
 namespace tvq {
 
 enum class QualityRating { Green, Yellow, Red };
@@ -29,6 +31,10 @@ QualityReport assess_print_quality(uint32_t image_width, uint32_t image_height, 
                                    double height_mm, double overlap_mm, uint32_t output_dpi);
 
 // The report as the compact JSON answer of `check_quality`.
-std::string serialize_quality_report(const QualityReport& report);
+// "green", "yellow", "red".
+const json::PlainEnumDef& enum_def(json::Type<QualityRating>);
+// {"effectiveDpi","actualExportDpi","rating","targetWidthPx","targetHeightPx","scaleFactor",
+// "maxWidthAt150dpiMm","maxHeightAt150dpiMm","warnings"} in this order.
+const json::RecordDef<QualityReport>& record_def(json::Type<QualityReport>);
 
 }  // namespace tvq

@@ -86,7 +86,7 @@ TEST(CanvasPreview, WorkedExampleSizes) {
     EXPECT_EQ(result->frame_depth_px, 295u);
     EXPECT_EQ(result->back_margin_px, 295u);
     EXPECT_EQ(
-        serialize_preview_result(result.value()),
+        json::to_compact(result.value()),
         R"({"previewDataUrl":")" + result->preview_data_url +
             R"(","outputWidthPx":8268,"outputHeightPx":5906,"frameDepthPx":295,"backMarginPx":295})");
     // White back margin, the picture inside it.

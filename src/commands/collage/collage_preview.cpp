@@ -53,7 +53,7 @@ Result<HeavyWork> prepare_collage_preview(AppContext&, const CommandArgs& args) 
             auto preview = render_collage_preview(a.collage, a.canvas, a.markers, a.label, a.logo,
                                                   collage_file_sources());
             if (!preview) return preview.failure();
-            return serialize_preview_result(*preview);
+            return json::to_compact(*preview);
         } catch (const std::bad_alloc&) {
             return Failure{export_error(ExportError::Kind::OutOfMemory,
                                         "the collage preview does not fit in memory")

@@ -210,14 +210,15 @@ Result<AssemblyView> render_assembly_view(const AssemblyViewRequest& r) {
     return view;
 }
 
-std::string serialize_assembly_view(const AssemblyView& view) {
-    json::Writer w;
-    w.begin_object();
-    w.member("previewDataUrl", view.preview_data_url);
-    w.member("widthPx", view.width_px);
-    w.member("heightPx", view.height_px);
-    w.end_object();
-    return w.take();
+const json::RecordDef<AssemblyView>& record_def(json::Type<AssemblyView>) {
+    static const json::RecordDef<AssemblyView> def{
+        "AssemblyView",
+        {
+            json::field("previewDataUrl", &AssemblyView::preview_data_url),
+            json::field("widthPx", &AssemblyView::width_px),
+            json::field("heightPx", &AssemblyView::height_px),
+        }};
+    return def;
 }
 
 }  // namespace tvq

@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "records/canvas_config.h"
+#include "records/json_engine.h"
 #include "records/multi_panel.h"
 
 namespace tvq {
@@ -58,6 +59,7 @@ std::vector<AssemblyFace> assembly_faces(const MultiPanelConfig& config,
 Result<AssemblyView> render_assembly_view(const AssemblyViewRequest& request);
 
 // {"previewDataUrl","widthPx","heightPx"}
-std::string serialize_assembly_view(const AssemblyView& view);
+// {"previewDataUrl","widthPx","heightPx"} in this order.
+const json::RecordDef<AssemblyView>& record_def(json::Type<AssemblyView>);
 
 }  // namespace tvq

@@ -67,7 +67,7 @@ Result<HeavyWork> prepare_assembly_view(AppContext&, const CommandArgs& args) {
     return HeavyWork([request = std::move(r)]() -> CommandAnswer {
         auto view = render_assembly_view(request);
         if (!view) return view.failure();
-        return serialize_assembly_view(view.value());
+        return json::to_compact(view.value());
     });
 }
 
