@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (WORK, Driver, Session, answer_save_dialog, cancel_dialog, count_page_events,
-                     element_box, focus_main_window, pointer_offset, run, settled, shot,
+from harness import (WORK, Driver, Session, answer_open_dialog, answer_save_dialog, cancel_dialog,
+                     count_page_events, element_box, focus_main_window, pointer_offset, run, settled, shot,
                      visible_windows, wait_for_page_events, wait_until, xdotool)
 from test_export import ExportPanel
 
@@ -210,6 +210,39 @@ class CollageAndSingleMode(CollagePage, unittest.TestCase):
         self.page.click(self.page.button("Collage (⌘3)"))
         self.assertEqual(settled(self.canvas_size, what="the collage's canvas"), [500, 200])
         self.assertIsNotNone(self.panel.text("export-result"))
+
+    def cut_lines(self):
+        return self.s.script(
+            "const box = [...document.querySelectorAll('label')]"
+            ".find((l) => l.textContent.trim() === 'Cut Lines')?.querySelector('input');"
+            " return box ? box.checked : null")
+
+    def test_an_image_opened_in_collage_mode_shows_single_modes_settings_once_back(self):
+        single = settled(self.canvas_size, what="the image's canvas")
+        self.page.click("//button[@aria-expanded='false'][normalize-space()='Markers']")
+        self.assertTrue(wait_until(lambda: self.cut_lines() is not None, what="the markers") and self.cut_lines())
+        self.collage_mode()
+        # The collage's own canvas and print aids.
+        self.type_size("size-width", "500")
+        self.type_size("size-height", "200")
+        self.page.click("//label[normalize-space()='Cut Lines']/input")
+        wait_until(lambda: self.cut_lines() is False, what="the collage without cut lines")
+        # A photo of the first one's shape, opened through the real dialog while the collage is shown.
+        third = photo(os.path.join(self.out, "bild3.jpg"), "#3050d0")
+        before = visible_windows()
+        self.page.click("//button[normalize-space()='+ Add images']")
+        answer_open_dialog(third, before)
+        wait_until(lambda: self.strip_count() == 3, timeout=30, what="the third picture in the strip")
+
+        self.page.click(self.page.button("Single Image (⌘1)"))
+        self.page.click(f"//*[@data-testid='strip-image'][@title='{third}']")
+        wait_until(lambda: "bild3.jpg" in self.page.status(), what="the third picture shown")
+        self.assertEqual(settled(self.canvas_size, what="its canvas"), single)
+        self.assertTrue(self.cut_lines())
+        # The collage keeps its own.
+        self.page.click(self.page.button("Collage (⌘3)"))
+        self.assertEqual(settled(self.canvas_size, what="the collage's canvas"), [500, 200])
+        self.assertIs(self.cut_lines(), False)
 
     def test_undo_after_a_picture_left_the_strip_gives_an_empty_frame(self):
         frames = self.collage_mode()

@@ -89,8 +89,11 @@ export async function addImages(paths: string[]): Promise<void> {
   if (accepted.length === 0) return;
 
   snapshotActiveSettings();
-  // New images start with the current canvas, wrap, markers, label and logo, uncropped.
-  const template = { ...imageSettingsOf(useJobStore.getState().settings), crop: null };
+  // New images start with the current canvas, wrap, markers, label and logo, uncropped; in
+  // collage mode those the mode before it had, since the job's are the collage's.
+  const job = useJobStore.getState();
+  const current = (useShellStore.getState().appMode === 'collage' && job.beforeCollage) || job.settings;
+  const template = { ...imageSettingsOf(current), crop: null };
   const entries: FilmstripImage[] = accepted.map((path) => ({
     id: newFilmstripId(),
     path,

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { BatchJob, ImageInfo } from '../core/types';
+import type { BatchJob, ImageInfo, LogoProfile } from '../core/types';
 import { historyEntries, redo, undo } from '../history/undo';
 import { settle } from '../testing/fakeCore';
 import { imageInfo, resetStores } from '../testing/stores';
@@ -14,9 +14,10 @@ import { applySettingsToSelected } from './applySettingsToSelected';
 import { clearAllImages } from './clearAll';
 import { activateCollageFrame, assignCollageImage, setCollageBackgroundImage, updateCollageItem } from './collage';
 import { exportAll } from './exportAll';
-import { setCrop, setSize } from './jobSettings';
+import { setCrop, setEdgeLabelConfig, setMarkerConfig, setSelectedLogoProfile, setSize } from './jobSettings';
 import { removeImage, removeImages } from './removeImage';
 import { selectImage } from './selectImage';
+import { findEntry, printSettingsOf } from './stripEntry';
 import { setAppMode } from './switchMode';
 
 const strip = () => useFilmstripStore.getState();
@@ -302,6 +303,54 @@ describe('switching images', () => {
     expect(fake.callsOf('load_image')).toEqual([]);
     expect(useImageStore.getState()).toMatchObject({ filePath: '/p/c.jpg', isFreshLoad: false });
     expect(fake.callsOf('generate_source_preview').map((a) => a.path)).toEqual(['/p/c.jpg', '/p/d.jpg']);
+  });
+});
+
+describe('images opened in collage mode', () => {
+  const logo = {
+    id: 'l1',
+    name: 'Studio',
+    filePath: '/logos/studio.png',
+    thumbnailDataUrl: '',
+    position: 'bottomRight',
+    sizePercent: 10,
+    opacity: 1,
+    marginMm: 5,
+  } as LogoProfile;
+
+  it.each([
+    ['beside an image opened before', ['/p/a.jpg']],
+    ['into an empty strip', []],
+  ])('start from single mode’s settings with their own size, %s', async (_, before) => {
+    core();
+    await addImages(before);
+    await settle();
+    setMarkerConfig({ ...settings().markerConfig, showStapleMarks: false });
+    const single = settings();
+    setAppMode('collage');
+    setSize(500, 200);
+    setMarkerConfig({ ...settings().markerConfig, showCutLines: false, lineWidth: 5 });
+    setEdgeLabelConfig({ ...settings().edgeLabelConfig, enabled: true, customText: 'collage' });
+    setSelectedLogoProfile(logo);
+    await addImages(['/p/d_4000x6000.jpg']);
+    await settle();
+    const d = strip().images.find((i) => i.path === '/p/d_4000x6000.jpg')!;
+    const expected = {
+      config: { ...single.config, widthMm: 200, heightMm: 300 },
+      markerConfig: single.markerConfig,
+      edgeLabelConfig: single.edgeLabelConfig,
+      selectedLogoProfile: null,
+    };
+    setAppMode('single');
+    // What a batch prints it with, before it was ever selected, and what it shows once it is.
+    expect(printSettingsOf(findEntry(d.id)!)).toMatchObject(expected);
+    selectImage(d.id);
+    expect(settings()).toMatchObject(expected);
+    setAppMode('collage');
+    expect(settings()).toMatchObject({
+      config: expect.objectContaining({ widthMm: 500, heightMm: 200 }),
+      selectedLogoProfile: logo,
+    });
   });
 });
 

@@ -6,7 +6,7 @@ import { isWrapMethod } from '../core/records';
 import type { AppMode } from '../core/types';
 import { switchHistory } from '../history/undo';
 import { withoutSaving } from '../saving/settingsSave';
-import { imageSettingsOf, type ImageSettings } from '../settings/jobSettings';
+import { imageSettingsOf } from '../settings/jobSettings';
 import { publishAppMode } from '../shell/globals';
 import { useCollageStore } from '../stores/collageStore';
 import { useFilmstripStore } from '../stores/filmstripStore';
@@ -25,9 +25,8 @@ export function historyScope(mode: AppMode = useShellStore.getState().appMode): 
   return mode === 'collage' ? 'collage' : useFilmstripStore.getState().activeImageId;
 }
 
-// The image whose settings the job held when collage mode began, and those settings.
+// The image whose settings the job held when collage mode began.
 let imageAtCollage: string | null = null;
-let settingsAtCollage: ImageSettings | null = null;
 
 /**
  * Single and multi-panel mode come back as collage mode found them: the active image (or, when
@@ -37,9 +36,11 @@ let settingsAtCollage: ImageSettings | null = null;
 function leaveCollage(): void {
   const strip = useFilmstripStore.getState();
   const entry = findEntry(strip.activeImageId) ?? findEntry(imageAtCollage) ?? strip.images[0];
+  const before = useJobStore.getState().beforeCollage;
+  useJobStore.getState().setBeforeCollage(null);
   if (!entry) {
     if (useImageStore.getState().filePath !== null) clearImage();
-    if (settingsAtCollage) withoutSaving(() => useJobStore.getState().change(settingsAtCollage!));
+    if (before) withoutSaving(() => useJobStore.getState().change(before));
     return;
   }
   if (entry.id !== strip.activeImageId) strip.setActiveImageId(entry.id);
@@ -61,7 +62,7 @@ export function setAppMode(target: AppMode): void {
   if (entering) {
     snapshotActiveSettings();
     imageAtCollage = useFilmstripStore.getState().activeImageId;
-    settingsAtCollage = imageSettingsOf(job.settings);
+    job.setBeforeCollage(imageSettingsOf(job.settings));
     // Before the mode changes, so that the frames find the face they were laid out on.
     if (collageSettings) withoutSaving(() => useJobStore.getState().change(collageSettings));
   }

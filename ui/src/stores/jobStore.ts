@@ -4,12 +4,22 @@
 
 import { create } from 'zustand';
 import type { CanvasConfig } from '../core/types';
-import { DEFAULT_JOB_SETTINGS, type JobSettings, type MultiPanelSettings } from '../settings/jobSettings';
+import {
+  DEFAULT_JOB_SETTINGS,
+  type ImageSettings,
+  type JobSettings,
+  type MultiPanelSettings,
+} from '../settings/jobSettings';
 
 export interface JobState {
   settings: JobSettings;
   /** The preset last applied or saved; only a selection, the settings may differ from it since. */
   activePresetId: string | null;
+  /**
+   * While collage mode holds the job: the settings the mode before it had, which images opened
+   * meanwhile start from and which that mode gets back without an image. Null outside collage mode.
+   */
+  beforeCollage: ImageSettings | null;
 
   /** Replaces the given members of the settings. */
   change(patch: Partial<JobSettings>): void;
@@ -17,11 +27,13 @@ export interface JobState {
   changeCanvas(patch: Partial<CanvasConfig>): void;
   changeMultiPanel(patch: Partial<MultiPanelSettings>): void;
   setActivePresetId(id: string | null): void;
+  setBeforeCollage(settings: ImageSettings | null): void;
 }
 
 export const useJobStore = create<JobState>()((set, get) => ({
   settings: DEFAULT_JOB_SETTINGS,
   activePresetId: null,
+  beforeCollage: null,
 
   change(patch) {
     set({ settings: { ...get().settings, ...patch } });
@@ -39,6 +51,10 @@ export const useJobStore = create<JobState>()((set, get) => ({
 
   setActivePresetId(activePresetId) {
     set({ activePresetId });
+  },
+
+  setBeforeCollage(beforeCollage) {
+    set({ beforeCollage });
   },
 }));
 
