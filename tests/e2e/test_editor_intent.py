@@ -158,9 +158,8 @@ class UndoByIntent(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         folder = tempfile.mkdtemp(dir=WORK, prefix="undo-intent-")
-        # Large enough for a good print at either width: the quality notes above the wrap keep
-        # their lines, so the wrap's button stays under the pointer while the width commits.
-        cls.s = Session(driver, args=[photo(os.path.join(folder, "Strand.jpg"), size="6000x4000")])
+        # Small enough that a wider canvas adds a warning to the quality notes above the wrap.
+        cls.s = Session(driver, args=[photo(os.path.join(folder, "Strand.jpg"))])
         cls.page = Page(cls.s)
         wait_until(lambda: cls.value("[data-testid=size-width]") == "300", timeout=30,
                    what="the photo's own size")
@@ -177,6 +176,9 @@ class UndoByIntent(unittest.TestCase):
         return self.s.script(
             "const b = [...document.querySelectorAll('button[aria-pressed=true]')]"
             ".find((b) => ['Mirror', 'Stretch'].includes(b.textContent)); return b ? b.textContent : null")
+
+    def warnings(self):
+        return self.s.script("return document.querySelectorAll('[data-testid=quality-warning]').length")
 
     def canvas(self):
         return self.value("[data-testid=size-width]"), self.wrap()
@@ -202,8 +204,12 @@ class UndoByIntent(unittest.TestCase):
         xdotool("type", "--delay", "20", "450")
         self.s.script("[...document.querySelectorAll('button')].find((b) => b.textContent === 'Stretch')"
                       ".setAttribute('data-tvq-test', 'stretch')")
+        warnings = self.warnings()
         self.click_at("[data-tvq-test=stretch]")
+        # The width's commit during the press grows the notes above the button; the click still
+        # lands on it.
         wait_until(lambda: self.canvas() == ("450", "Stretch"), what="the width and the wrap")
+        wait_until(lambda: self.warnings() > warnings, what="the notes of the wider canvas")
 
         key("ctrl+z")
         wait_until(lambda: self.wrap() == "Mirror", what="the wrap undone")

@@ -9,6 +9,7 @@ import { useFilmstripStore } from '../../stores/filmstripStore';
 import { useJobStore } from '../../stores/jobStore';
 import { usePreviewStore } from '../../stores/previewStore';
 import { Stack } from '../controls';
+import { useHeldWhilePressed } from '../useHeldWhilePressed';
 
 const muted = { color: 'var(--tvq-text-muted)' } as const;
 
@@ -78,12 +79,19 @@ function scaleText(t: (key: string) => string, scaleFactor: number): string {
 
 export function QualitySection({ collage }: { collage: boolean }) {
   const { t } = useTranslation();
-  const report = usePreviewStore((s) => s.qualityReport);
+  // The wrap's buttons lie below: a report that lands during a click's press waits for its release.
+  const [ref, report] = useHeldWhilePressed(usePreviewStore((s) => s.qualityReport));
   if (collage) return <CollageQuality />;
-  if (!report) return <div style={muted}>{t('common.loadImageFirst')}</div>;
+  if (!report) {
+    return (
+      <div ref={ref} style={muted}>
+        {t('common.loadImageFirst')}
+      </div>
+    );
+  }
   const rating = qualityRating(report.actualExportDpi);
   return (
-    <Stack gap={4}>
+    <div ref={ref} style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
       <div
         data-testid="quality-dpi"
         style={{ padding: '6px 8px', borderRadius: 6, background: rating.background, color: rating.color }}
@@ -98,8 +106,10 @@ export function QualitySection({ collage }: { collage: boolean }) {
         value={`${Math.round(report.maxWidthAt150dpiMm / 10)} × ${Math.round(report.maxHeightAt150dpiMm / 10)} cm`}
       />
       {(report.warnings ?? []).map((warning) => (
-        <div key={warning} style={{ fontSize: 11, color: 'var(--tvq-yellow)' }}>{`! ${warning}`}</div>
+        <div key={warning} data-testid="quality-warning" style={{ fontSize: 11, color: 'var(--tvq-yellow)' }}>
+          {`! ${warning}`}
+        </div>
       ))}
-    </Stack>
+    </div>
   );
 }

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { LogoProfile, Preset } from '../../core/types';
+import type { LogoProfile, Preset, QualityReport } from '../../core/types';
 import { historyEntries, undo } from '../../history/undo';
 import { DEFAULT_CONFIG, imageSettingsOf } from '../../settings/jobSettings';
 import { useFilmstripStore } from '../../stores/filmstripStore';
@@ -156,6 +156,46 @@ describe('quality section', () => {
     expect(screen.getByTestId('quality-dpi').textContent).toBe('150 DPIOptimale Qualität');
     expect(screen.getByText('102 × 68 cm')).toBeTruthy();
     expect(screen.getByText('! Low resolution')).toBeTruthy();
+  });
+
+  // Where the press lands, and whether the notes wait for its release.
+  it.each([
+    ['a wrap button below the notes', 'Stretch', true],
+    ['the width field above them', 'width', false],
+    ['the export panel beside the scrolling settings', 'Export', false],
+  ])('a report arriving during a press on %s waits for the release: %s', async (_where, name, held) => {
+    resetStores();
+    const report = (warnings: string[]): QualityReport => ({
+      effectiveDpi: 99,
+      actualExportDpi: 99,
+      rating: 'red',
+      targetWidthPx: 1205,
+      targetHeightPx: 803,
+      scaleFactor: 1,
+      maxWidthAt150dpiMm: 197,
+      maxHeightAt150dpiMm: 129,
+      warnings,
+    });
+    usePreviewStore.getState().change({ qualityReport: report(['Too low']) });
+    render(
+      <>
+        <div style={{ overflowY: 'auto' }}>
+          <input aria-label="width" />
+          <QualitySection collage={false} />
+          <button>Stretch</button>
+        </div>
+        <button>Export</button>
+      </>,
+    );
+    const target = screen.queryByRole('button', { name }) ?? screen.getByLabelText(name);
+    const shown = () => screen.queryAllByTestId('quality-warning').map((w) => w.textContent);
+
+    fireEvent.pointerDown(target);
+    act(() => usePreviewStore.getState().change({ qualityReport: report(['Enlarged', 'Too low']) }));
+    expect(shown()).toEqual(held ? ['! Too low'] : ['! Enlarged', '! Too low']);
+    fireEvent.pointerUp(target);
+    await act(() => new Promise((resolve) => setTimeout(resolve)));
+    expect(shown()).toEqual(['! Enlarged', '! Too low']);
   });
 
   it('without a report asks for an image', () => {
