@@ -21,6 +21,7 @@
 #include "support/answers.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
+#include "support/page_args.h"
 #include "support/test_images.h"
 #include "utils/app_data.h"
 #include "utils/atomic_file.h"
@@ -31,18 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The arguments the page sends for `command`, as its own test records them.
-json page_args(const std::string& command) {
-    const fs::path file =
-        fs::path(__FILE__).parent_path().parent_path() / "data" / "page_command_args.json";
-    std::ifstream in(file);
-    const json calls = json::parse(in);
-    for (const json& call : calls) {
-        if (call[0] == command) return call[1];
-    }
-    ADD_FAILURE() << "no recorded arguments for " << command;
-    return json::object();
-}
+using testing::page_args;
 
 struct SpecialFile {
     const char* kind;
@@ -81,7 +71,6 @@ std::vector<SpecialFile> make_special_files(const fs::path& dir, const std::stri
 struct ReadingCommand {
     const char* name;
     std::function<void(json&, const std::string& source, const std::string& out_dir)> place;
-    bool converts_heic = true;  // the exports take the converted copy the page loaded
 };
 
 TEST(SpecialFiles, EveryReadingCommandAnswersAtOnceWithTheReason) {
@@ -109,20 +98,17 @@ TEST(SpecialFiles, EveryReadingCommandAnswersAtOnceWithTheReason) {
          [](json& a, auto& s, auto& o) {
              a["imagePath"] = s;
              a["outputPath"] = o + "/print.jpg";
-         },
-         false},
+         }},
         {"export_triptych",
          [](json& a, auto& s, auto& o) {
              a["imagePath"] = s;
              a["outputDir"] = o;
-         },
-         false},
+         }},
         {"batch_process",
          [](json& a, auto& s, auto& o) {
              a["jobs"][0]["inputPath"] = s;
              a["jobs"][0]["outputDir"] = o;
-         },
-         false},
+         }},
         {"export_multi_panel",
          [](json& a, auto& s, auto& o) {
              a["imagePath"] = s;
@@ -134,7 +120,6 @@ TEST(SpecialFiles, EveryReadingCommandAnswersAtOnceWithTheReason) {
         for (const SpecialFile& file : make_special_files(dir.path(), "photo", extension)) {
             const std::string source = (dir / file.name).string();
             for (const ReadingCommand& command : commands) {
-                if (extension == ".heic" && !command.converts_heic) continue;
                 SCOPED_TRACE(std::string(command.name) + " of " + file.name);
                 json args = page_args(command.name);
                 command.place(args, source, out);

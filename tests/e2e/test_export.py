@@ -11,6 +11,7 @@ import unittest
 
 from harness import (WORK, Driver, Session, answer_folder_dialog, answer_save_dialog, cancel_dialog,
                      focus_main_window, run, settled, visible_windows, wait_until, xdotool)
+from test_job_settings import Page as JobPage
 from test_page import Page
 
 driver = None
@@ -38,6 +39,11 @@ def photo(path, width, height):
     subprocess.run(["convert", "-size", f"{width}x{height}", "gradient:#3a6ea5-#e8c07d",
                     "-density", "300", "-units", "PixelsPerInch", path], check=True)
     return path
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 class ExportPanel:
@@ -167,6 +173,40 @@ class SingleImage(unittest.TestCase):
         self.assertTrue(message.startswith("Export failed: "), message)
         self.assertIsNone(self.panel.text("export-result"))
         self.assertFalse(os.path.exists("/proc/tolvance-print.jpg"))
+
+
+class HeicPhoto(unittest.TestCase):
+    """A phone's HEIC photo opened, set up and printed like any other."""
+
+    def test_set_up_and_exported_through_the_save_dialog(self):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="heic-")
+        png = photo(os.path.join(folder, "drawn.png"), 3000, 2000)
+        heic = os.path.join(folder, "Hafen.heic")
+        subprocess.run(["heif-enc", "-q", "90", "-o", heic, png], check=True, capture_output=True)
+        original = read_bytes(heic)
+        s = Session(driver, args=[heic])
+        panel = ExportPanel(s)
+        job = JobPage(s)
+        try:
+            wait_until(lambda: "Hafen.heic" in panel.page.status(), timeout=30, what="the opened photo")
+            job.type_length("size-width", "450")
+            wait_until(lambda: job.value("[data-testid=size-width]") == "450", what="the new width")
+            panel.choose_format("JPEG")
+            target = os.path.join(folder, "Hafen print.jpg")
+            answer_save_dialog(target, panel.start())
+            width, height, fmt, size = panel.result()
+            self.assertEqual((fmt, size), ("JPEG", size_text(os.path.getsize(target))))
+            self.assertEqual(run("identify", "-format", "%m %w %h", target), f"JPEG {width} {height}")
+            dpi, unit = run("exiftool", "-s3", "-XResolution", "-ResolutionUnit", target).split()
+            self.assertEqual(unit, "inches")
+            # 3000 px over a 450 mm face and its wraps: below 300 dpi, the width grown with the face.
+            self.assertTrue(72 <= int(dpi) < 169, dpi)
+            self.assertGreater(width / height, 1.3)
+            djpeg = subprocess.run(["djpeg", "-outfile", os.devnull, target], capture_output=True)
+            self.assertEqual(djpeg.returncode, 0, djpeg.stderr)
+            self.assertEqual(read_bytes(heic), original, "the photo is untouched")
+        finally:
+            s.quit()
 
 
 class Batch(unittest.TestCase):

@@ -14,6 +14,7 @@
 #include "commands/export/export_commands.h"
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_pipeline.h"
+#include "commands/image_load/heic.h"
 #include "records/calibration_profile.h"
 #include "records/edge_label_config.h"
 #include "records/logo_profile.h"
@@ -246,8 +247,12 @@ const json::RecordDef<BatchResult>& record_def(json::Type<BatchResult>) {
 uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig& config,
                               double factor_length, double factor_width, bool crosswise,
                               ExportFormat output_format) {
-    const auto format = format_from_extension(path_extension(input_path).value_or(""));
-    auto size = read_image_size(input_path, format);
+    // A HEIC source is sized by the JPEG copy the page's loading left; one not yet converted
+    // is converted by its job and reserves nothing here.
+    const std::string path =
+        is_heic_path(input_path) ? kept_heic_copy(input_path).value_or(std::string()) : input_path;
+    const auto format = format_from_extension(path_extension(path).value_or(""));
+    auto size = read_image_size(path, format);
     if (!size || size->width == 0 || size->height == 0) return 0;
     const CropRect crop =
         centered_crop(size->width, size->height, config.width_mm, config.height_mm);

@@ -31,8 +31,9 @@ struct BatchResult {
 const json::RecordDef<BatchFileError>& record_def(json::Type<BatchFileError>);
 const json::RecordDef<BatchResult>& record_def(json::Type<BatchResult>);
 
-// The most memory the export of a job takes at once, from the source's header (0 when it
-// cannot be read: the export then fails before it allocates anything).
+// The most memory the export of a job takes at once, from the source's header (a HEIC's from
+// its kept JPEG copy; 0 when it cannot be read: the export then fails before it allocates
+// anything, or converts a HEIC first).
 uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig& config,
                               double factor_length, double factor_width, bool crosswise,
                               ExportFormat output_format);

@@ -11,6 +11,7 @@
 #include "commands/export/export_timing.h"
 #include "commands/export/print_canvas.h"
 #include "commands/export/print_tail.h"
+#include "commands/image_load/heic.h"
 #include "commands/image_load/order_metadata.h"
 #include "utils/atomic_file.h"
 #include "utils/memory_budget.h"
@@ -57,8 +58,11 @@ Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
     d.timing.reset(new ExportTiming(start_export_timing("export_impl", job.file_name)));
     ExportTiming& timing = *d.timing;
 
+    // A HEIC source is read through its JPEG copy, like every other input.
+    auto readable = resolve_readable_path(job.image_path);
+    if (!readable) return export_error(Kind::OpenImage, readable.error());
     // One read of the source serves its colour profile and its pixels.
-    SourceFile file = read_source_file(job.image_path);
+    SourceFile file = read_source_file(*readable);
     d.icc = source_icc_profile(file);
     mark_export_phase(timing, "icc");
 

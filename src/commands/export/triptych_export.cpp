@@ -13,6 +13,7 @@
 #include "commands/export/print_canvas.h"
 #include "commands/export/print_file.h"
 #include "commands/export/print_tail.h"
+#include "commands/image_load/heic.h"
 #include "processing/resize.h"
 #include "records/calibration_profile.h"
 #include "utils/atomic_file.h"
@@ -121,8 +122,11 @@ namespace {
 Result<std::vector<ExportResult>, ExportError> run_triptych_export(const TriptychJob& job) {
     if (job.output_dir.empty())
         return export_error(ExportError::Kind::Write, "no output folder given");
+    // A HEIC source is read through its JPEG copy, like every other input.
+    auto readable = resolve_readable_path(job.image_path);
+    if (!readable) return export_error(ExportError::Kind::OpenImage, readable.error());
     // One read of the source serves its colour profile and its pixels.
-    SourceFile file = read_source_file(job.image_path);
+    SourceFile file = read_source_file(*readable);
     const std::optional<IccProfile> icc = source_icc_profile(file);
     auto decoded = open_source_image(file);
     file.close();

@@ -91,6 +91,22 @@ void remove_stale_parts(const fs::path& dir) {
     }
 }
 
+// The copy's name without extension: the source's stem and a hash of its absolute path.
+std::string copy_name(std::string_view source) {
+    const auto stem = path_file_stem(source);
+    std::string name = stem && is_valid_utf8(*stem) ? std::string(*stem) : "heic_converted";
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(std::string(source)), ec);
+    return name + "-" + hex64(path_hash(ec ? std::string(source) : absolute.string()));
+}
+
+bool is_fresh_copy(const fs::path& copy, std::string_view source) {
+    struct stat copy_st {
+    }, source_st{};
+    return ::stat(copy.c_str(), &copy_st) == 0 &&
+           ::stat(std::string(source).c_str(), &source_st) == 0 && not_older(copy_st, source_st);
+}
+
 }  // namespace
 
 Result<fs::path> heic_conversion_dir() {
@@ -120,26 +136,16 @@ Result<std::string> convert_heic(std::string_view source) {
     }
     auto dir = heic_conversion_dir();
     if (!dir) return dir.failure();
-
-    const auto stem = path_file_stem(source);
-    std::string name = stem && is_valid_utf8(*stem) ? std::string(*stem) : "heic_converted";
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(fs::path(std::string(source)), ec);
-    name += "-" + hex64(path_hash(ec ? std::string(source) : absolute.string()));
+    const std::string name = copy_name(source);
     const fs::path target = *dir / (name + ".jpg");
-
-    struct stat target_st {
-    }, source_st{};
-    if (::stat(target.c_str(), &target_st) == 0 &&
-        ::stat(std::string(source).c_str(), &source_st) == 0 && not_older(target_st, source_st)) {
-        return path_text(target);
-    }
+    if (is_fresh_copy(target, source)) return path_text(target);
 
     remove_stale_parts(*dir);
     // heif-convert picks the output format from the extension and numbers the images of a
     // file holding several ("-1", "-2", ...): the first is the one we keep.
     const std::string temp_base = name + std::string(kPartMarker) + random_tag();
     const fs::path temp = *dir / (temp_base + ".jpg");
+    std::error_code ec;
     auto ran = run_process({"heif-convert", "-q", "95", "--", std::string(source), temp.string()});
     auto remove_leftovers = [&] {
         for (const auto& entry : fs::directory_iterator(*dir, ec)) {
@@ -164,9 +170,21 @@ Result<std::string> convert_heic(std::string_view source) {
     return path_text(target);
 }
 
-Result<std::string> resolve_readable_path(std::string_view path) {
+std::optional<std::string> kept_heic_copy(std::string_view source) {
+    auto dir = heic_conversion_dir();
+    if (!dir) return std::nullopt;
+    const fs::path copy = *dir / (copy_name(source) + ".jpg");
+    if (!is_fresh_copy(copy, source)) return std::nullopt;
+    return path_text(copy);
+}
+
+bool is_heic_path(std::string_view path) {
     const auto ext = path_extension_lower(path);
-    if (ext && (*ext == "heic" || *ext == "heif")) return convert_heic(path);
+    return ext && (*ext == "heic" || *ext == "heif");
+}
+
+Result<std::string> resolve_readable_path(std::string_view path) {
+    if (is_heic_path(path)) return convert_heic(path);
     return std::string(path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ Result<std::filesystem::path> heic_conversion_dir();
 // place only when heif-convert succeeded and wrote it. Temporaries that a killed conversion
 // left in the folder are removed by the next conversion once they are a day old.
 Result<std::string> convert_heic(std::string_view source);
+
+// Whether the path names a HEIC or HEIF file (by its extension, in any case).
+bool is_heic_path(std::string_view path);
+
+// The JPEG copy convert_heic made of `source` while it is not older than the source, without
+// converting: none when there is no such copy.
+std::optional<std::string> kept_heic_copy(std::string_view source);
 
 // The path to read: the JPEG copy for a .heic or .heif path, else the path itself.
 Result<std::string> resolve_readable_path(std::string_view path);

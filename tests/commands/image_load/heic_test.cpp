@@ -7,11 +7,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
+#include "commands/batch/batch_process.h"
 #include "commands/image_load/image_info.h"
 #include "commands/image_load/previews.h"
+#include "support/answers.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
+#include "support/page_args.h"
 #include "support/test_images.h"
 #include "utils/subprocess.h"
 
@@ -200,6 +204,111 @@ TEST_F(HeicTest, RefusesAConversionFolderOthersCanEnter) {
     fs::remove(folder);
     fs::create_directory_symlink(dir_, folder);
     EXPECT_FALSE(convert_heic(source("x.heic").string()).ok());
+}
+
+// Every export of one picture, as the page sends it, from `source` into `out`.
+struct ExportCall {
+    const char* command;
+    void (*place)(nlohmann::json& args, const std::string& source, const std::string& out);
+};
+const ExportCall kExports[] = {
+    {"export_canvas",
+     [](nlohmann::json& a, const std::string& s, const std::string& o) {
+         a["imagePath"] = s;
+         a["outputPath"] = o + "/print.jpg";
+         a.erase("crop");
+     }},
+    {"export_triptych",
+     [](nlohmann::json& a, const std::string& s, const std::string& o) {
+         a["imagePath"] = s;
+         a["outputDir"] = o;
+         a.erase("crop");
+     }},
+    {"batch_process",
+     [](nlohmann::json& a, const std::string& s, const std::string& o) {
+         a["jobs"][0]["inputPath"] = s;
+         a["jobs"][0]["outputDir"] = o;
+     }},
+    {"export_multi_panel",
+     [](nlohmann::json& a, const std::string& s, const std::string& o) {
+         a["imagePath"] = s;
+         a["outputDir"] = o;
+         a["panelRects"] =
+             nlohmann::json::parse(R"([{"index":0,"x":0,"y":0,"width":13,"height":30},)"
+                                   R"({"index":1,"x":13,"y":0,"width":13,"height":30},)"
+                                   R"({"index":2,"x":26,"y":0,"width":14,"height":30}])");
+     }},
+};
+
+std::map<std::string, std::vector<uint8_t>> files_in(const fs::path& dir) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        files[entry.path().filename().string()] = testing::read_bytes(entry.path());
+    }
+    return files;
+}
+
+TEST_F(HeicTest, EveryExportPrintsAHeicAsItsJpegCopy) {
+    testing::FakeContext ctx;
+    fs::create_directories(dir_ / "jpeg");
+    ASSERT_TRUE(testing::write_bytes(dir_ / "jpeg" / "photo.jpg", jpeg_));
+    const auto heic = source("heic/photo.heic");
+    for (const ExportCall& call : kExports) {
+        SCOPED_TRACE(call.command);
+        const fs::path out_jpeg = dir_ / "out" / call.command / "jpeg";
+        const fs::path out_heic = dir_ / "out" / call.command / "heic";
+        fs::create_directories(out_jpeg);
+        fs::create_directories(out_heic);
+        for (const auto& [from, to] :
+             {std::pair{dir_ / "jpeg" / "photo.jpg", out_jpeg}, std::pair{heic, out_heic}}) {
+            nlohmann::json args = testing::page_args(call.command);
+            call.place(args, from.string(), to.string());
+            const std::string answer = testing::dispatch_and_wait(ctx, call.command, args.dump());
+            ASSERT_EQ(answer.rfind("ok:", 0), 0u) << answer;
+            EXPECT_EQ(answer.find("\"failed\":1"), std::string::npos) << answer;
+        }
+        const auto printed = files_in(out_jpeg);
+        EXPECT_FALSE(printed.empty());
+        EXPECT_EQ(files_in(out_heic), printed) << "the same files, byte for byte";
+    }
+    // The copy the first export made served the others.
+    EXPECT_EQ(calls(), 1);
+}
+
+TEST_F(HeicTest, AnExportOfAHeicTheConverterRefusesAnswersItsTextAndWritesNothing) {
+    testing::FakeContext ctx;
+    write_converter("fail");
+    const auto heic = source("broken.heic");
+    const fs::path out = dir_ / "out";
+    fs::create_directories(out);
+    for (const ExportCall& call : kExports) {
+        SCOPED_TRACE(call.command);
+        nlohmann::json args = testing::page_args(call.command);
+        call.place(args, heic.string(), out.string());
+        const std::string answer = testing::dispatch_and_wait(ctx, call.command, args.dump());
+        EXPECT_NE(answer.find("Failed to open image: Failed to read image: heif-convert failed: "
+                              "bad file"),
+                  std::string::npos)
+            << answer;
+    }
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(HeicTest, ABatchReservesTheMemoryOfTheKeptCopy) {
+    const auto heic = source("photo.heic");
+    CanvasConfig canvas;
+    canvas.width_mm = 300;
+    canvas.height_mm = 200;
+    auto reserved = [&](const std::string& path) {
+        return batch_job_peak_bytes(path, canvas, 1.0, 1.0, false, ExportFormat::Jpeg);
+    };
+    EXPECT_EQ(reserved(heic.string()), 0u) << "not converted yet: its job converts it";
+    EXPECT_EQ(calls(), 0);
+    auto copy = convert_heic(heic.string());
+    ASSERT_TRUE(copy.ok()) << copy.error();
+    EXPECT_GT(reserved(*copy), 0u);
+    EXPECT_EQ(reserved(heic.string()), reserved(*copy));
+    EXPECT_EQ(calls(), 1);
 }
 
 // The real converter, on a HEIC file made by heif-enc from the same package.
