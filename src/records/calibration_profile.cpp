@@ -1,11 +1,14 @@
 #include "records/calibration_profile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "records/settings.h"
 #include "records/store_file.h"
 #include "utils/app_data.h"
 #include "utils/ids.h"
+#include "utils/numbers.h"
 #include "utils/utf8.h"
 
 namespace tvq {
@@ -130,6 +133,14 @@ Status save_calibration_profiles(const AppContext& ctx, const Profiles& profiles
 
 Result<CalibrationProfile> save_calibration_profile(const AppContext& ctx,
                                                     CalibrationProfile profile) {
+    // A factor of 0 or below would make every print of the material empty or mirrored.
+    for (const auto& [key, factor] : {std::pair{"factorLength", profile.factor_length},
+                                      std::pair{"factorWidth", profile.factor_width}}) {
+        if (!(std::isfinite(factor) && factor > 0)) {
+            return Failure{std::string("Invalid calibration factor: ") + key +
+                           " must be a finite number above 0, not " + float_plain_text(factor)};
+        }
+    }
     auto store = profiles_store(ctx);
     if (!store) return store.failure();
     return store->update([&](Profiles& profiles) -> Result<CalibrationProfile> {

@@ -64,6 +64,7 @@ Status save_calibration_profiles(const AppContext& ctx,
 
 // Stores the profile (a new "cal-" id when its id is empty, today's date when createdAt is
 // empty), replacing the first one with its id in place or appending it; answers it as stored.
+// A factor that is not a finite number above 0 is refused and nothing is stored.
 Result<CalibrationProfile> save_calibration_profile(const AppContext& ctx,
                                                     CalibrationProfile profile);
 // Removes every profile with this id; an unknown id is no failure.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <thread>
 
@@ -164,6 +165,47 @@ TEST_F(CalibrationProfiles, AnyBadElementMakesTheWholeListEmptyAndIsKeptAside) {
     ASSERT_EQ(run_command(ctx, "delete_calibration_profile", R"({"id":"zzz"})"), "ok:null");
     EXPECT_EQ(on_disk(), "[]");
     EXPECT_EQ(read_file(file().string() + ".bad").value(), cases[0]);
+}
+
+TEST_F(CalibrationProfiles, FactorsThatAreNoScaleAreRefusedAndNothingIsStored) {
+    put(R"([{"id":"a","name":"A","factorLength":1.01,"factorWidth":1}])");
+    const std::string before = on_disk();
+    const struct {
+        double length, width;
+        const char* message;
+    } cases[] = {
+        {0, 1, "factorLength must be a finite number above 0, not 0"},
+        {-1, 1, "factorLength must be a finite number above 0, not -1"},
+        {1, 0, "factorWidth must be a finite number above 0, not 0"},
+        {1, -0.5, "factorWidth must be a finite number above 0, not -0.5"},
+        {std::numeric_limits<double>::infinity(), 1, "factorLength must be a finite number"},
+        {1, std::numeric_limits<double>::quiet_NaN(), "factorWidth must be a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        CalibrationProfile profile;
+        profile.id = "a";
+        profile.name = "A";
+        profile.factor_length = c.length;
+        profile.factor_width = c.width;
+        const auto saved = save_calibration_profile(ctx, profile);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().rfind("Invalid calibration factor: ", 0), 0u) << saved.error();
+        EXPECT_NE(saved.error().find(c.message), std::string::npos) << saved.error();
+        EXPECT_EQ(on_disk(), before);
+    }
+    // Through the command as the page sends it.
+    EXPECT_EQ(run_command(ctx, "save_calibration_profile",
+                          R"({"profile":{"id":"","name":"B","factorLength":0,"factorWidth":1}})")
+                  .rfind("error:Invalid calibration factor: ", 0),
+              0u);
+    EXPECT_EQ(on_disk(), before);
+    // The smallest positive factors are still a scale.
+    CalibrationProfile tiny;
+    tiny.name = "tiny";
+    tiny.factor_length = 1e-3;
+    tiny.factor_width = 0.5;
+    EXPECT_TRUE(save_calibration_profile(ctx, tiny).ok());
 }
 
 TEST_F(CalibrationProfiles, OrientationIsSetClearedAndRefusedForUnknownIds) {

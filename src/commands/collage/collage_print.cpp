@@ -29,6 +29,9 @@ Result<CollagePlan, ExportError> plan_collage(const CollageConfig& collage,
                                               bool crosswise, std::optional<uint32_t> source_limit,
                                               uint32_t max_side,
                                               const CollageSourceOpener& sources) {
+    if (!is_print_size(canvas.width_mm, canvas.height_mm, dpi)) {
+        return export_error(ExportError::Kind::InvalidCrop);
+    }
     const bool image_wrap = canvas.wrap_method.kind == WrapMethod::Kind::ImageWrap;
     const double extra = picture_extra_mm(canvas);
     CollagePlan plan;

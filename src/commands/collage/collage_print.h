@@ -30,7 +30,8 @@ struct CollagePlan {
 };
 
 // The plan at `dpi`, the calibration factors taken on the picture's axes as the print lies on
-// the roll (1.0 and 1.0 for the preview). Refuses a sheet beyond `max_side` pixels a side
+// the roll (1.0 and 1.0 for the preview). Refuses a face that is no print size at `dpi`
+// ("Crop area is invalid", as every export), a sheet beyond `max_side` pixels a side
 // ("Canvas too large: {}") and one beyond the memory available ("Not enough memory: {}").
 Result<CollagePlan, ExportError> plan_collage(const CollageConfig& collage,
                                               const CanvasConfig& canvas, double dpi,

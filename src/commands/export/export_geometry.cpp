@@ -57,21 +57,33 @@ uint32_t max_canvas_side(ExportFormat format) {
     return format == ExportFormat::Tiff ? std::numeric_limits<uint32_t>::max() : kMaxCanvasSide;
 }
 
+bool is_print_size(double width_mm, double height_mm, double dpi) {
+    return std::isfinite(width_mm) && std::isfinite(height_mm) && std::isfinite(dpi) && dpi > 0 &&
+           px(width_mm, dpi) >= 1 && px(height_mm, dpi) >= 1;
+}
+
 Result<ExportGeometry, ExportError> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
                                                     uint32_t crop_height, double factor_length,
                                                     double factor_width, bool crosswise,
                                                     ExportFormat format) {
+    if (crop_width == 0 || crop_height == 0) return export_error(ExportError::Kind::InvalidCrop);
+    const double extra = picture_extra_mm(canvas);
+    const uint32_t dpi = export_resolution(crop_width, crop_height, canvas.width_mm + 2 * extra,
+                                           canvas.height_mm + 2 * extra, canvas.output_dpi);
+    return export_geometry_at(canvas, dpi, factor_length, factor_width, crosswise, format);
+}
+
+Result<ExportGeometry, ExportError> export_geometry_at(const CanvasConfig& canvas, uint32_t dpi,
+                                                       double factor_length, double factor_width,
+                                                       bool crosswise, ExportFormat format) {
     const auto invalid = export_error(ExportError::Kind::InvalidCrop);
-    if (!(canvas.width_mm > 0) || !(canvas.height_mm > 0) || crop_width == 0 || crop_height == 0) {
-        return invalid;
-    }
+    if (!is_print_size(canvas.width_mm, canvas.height_mm, dpi)) return invalid;
     const double extra = picture_extra_mm(canvas);
     const double print_w = canvas.width_mm + 2 * extra;
     const double print_h = canvas.height_mm + 2 * extra;
 
     ExportGeometry g;
-    g.dpi = export_resolution(crop_width, crop_height, print_w, print_h, canvas.output_dpi);
-    const double dpi = g.dpi;
+    g.dpi = dpi;
     const double avg = (factor_length + factor_width) * 0.5;
     g.wrap_px = px(std::max(canvas.frame_depth_mm - canvas.overlap_mm, 0.0) * avg, dpi);
     g.overlap_px = px(canvas.overlap_mm * avg, dpi);

@@ -76,13 +76,23 @@ struct ExportGeometry {
     bool operator==(const ExportGeometry&) const = default;
 };
 
-// The geometry of a canvas for a crop of crop_width x crop_height source pixels. Refused
-// before anything is allocated: a face without area or a picture of zero pixels ("Crop area
-// is invalid"), a canvas side beyond what `format` holds ("Canvas too large: ...").
+// Whether a face of width_mm x height_mm at `dpi` is a print: finite sides of at least one
+// pixel each at a finite resolution above zero. Every export asks before it writes a file.
+bool is_print_size(double width_mm, double height_mm, double dpi);
+
+// The geometry of a canvas for a crop of crop_width x crop_height source pixels, at the
+// resolution export_resolution gives. Refused before anything is allocated: a face that is
+// no print size at that resolution, an empty crop or a picture of zero pixels ("Crop area is
+// invalid"), a canvas side beyond what `format` holds ("Canvas too large: ...").
 Result<ExportGeometry, ExportError> export_geometry(const CanvasConfig& canvas, uint32_t crop_width,
                                                     uint32_t crop_height, double factor_length,
                                                     double factor_width, bool crosswise,
                                                     ExportFormat format);
+
+// The same geometry at a given resolution, refused alike.
+Result<ExportGeometry, ExportError> export_geometry_at(const CanvasConfig& canvas, uint32_t dpi,
+                                                       double factor_length, double factor_width,
+                                                       bool crosswise, ExportFormat format);
 
 // The scale a JPEG source is decoded at when the print needs no more of it: where the picture is
 // at most half the crop on both axes, the largest of 8, 4 and 2 that still leaves the crop at
