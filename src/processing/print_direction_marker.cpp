@@ -22,6 +22,18 @@ std::string factor_text(double factor) {
     return "< x " + float_fixed_text(factor, 4) + " >";
 }
 
+// The marker's lengths in pixels at a resolution: the picture's side, its distance from the
+// sheet's edges, the factors' text size, the gap between text and picture, the space before
+// the width factor.
+struct MarkerLengths {
+    int64_t size, pad, text, gap, space;
+};
+
+MarkerLengths marker_lengths(uint32_t dpi) {
+    return {px(18.0, dpi), std::max(2u, px(3.0, dpi)), std::max(10u, px(3.5, dpi)),
+            std::max(2u, px(1.5, dpi)), std::max(3u, px(2.0, dpi))};
+}
+
 }  // namespace
 
 const RgbaImage& print_direction_marker_image() {
@@ -76,15 +88,13 @@ void paste_print_direction_image(RgbImage& canvas, uint32_t x, uint32_t y, uint3
 
 void draw_print_direction_marker(RgbImage& canvas, uint32_t back_margin_px, uint32_t dpi,
                                  const std::optional<MarkerScaleFactors>& factors) {
-    const uint64_t size = px(18.0, dpi);
+    const MarkerLengths lengths = marker_lengths(dpi);
+    const uint64_t size = uint64_t(lengths.size);
     const uint64_t min_extent = uint64_t(px(8.0, dpi)) + size;
     if (back_margin_px < size) return;
     if (canvas.width < min_extent || canvas.height < min_extent) return;
-    const int64_t W = canvas.width, H = canvas.height, M = int64_t(size);
-    const int64_t P = std::max(2u, px(3.0, dpi));
-    const int64_t T = std::max(10u, px(3.5, dpi));
-    const int64_t G = std::max(2u, px(1.5, dpi));
-    const int64_t S = std::max(3u, px(2.0, dpi));
+    const int64_t W = canvas.width, H = canvas.height, M = lengths.size;
+    const int64_t P = lengths.pad, T = lengths.text, G = lengths.gap, S = lengths.space;
 
     const int64_t y0 = std::max<int64_t>(0, H - P - M);
     paste_print_direction_image(canvas, uint32_t(P), uint32_t(y0), uint32_t(M));
@@ -118,6 +128,17 @@ void draw_print_direction_marker(RgbImage& canvas, uint32_t back_margin_px, uint
             dst[2] = src[2];
         }
     }
+}
+
+uint32_t print_direction_marker_reach(uint32_t back_margin_px, uint32_t dpi,
+                                      const std::optional<MarkerScaleFactors>& factors) {
+    const MarkerLengths m = marker_lengths(dpi);
+    if (back_margin_px < m.size) return 0;
+    int64_t reach = m.pad + m.size;
+    if (factors) {
+        reach += Typeface().text_width(factor_text(factors->length), uint32_t(m.text)) + m.gap;
+    }
+    return saturate_cast<uint32_t>(double(reach));
 }
 
 }  // namespace tvq

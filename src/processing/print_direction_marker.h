@@ -27,6 +27,11 @@ void paste_print_direction_image(RgbImage& canvas, uint32_t x, uint32_t y, uint3
 void draw_print_direction_marker(RgbImage& canvas, uint32_t back_margin_px, uint32_t dpi,
                                  const std::optional<MarkerScaleFactors>& factors);
 
+// How far up from the sheet's bottom edge the marker reaches, with the length factor written
+// above it when factors are given; 0 when the back margin is too narrow for it.
+uint32_t print_direction_marker_reach(uint32_t back_margin_px, uint32_t dpi,
+                                      const std::optional<MarkerScaleFactors>& factors);
+
 // The marker texts: the embedded font's measure and rendering in grey (55, 55, 55).
 uint32_t marker_text_width(std::string_view text, uint32_t size);
 void draw_marker_text(RgbImage& canvas, int32_t x, int32_t y, std::string_view text, uint32_t size);

@@ -10,6 +10,12 @@
 #include "utils/numbers.h"
 
 namespace tvq {
+namespace {
+
+// The space left between the panel diagram and the print-direction marker.
+constexpr double kDiagramClearanceMm = 3.0;
+
+}  // namespace
 
 PrintTail sheet_print_tail(const SheetPrint& p) {
     const ExportGeometry& g = p.geometry;
@@ -53,8 +59,18 @@ Result<ExportResult, ExportError> finish_print(RgbImage sheet, const PrintTail& 
                         tail.label->dpi_text);
     }
     if (tail.panel_diagram && tail.panel_diagram->layout) {
+        // Turned crosswise, the band's right end becomes the corner the print-direction
+        // marker takes: the diagram moves along the band to keep clear of it.
+        uint32_t offset = 0;
+        if (tail.file.crosswise && tail.print_direction) {
+            const uint64_t clear =
+                uint64_t(print_direction_marker_reach(tail.back_px, dpi, tail.print_direction)) +
+                px(kDiagramClearanceMm, dpi);
+            offset =
+                clear > tail.back_px ? saturate_cast<uint32_t>(double(clear - tail.back_px)) : 0;
+        }
         draw_panel_overlay(sheet, *tail.panel_diagram->layout, tail.panel_diagram->current,
-                           tail.back_px, 0, true);
+                           tail.back_px, offset, true);
     }
     if (tail.timing) mark_export_phase(*tail.timing, "markers");
 
