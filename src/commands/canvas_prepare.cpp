@@ -8,6 +8,7 @@
 #include "codecs/jpeg_save.h"
 #include "commands/command_args.h"
 #include "commands/command_families.h"
+#include "commands/export/export_geometry.h"
 #include "commands/export/print_tail.h"
 #include "commands/image_load/previews.h"
 #include "processing/backside.h"
@@ -133,12 +134,16 @@ MarkerConfig default_preview_marker_config() {
 
 PreviewResult nominal_preview_sizes(const CanvasConfig& c) {
     PreviewResult p;
-    const double dpi = c.output_dpi;
-    const double margins = 2 * (c.frame_depth_mm + c.back_margin_mm);
-    p.output_width_px = px(c.width_mm + margins, dpi);
-    p.output_height_px = px(c.height_mm + margins, dpi);
+    // The export's own geometry, so that the sizes shown are the file's: each part rounded
+    // as the export rounds it, at the resolution it prints a source that gives enough pixels.
+    const uint32_t dpi = std::max(c.output_dpi, kMinExportDpi);
     p.frame_depth_px = px(c.frame_depth_mm, dpi);
     p.back_margin_px = px(c.back_margin_mm, dpi);
+    auto sized = export_geometry_at(c, dpi, 1.0, 1.0, false, ExportFormat::Tiff);
+    if (!sized) return p;
+    const ExportGeometry& g = sized.value();
+    p.output_width_px = g.canvas_width;
+    p.output_height_px = g.canvas_height;
     return p;
 }
 

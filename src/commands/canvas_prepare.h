@@ -16,7 +16,7 @@
 
 namespace tvq {
 
-// A rendered preview: the JPEG data URL and the nominal pixel sizes of the print at the
+// A rendered preview: the JPEG data URL and the pixel sizes of the print file at the
 // configured output resolution (not the preview picture's own size).
 struct PreviewResult {
     std::string preview_data_url;
@@ -54,7 +54,8 @@ MarkerConfig default_preview_marker_config();
 // "Preview generation failed: {}".
 Result<PreviewResult> render_canvas_preview(const CanvasPreviewRequest& request);
 
-// The nominal print sizes at the configured resolution, for every wrap method alike.
+// The sizes the print file will have at the configured resolution (never below the export's
+// least): the sheet by the export's own geometry, 0 x 0 for a size that is no print.
 PreviewResult nominal_preview_sizes(const CanvasConfig& config);
 
 // {"previewDataUrl","outputWidthPx","outputHeightPx","frameDepthPx","backMarginPx"} in this order.

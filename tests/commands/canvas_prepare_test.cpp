@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "commands/export/export_pipeline.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
@@ -76,21 +77,70 @@ TEST(CanvasPreview, WorkedExampleSizes) {
     const auto result =
         render_canvas_preview(request(write_source(dir, 1200, 800), worked_example_canvas()));
     ASSERT_TRUE(result.ok()) << result.error();
-    // Preview 1000 x 670, wrap 36, back 41: sheet 1154 x 824; nominal sizes at 300 dpi.
+    // Preview 1000 x 670, wrap 36, back 41: sheet 1154 x 824. The file at 300 dpi: picture
+    // 7157 x 4795, wrap 260 and back margin 295 on every side.
     const auto picture = preview_picture(result.value());
     ASSERT_TRUE(picture.ok);
     EXPECT_EQ(picture.width, 1154);
     EXPECT_EQ(picture.height, 824);
-    EXPECT_EQ(result->output_width_px, 8268u);
-    EXPECT_EQ(result->output_height_px, 5906u);
+    EXPECT_EQ(result->output_width_px, 8267u);
+    EXPECT_EQ(result->output_height_px, 5905u);
     EXPECT_EQ(result->frame_depth_px, 295u);
     EXPECT_EQ(result->back_margin_px, 295u);
     EXPECT_EQ(
         json::to_compact(result.value()),
         R"({"previewDataUrl":")" + result->preview_data_url +
-            R"(","outputWidthPx":8268,"outputHeightPx":5906,"frameDepthPx":295,"backMarginPx":295})");
+            R"(","outputWidthPx":8267,"outputHeightPx":5905,"frameDepthPx":295,"backMarginPx":295})");
     // White back margin, the picture inside it.
     EXPECT_EQ(picture_pixel(picture, 20, 400).r > 240, true);
+}
+
+// The sizes the preview answers are those of the file the export writes, each part of the
+// sheet rounded as the export rounds it, not the sheet's whole length rounded once.
+TEST(CanvasPreview, TheSizesShownAreThoseOfTheExportedFile) {
+    testing::TempDir dir;
+    const std::string path = write_source(dir, 2400, 1800);
+    auto canvas = [](double w, double h, double frame, double overlap, double back,
+                     WrapMethod wrap) {
+        CanvasConfig c = worked_example_canvas();
+        c.width_mm = w;
+        c.height_mm = h;
+        c.frame_depth_mm = frame;
+        c.overlap_mm = overlap;
+        c.back_margin_mm = back;
+        c.wrap_method = wrap;
+        return c;
+    };
+    const struct {
+        const char* name;
+        CanvasConfig config;
+        uint32_t width, height;
+    } cases[] = {
+        {"mirror, both sides one more", canvas(120, 80, 40, 3, 50, WrapMethod::mirror()), 3544,
+         3072},
+        {"solid colour, one less", canvas(150, 100, 20, 5, 15, WrapMethod::solid_color("#ffffff")),
+         2598, 2007},
+        {"image wrap, one less", canvas(120, 80, 25, 3, 25, WrapMethod::image_wrap()), 2598, 2125},
+        {"where one rounding agrees", canvas(120, 80, 25, 3, 25, WrapMethod::mirror()), 2598, 2126},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto preview = render_canvas_preview(request(path, c.config));
+        ASSERT_TRUE(preview.ok()) << preview.error();
+        ExportJob job;
+        job.image_path = path;
+        job.output_path = (dir / "print.tif").string();
+        job.canvas = c.config;
+        job.export_config.format = ExportFormat::Tiff;
+        job.file_name = "photo.jpg";
+        const auto exported = export_canvas_file(job, nullptr, [](uint32_t, std::string_view) {});
+        ASSERT_TRUE(exported.ok()) << exported.error();
+        const ExportResult& file = exported.value();
+        EXPECT_EQ(file.width_px, c.width);
+        EXPECT_EQ(file.height_px, c.height);
+        EXPECT_EQ(preview->output_width_px, file.width_px);
+        EXPECT_EQ(preview->output_height_px, file.height_px);
+    }
 }
 
 TEST(CanvasPreview, LongEdgeIsLimitedAndSizesStayNominal) {
@@ -113,7 +163,7 @@ TEST(CanvasPreview, LongEdgeIsLimitedAndSizesStayNominal) {
         const auto picture = preview_picture(result.value());
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
-        EXPECT_EQ(result->output_width_px, 8268u);
+        EXPECT_EQ(result->output_width_px, 8267u);
         EXPECT_EQ(result->back_margin_px, 295u);
     }
 }
@@ -132,9 +182,9 @@ TEST(CanvasPreview, PortraitAreaAndImageWrap) {
     const auto picture = preview_picture(result.value());
     EXPECT_EQ(picture.width, 692 + 2 * 38);
     EXPECT_EQ(picture.height, 1000 + 2 * 38);
-    // The nominal sizes are those of every wrap method.
-    EXPECT_EQ(result->output_width_px, 5906u);
-    EXPECT_EQ(result->output_height_px, 8268u);
+    // The file: the picture over the whole frame (5315 x 7677) and the back margin, no wrap.
+    EXPECT_EQ(result->output_width_px, 5905u);
+    EXPECT_EQ(result->output_height_px, 8267u);
 }
 
 TEST(CanvasPreview, CropIsScaledFromTheFullSourceToTheLoadedPicture) {
@@ -337,7 +387,7 @@ TEST(PrepareCanvasCommand, RendersOnAWorkerAndRefusesBadArguments) {
     EXPECT_TRUE(ok.starts_with(R"(ok:{"previewDataUrl":"data:image/jpeg;base64,)"))
         << ok.substr(0, 200);
     EXPECT_TRUE(ok.ends_with(
-        R"(,"outputWidthPx":8268,"outputHeightPx":5906,"frameDepthPx":295,"backMarginPx":295})"));
+        R"(,"outputWidthPx":8267,"outputHeightPx":5905,"frameDepthPx":295,"backMarginPx":295})"));
     EXPECT_EQ(call(ctx, R"({"config":)" + config + "}"),
               "error:invalid args `imagePath` for command `prepare_canvas`: command prepare_canvas "
               "missing required key imagePath");
