@@ -9,9 +9,9 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (WORK, Driver, Session, answer_folder_dialog, drag_pointer, element_box,
-                     focus_main_window, pointer_offset, run, settled, visible_windows, wait_until,
-                     xdotool)
+from harness import (WORK, Driver, Session, answer_folder_dialog, core, drag_pointer, element_box,
+                     focus_main_window, german_desktop, pointer_offset, run, settled, visible_windows,
+                     wait_until, xdotool)
 from test_page import Page
 
 driver = None
@@ -159,6 +159,104 @@ class MultiPanelJourney(unittest.TestCase):
         self.assertEqual([size(0), size(2)], [[400, 400], [400, 400]])
         xdotool("key", "--clearmodifiers", "ctrl+z")
         wait_until(lambda: size(1) == [400, 400], what="the resize undone")
+
+
+
+def ppm_pixels(path):
+    """The picture of a print file as ImageMagick reads it: width, height and RGB bytes."""
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                          check=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        fields.append(data[start:at])
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[at + 1:]
+
+
+def box_of(width, height, rgb, keep, region):
+    """The box (left, top, right, bottom; right and bottom past) of the pixels in `region`
+    that `keep` accepts, or None."""
+    left, top, right, bottom = region
+    found = None
+    for y in range(top, bottom):
+        row = y * width * 3
+        for x in range(left, right):
+            i = row + 3 * x
+            if keep(rgb[i], rgb[i + 1], rgb[i + 2]):
+                found = (x, y, x + 1, y + 1) if found is None else (
+                    min(found[0], x), min(found[1], y), max(found[2], x + 1), max(found[3], y + 1))
+    return found
+
+
+class CrosswisePanels(unittest.TestCase):
+    """Panels printed across the roll under a calibration that depends on the direction: the
+    quarter turn brings the panel diagram to the corner of the print-direction marker."""
+
+    def test_the_diagram_and_the_print_direction_marker_lie_apart(self):
+        home = tempfile.mkdtemp(dir=WORK, prefix="crosswise-home-")
+        env = german_desktop(home)
+        profile = core(env, "save_calibration_profile", {"profile": {
+            "id": "", "name": "Leinwand", "factorLength": 1.02, "factorWidth": 0.98,
+            "testWidthMm": 300, "testLengthMm": 300, "defaultOrientation": None, "notes": "",
+            "createdAt": ""}})
+        settings = core(env, "load_settings")
+        settings["activeCalibrationProfileId"] = profile["id"]
+        core(env, "save_settings", {"settings": settings})
+        photo = banded_photo(os.path.join(home, "Wand.jpg"))
+        out = os.path.join(home, "quer")
+        os.makedirs(out)
+        crosswise_driver = Driver(env=env)
+        s = Session(crosswise_driver, args=[photo])
+        page = Page(s)
+        try:
+            wait_until(lambda: "Wand.jpg" in page.status(), timeout=30, what="the opened photo")
+            page.click("//header//button[normalize-space()='Mehrteilig']")
+            page.click("//button[@data-testid='template-3-equal']")
+            wait_until(lambda: s.script(
+                "return document.querySelectorAll('[data-testid^=panel-rect-]').length") == 3,
+                timeout=30, what="the panel rectangles")
+            wait_until(lambda: s.script(
+                "const b = document.querySelector('[data-testid=export-main]'); return b && !b.disabled"),
+                what="the export button")
+            page.click("//div[@data-testid='export-panel']//button[normalize-space()='JPEG']")
+            before = visible_windows()
+            page.click("//button[@data-testid='export-main']")
+            answer_folder_dialog(out, before)
+            wait_until(lambda: s.script(
+                "return !!document.querySelector(\"[data-testid='orientation-crosswise']\")"),
+                what="the orientation question")
+            page.click("//button[@data-testid='orientation-crosswise']")
+            page.click(page.button("Export starten"))
+            first = os.path.join(out, "Wand_400x400mm_teil1von3.jpg")
+            wait_until(lambda: len(os.listdir(out)) == 3, timeout=120, what="the three panel files")
+            wait_until(lambda: s.script(
+                "const b = document.querySelector('[data-testid=export-main]'); return b && !b.disabled"),
+                timeout=60, what="the export to end")
+        finally:
+            s.quit()
+            crosswise_driver.close()
+
+        width, height, rgb = ppm_pixels(first)
+        # The bottom-left quarter inside the cut lines along the sheet's edges.
+        corner = (8, height // 2, width // 2, height - 8)
+        # The marker: black line art and grey factors (dark and without colour, unlike the
+        # picture's edges); the first panel's box of the diagram in sand, nearest the marker.
+        marker = box_of(width, height, rgb,
+                        lambda r, g, b: max(r, g, b) < 110 and max(r, g, b) - min(r, g, b) < 30,
+                        corner)
+        sand = box_of(width, height, rgb,
+                      lambda r, g, b: abs(r - 196) < 30 and abs(g - 154) < 30 and abs(b - 92) < 30,
+                      corner)
+        self.assertIsNotNone(marker, "the print-direction marker")
+        self.assertIsNotNone(sand, "the panel diagram")
+        apart = (sand[2] <= marker[0] or marker[2] <= sand[0] or sand[3] <= marker[1]
+                 or marker[3] <= sand[1])
+        self.assertTrue(apart, f"diagram {sand}, marker {marker}")
 
 
 if __name__ == "__main__":
