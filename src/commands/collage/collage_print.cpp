@@ -69,8 +69,11 @@ Result<CollagePlan, ExportError> plan_collage(const CollageConfig& collage,
     }
     ExportGeometry& g = plan.geometry;
     g.dpi = saturate_cast<uint32_t>(dpi);
-    g.target_width = std::max(1u, w);
-    g.target_height = std::max(1u, h);
+    // Calibration factors that scale the picture to nothing (a profile stored before such
+    // factors were refused) leave no print either.
+    if (w == 0 || h == 0) return export_error(ExportError::Kind::InvalidCrop);
+    g.target_width = w;
+    g.target_height = h;
     g.wrap_px = px(std::max(canvas.frame_depth_mm - canvas.overlap_mm, 0.0) * avg, dpi);
     g.overlap_px = px(canvas.overlap_mm * avg, dpi);
     g.frame_px = px(canvas.frame_depth_mm * avg, dpi);

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/export/export_geometry.h"
+#include "records/calibration_profile.h"
+#include "records/settings.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
@@ -139,6 +141,34 @@ TEST(NoPrintSizes, EveryExportRefusesThemAndWritesNothing) {
         }
         EXPECT_TRUE(fs::is_empty(out)) << "nothing was written";
     }
+}
+
+// A profile stored before such factors were refused: every export refuses it alike.
+TEST(NoPrintSizes, AStoredCalibrationFactorOfZeroMakesNoPrint) {
+    testing::TempDir dir;
+    testing::FakeContext ctx;
+    CalibrationProfile zero;
+    zero.id = "cal-zero";
+    zero.name = "Zero";
+    zero.factor_length = 0;
+    ASSERT_TRUE(save_calibration_profiles(ctx, {zero}).ok());
+    AppSettings settings = default_settings();
+    settings.active_calibration_profile_id = "cal-zero";
+    ASSERT_TRUE(save_settings(ctx, settings).ok());
+    const fs::path source = dir / "photo.jpg";
+    ASSERT_TRUE(
+        testing::write_bytes(source, testing::encode_jpeg(testing::gradient_image(600, 400))));
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    json args = testing::page_args("export_collage");
+    collage(args, source.string(), out.string());
+    EXPECT_EQ(testing::dispatch_and_wait(ctx, "export_collage", args.dump()),
+              "error:Crop area is invalid");
+    args = testing::page_args("export_canvas");
+    canvas(args, source.string(), out.string());
+    EXPECT_EQ(testing::dispatch_and_wait(ctx, "export_canvas", args.dump()),
+              "error:Crop area is invalid");
+    EXPECT_TRUE(fs::is_empty(out)) << "nothing was written";
 }
 
 TEST(NoPrintSizes, TheSmallestPrintsStillExport) {
