@@ -20,7 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kStreamBufferSize = 8 * 1024;
-constexpr std::string_view kTempMarker = ".tmp-";
+// The program's own prefix: a user's file never starts with it, so the clean-up of stale
+// temporaries takes nothing but what this program left.
+constexpr std::string_view kTempPrefix = ".tolvance-tmp-";
 constexpr size_t kTempSuffixLength = 10;
 constexpr int64_t kStaleAfterSeconds = 24 * 60 * 60;
 
@@ -36,20 +38,21 @@ fs::path folder_of(const fs::path& target) {
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
-// ".NAME.tmp-": the temporary name carries (the start of) the target's name; cut, it stays
-// within the name limit whenever the target's own name does.
+// ".tolvance-tmp-NAME.": the temporary name carries (the start of) the target's name; cut, it
+// stays within the name limit whenever the target's own name does.
 std::string temp_stem(const fs::path& target) {
     std::string name = target.filename().string();
     if (name.size() > 100) name.resize(100);
-    return "." + name + std::string(kTempMarker);
+    return std::string(kTempPrefix) + name + ".";
 }
 
 bool is_temp_name(std::string_view name) {
-    if (name.size() < 1 + kTempMarker.size() + kTempSuffixLength || name[0] != '.') return false;
+    if (!name.starts_with(kTempPrefix) ||
+        name.size() < kTempPrefix.size() + 1 + kTempSuffixLength) {
+        return false;
+    }
     const std::string_view suffix = name.substr(name.size() - kTempSuffixLength);
-    const std::string_view marker =
-        name.substr(name.size() - kTempSuffixLength - kTempMarker.size(), kTempMarker.size());
-    if (marker != kTempMarker) return false;
+    if (name[name.size() - kTempSuffixLength - 1] != '.') return false;
     for (char c : suffix) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
     }

@@ -63,9 +63,10 @@ Status check_write_target(const std::filesystem::path& target);
 
 // A file written in the target's folder and put in place only when every write and the close
 // succeeded. Where the file system allows it, the file has no name until the commit (it
-// cannot be left behind by a killed process); elsewhere it is a hidden temporary
-// ".NAME.tmp-XXXXXXXXXX" beside the target, and the temporaries of that shape which a killed
-// process left (older than a day) are removed when the next file is written in that folder.
+// cannot be left behind by a killed process); elsewhere (network shares, FAT) it is a hidden
+// temporary ".tolvance-tmp-NAME.XXXXXXXXXX" beside the target. Such a temporary that a killed
+// process left stays until the next file is written in that folder after it is a day old,
+// which removes it: leftovers never pile up, and a slow write still going on is never taken.
 // Dropped without commit(), it leaves the old target and no partial file.
 class AtomicFile {
   public:
@@ -104,9 +105,9 @@ class AtomicFile {
 // Writes the whole content atomically; the file gets the bits 0666 before the umask.
 Status write_file_atomic(const std::filesystem::path& target, std::string_view content);
 
-// Removes the temporaries that writes in `dir` left behind when they were killed: hidden files
-// of the writer's name shape, owned by this user, last changed more than `older_than_seconds`
-// ago. Answers how many went.
+// Removes the temporaries that writes in `dir` left behind when they were killed: files of the
+// writer's own name shape (the program's prefix, so never a user's file), owned by this user, last
+// changed more than `older_than_seconds` ago. Answers how many went.
 size_t remove_stale_temporaries(const std::filesystem::path& dir, int64_t older_than_seconds);
 
 // The named-temporary form of AtomicFile, which file systems without unnamed files get.

@@ -245,29 +245,36 @@ TEST(AtomicFile, AKilledWriteLeavesNothingAfterTheNextWrite) {
     std::vector<std::string> names = testing::names_in(dir.path());
     ASSERT_EQ(names.size(), 2u);
     const std::string left = names[0];
-    EXPECT_EQ(left.rfind(".out.tif.tmp-", 0), 0u) << left;
+    EXPECT_EQ(left.rfind(".tolvance-tmp-out.tif.", 0), 0u) << left;
     age(dir / left, 25 * 3600);
-    // Not ours to remove: a fresh temporary (a write still going on), other names, a folder.
-    ASSERT_TRUE(write_file_atomic(dir / ".b.json.tmp-0123456789", "in progress").ok());
-    ASSERT_TRUE(write_file_atomic(dir / ".notes.tmp-x", "mine").ok());
-    ASSERT_TRUE(write_file_atomic(dir / "photo.tmp-abcdefghij", "mine").ok());
-    fs::create_directory(dir / ".c.tmp-abcdefghij");
-    for (const char* kept : {".notes.tmp-x", "photo.tmp-abcdefghij", ".c.tmp-abcdefghij"}) {
-        age(dir / kept, 25 * 3600);
+    // Not ours to remove: a fresh temporary (a write still going on), a folder, and the user's
+    // own files, however much they look like temporaries and however old they are.
+    const std::vector<std::string> users = {
+        ".notes.tmp-abcdefghij", ".out.tif.tmp-0123456789",        "photo.tmp-abcdefghij",
+        ".tolvance-tmp-x.jpg",   ".tolvance-tmp-x.jpg.ABCDEFGHIJ", "tolvance-tmp-x.jpg.abcdefghij"};
+    for (const std::string& name : users) {
+        ASSERT_TRUE(write_file_atomic(dir / name, "mine").ok());
+        age(dir / name, 48 * 3600);
     }
+    ASSERT_TRUE(write_file_atomic(dir / ".tolvance-tmp-b.json.0123456789", "in progress").ok());
+    fs::create_directory(dir / ".tolvance-tmp-c.abcdefghij");
+    age(dir / ".tolvance-tmp-c.abcdefghij", 48 * 3600);
 
     ASSERT_TRUE(write_file_atomic(dir / "next.json", "{}").ok());
-    EXPECT_EQ(
-        testing::names_in(dir.path()),
-        (std::vector<std::string>{".b.json.tmp-0123456789", ".c.tmp-abcdefghij", ".notes.tmp-x",
-                                  "next.json", "out.tif", "photo.tmp-abcdefghij"}));
+    std::vector<std::string> expected = users;
+    for (const char* name : {".tolvance-tmp-b.json.0123456789", ".tolvance-tmp-c.abcdefghij",
+                             "next.json", "out.tif"}) {
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testing::names_in(dir.path()), expected);
     EXPECT_EQ(read_file(dir / "out.tif").value(), "old print");
 }
 
 TEST(AtomicFile, StaleTemporariesOfAnotherUserAreLeft) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
     testing::TempDir dir;
-    const auto theirs = dir / ".x.jpg.tmp-abcdefghij";
+    const auto theirs = dir / ".tolvance-tmp-x.jpg.abcdefghij";
     ASSERT_TRUE(write_file_atomic(theirs, "theirs").ok());
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     age(theirs, 25 * 3600);
