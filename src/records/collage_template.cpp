@@ -44,7 +44,7 @@ template <typename Change>
 Status update_templates(const AppContext& ctx, Change&& change) {
     auto path = collage_templates_path(ctx);
     if (!path) return path.failure();
-    std::lock_guard lock(store_lock(*path));
+    StoreLock lock(*path);
     auto list = load_from(*path);
     if (!list) return list.failure();
     change(*list);
@@ -101,7 +101,7 @@ Result<Templates> load_collage_templates(const AppContext& ctx) {
 Status save_collage_templates(const AppContext& ctx, const Templates& list) {
     auto path = collage_templates_path(ctx);
     if (!path) return path.failure();
-    std::lock_guard lock(store_lock(*path));
+    StoreLock lock(*path);
     return save_to(*path, list);
 }
 

@@ -119,7 +119,7 @@ Status save_preset(const AppContext& ctx, const Preset& preset) {
     w.value(preset);
     if (auto st = w.status(); !st) return Failure{"Serialize failed: " + st.error()};
     const fs::path path = *dir / (preset.id + ".json");
-    std::lock_guard lock(store_lock(*dir));
+    StoreLock lock(*dir);
     return replace_store_text(
         path, w.text(), [](std::string_view old) { return json::from_text<Preset>(old).ok(); });
 }
@@ -130,7 +130,7 @@ Status delete_preset(const AppContext& ctx, const std::string& preset_id) {
     auto dir = presets_dir(ctx);
     if (!dir) return dir.failure();
     const fs::path path = *dir / (preset_id + ".json");
-    std::lock_guard lock(store_lock(*dir));
+    StoreLock lock(*dir);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return ok_status();
     if (::unlink(path.c_str()) != 0) return Failure{"Delete failed: " + os_error_text(errno)};

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,13 +91,37 @@ Result<fs::path> keep_aside(const fs::path& path) {
     return Failure{os_error_text(EEXIST)};
 }
 
-std::mutex& store_lock(const fs::path& path) {
+namespace {
+
+std::mutex& process_lock(const fs::path& path) {
     static std::mutex registry_mutex;
     static std::map<std::string, std::unique_ptr<std::mutex>> locks;
     std::lock_guard guard(registry_mutex);
     auto& slot = locks[path.lexically_normal().string()];
     if (!slot) slot = std::make_unique<std::mutex>();
     return *slot;
+}
+
+}  // namespace
+
+StoreLock::StoreLock(const fs::path& path) : in_process_(process_lock(path)) {
+    fs::path store = path.lexically_normal();
+    if (store.filename().empty()) store = store.parent_path();  // "dir/"
+    const fs::path lock_path = store.parent_path() / ("." + store.filename().string() + ".lock");
+    fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A lock file that is there but cannot be written (a read-only mount) still locks.
+    if (fd_ < 0) fd_ = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+}
+
+StoreLock::~StoreLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the flock
 }
 
 Status replace_store_text(const fs::path& link_or_file, std::string_view text,

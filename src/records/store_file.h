@@ -12,8 +12,9 @@
 // - a file that exists but does not parse is renamed aside ("name.bad", or "name.N.bad" when
 //   that is taken) just before a new content replaces it, so a user's data is never lost
 //   silently;
-// - one in-process lock per store file is held around every read-modify-write, so two
-//   threads that change the store at once both keep their change.
+// - one lock per store file is held around every read-modify-write, so two threads or two
+//   processes (the program and tvq-invoke side by side) that change the store at once both
+//   keep their change.
 //
 // Most stores use JsonStoreFile<T> with the parse and write functions of their records:
 //
@@ -22,7 +23,7 @@
 //     auto saved = store.update([&](auto& profiles) -> Result<Unit> { ...; return Unit{}; });
 //
 // A store with other rules (one that refuses to touch an unparsable file) uses the free
-// functions below directly, holding store_lock(path) around its read-modify-write.
+// functions below directly, holding a StoreLock of its path around its read-modify-write.
 
 #include <filesystem>
 #include <functional>
@@ -61,13 +62,26 @@ Result<std::optional<std::string>> read_store_text(const std::filesystem::path& 
 // taken, so an earlier kept copy is never replaced. Answers the new path.
 Result<std::filesystem::path> keep_aside(const std::filesystem::path& path);
 
-// The process-wide lock of one store file (or store folder), the same object for the same
-// path for the whole run.
-std::mutex& store_lock(const std::filesystem::path& path);
+// The lock of one store file (or store folder) around its read-modify-write: the process's own
+// mutex of the path, then an advisory lock (flock) on ".NAME.lock" beside it, which every
+// process that writes the store takes too. Reads need none: files are replaced whole. Where no
+// lock file can be made (a read-only folder, where the write fails by itself) or the file
+// system has no locks, only the process's mutex is held.
+class StoreLock {
+  public:
+    explicit StoreLock(const std::filesystem::path& path);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+  private:
+    std::unique_lock<std::mutex> in_process_;
+    int fd_ = -1;
+};
 
 // Replaces the file with `text` atomically (a symbolic link: the file it leads to). When a
 // file is there whose text can be read and `parses` refuses, it is first kept aside.
-// Failures: "{write_failed}: {cause}". The caller holds store_lock(path).
+// Failures: "{write_failed}: {cause}". The caller holds a StoreLock of `path`.
 Status replace_store_text(const std::filesystem::path& path, std::string_view text,
                           const std::function<bool(std::string_view)>& parses,
                           std::string_view write_failed = "Write failed");
@@ -120,7 +134,7 @@ class JsonStoreFile {
 
     // Replaces the whole store with `value`.
     Status save(const T& value) {
-        std::lock_guard lock(store_lock(path_));
+        StoreLock lock(path_);
         return write_locked(value);
     }
 
@@ -128,7 +142,7 @@ class JsonStoreFile {
     // store's lock. `change` returns Result<R>; its failure writes nothing and is the answer.
     template <typename Change>
     auto update(Change&& change) -> std::invoke_result_t<Change, T&> {
-        std::lock_guard lock(store_lock(path_));
+        StoreLock lock(path_);
         auto value = load();
         if (!value) return value.failure();
         auto answer = change(*value);

@@ -325,7 +325,7 @@ TEST(SpecialFiles, AStoreFileThatIsNoRegularFileIsReportedNotWaitedOn) {
         EXPECT_TRUE(fs::is_fifo(c.file)) << "the FIFO is left alone";
         fs::remove(c.file);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(*logos), fs::directory_iterator()), 0)
+    EXPECT_EQ(testing::names_in(*logos), std::vector<std::string>{".profiles.json.lock"})
         << "no logo copy stays";
 }
 

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,7 +99,8 @@ TEST(StoreFile, UnparsableFileIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(read_file(dir / "n.json.2.bad").value(), "second bad");
     EXPECT_EQ(read_file(dir / "n.json.3.bad").value(), "third \xff bad");
     EXPECT_EQ(testing::names_in(dir.path()),
-              (std::vector<std::string>{"n.json", "n.json.2.bad", "n.json.3.bad", "n.json.bad"}));
+              (std::vector<std::string>{".n.json.lock", "n.json", "n.json.2.bad", "n.json.3.bad",
+                                        "n.json.bad"}));
 }
 
 // Makes the listed system calls fail with `err` in this process from now on.
@@ -172,7 +174,8 @@ TEST(StoreFile, LinkedFileIsRewrittenWhereItPoints) {
     EXPECT_TRUE(fs::is_symlink(dir / "n.json"));
     EXPECT_EQ(read_file(dir / "dotfiles" / "n.json").value(), "3");
     EXPECT_EQ(read_file(dir / "dotfiles" / "n.json.bad").value(), "damaged");
-    EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{"dotfiles", "n.json"}));
+    EXPECT_EQ(testing::names_in(dir.path()),
+              (std::vector<std::string>{".n.json.lock", "dotfiles", "n.json"}));
 
     // A link that leads nowhere is replaced by the file.
     fs::create_symlink("dotfiles/gone.json", dir / "m.json");
@@ -201,7 +204,7 @@ TEST(StoreFile, WriteFailuresCarryTheStoreTexts) {
     EXPECT_EQ(store.save(1).error(), "Failed to write: Is a directory (os error 21)");
     JsonStoreFile<int> nowhere(dir / "missing" / "n.json", kCounter);
     EXPECT_EQ(nowhere.save(1).error(), "Write failed: No such file or directory (os error 2)");
-    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"n.json"});
+    EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{".n.json.lock", "n.json"}));
 }
 
 TEST(StoreFile, ReplacedFileKeepsItsPermissions) {
@@ -237,13 +240,39 @@ TEST(StoreFile, ConcurrentUpdatesLoseNothing) {
     for (auto& t : threads) t.join();
     JsonStoreFile<int> store(dir / "n.json", kCounter);
     EXPECT_EQ(store.load().value(), kThreads * kEach);
-    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"n.json"});
+    EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{".n.json.lock", "n.json"}));
 }
 
-TEST(StoreFile, LockIsPerPath) {
+TEST(StoreFile, UpdatesFromManyProcessesAtOnceLoseNothing) {
+    // Processes, not threads: the program and tvq-invoke write the same stores side by side.
     testing::TempDir dir;
-    EXPECT_EQ(&store_lock(dir / "a.json"), &store_lock(dir / "." / "a.json"));
-    EXPECT_NE(&store_lock(dir / "a.json"), &store_lock(dir / "b.json"));
+    constexpr int kProcesses = 12;
+    constexpr int kEach = 15;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            JsonStoreFile<int> store(dir / "n.json", kCounter);
+            for (int i = 0; i < kEach; ++i) {
+                auto saved = store.update([](int& n) -> Result<Unit> {
+                    ++n;
+                    return Unit{};
+                });
+                if (!saved) std::_Exit(1);
+            }
+            std::_Exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    JsonStoreFile<int> store(dir / "n.json", kCounter);
+    EXPECT_EQ(store.load().value(), kProcesses * kEach);
+    EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{".n.json.lock", "n.json"}));
 }
 
 }  // namespace
