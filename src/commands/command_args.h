@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "records/export_config.h"
@@ -38,6 +39,19 @@ Result<T> required_arg(const CommandArgs& args, std::string_view command, std::s
 template <typename T>
 Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view command,
                                       std::string_view key);
+
+// A required list argument that no real job makes long: more than `max` entries are refused
+// with the invalid-args text "... a list of at most {max} entries, got {size}".
+template <typename T>
+Result<std::vector<T>> required_list_arg(const CommandArgs& args, std::string_view command,
+                                         std::string_view key, size_t max) {
+    auto list = required_arg<std::vector<T>>(args, command, key);
+    if (list && list->size() > max) {
+        return Failure{
+            invalid_args_message(command, key, json::list_bound_text(max, list->size()))};
+    }
+    return list;
+}
 
 // Moves a read argument into `into`, or keeps its failure and answers false. A command with
 // more than one argument reads them in their order as one chain, stopping at the first that

@@ -69,7 +69,7 @@ const json::RecordDef<CollageConfig>& record_def(json::Type<CollageConfig>) {
     static const json::RecordDef<C> def{
         "CollageConfig",
         {
-            json::field("items", &C::items),
+            json::field("items", &C::items).at_most(kMaxCollageItems),
             json::field("backgroundColor", &C::background_color),
             json::field("backgroundImagePath", &C::background_image_path),
             json::field("backgroundPosX", &C::background_pos_x).or_default(0.5),

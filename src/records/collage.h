@@ -49,6 +49,10 @@ struct CollageItem {
     bool operator==(const CollageItem&) const = default;
 };
 
+// The most pictures a collage (or a collage template) may hold: far beyond any real collage,
+// near enough that its layout, previews and export stay quick.
+inline constexpr size_t kMaxCollageItems = 1000;
+
 struct CollageConfig {
     std::vector<CollageItem> items;
     std::optional<std::string> background_color;

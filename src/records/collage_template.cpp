@@ -79,7 +79,7 @@ const json::RecordDef<CollageTemplate>& record_def(json::Type<CollageTemplate>) 
             json::field("id", &T::id),
             json::field("name", &T::name),
             json::field("isBuiltIn", &T::is_built_in),
-            json::field("items", &T::items),
+            json::field("items", &T::items).at_most(kMaxCollageItems),
             json::field("defaultGapMm", &T::default_gap_mm),
         },
     };

@@ -584,4 +584,8 @@ void Codec<Rgb>::write(Writer& w, const Rgb& v) {
     w.end_array();
 }
 
+std::string list_bound_text(size_t max, size_t size) {
+    return "a list of at most " + uint_text(max) + " entries, got " + uint_text(size);
+}
+
 }  // namespace tvq::json

@@ -559,6 +559,9 @@ struct Codec<E, std::enable_if_t<HasTaggedDef<E>>> {
 
 // ---- Field builders ----
 
+// "a list of at most {max} entries, got {size}"
+std::string list_bound_text(size_t max, size_t size);
+
 template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
@@ -589,6 +592,19 @@ class FieldBuilder {
     FieldBuilder& omit_when_absent() requires IsOptional<T>::value {
         T R::*member = member_;
         def_.omitted = [member](const R& r) { return !(r.*member).has_value(); };
+        return *this;
+    }
+
+    // A list that no real job makes long: more than `n` entries are refused with "a list of at
+    // most {n} entries, got {size}", so that work growing with the list stays bounded.
+    FieldBuilder& at_most(size_t n) requires requires(const T& list) { list.size(); }
+    {
+        T R::*member = member_;
+        def_.read = [read = def_.read, member, n](Reader& in, R& r) -> Status {
+            if (auto st = read(in, r); !st) return st;
+            if ((r.*member).size() > n) return in.fail(list_bound_text(n, (r.*member).size()));
+            return ok_status();
+        };
         return *this;
     }
 

@@ -34,7 +34,7 @@ const json::RecordDef<MultiPanelConfig>& record_def(json::Type<MultiPanelConfig>
     static const json::RecordDef<MultiPanelConfig> def{
         "MultiPanelConfig",
         {
-            json::field("panels", &MultiPanelConfig::panels),
+            json::field("panels", &MultiPanelConfig::panels).at_most(kMaxPanels),
             json::field("layout", &MultiPanelConfig::layout),
             json::field("gapMm", &MultiPanelConfig::gap_mm),
         },

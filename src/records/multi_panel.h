@@ -24,6 +24,10 @@ struct PanelLayout {
     bool operator==(const PanelLayout&) const = default;
 };
 
+// The most panels a layout (and the rectangles that go with it) may have: far beyond any wall of
+// canvases, near enough that every command on a layout stays quick.
+inline constexpr size_t kMaxPanels = 100;
+
 struct MultiPanelConfig {
     std::vector<PanelDefinition> panels;
     PanelLayout layout;

@@ -56,7 +56,7 @@ Result<HeavyWork> prepare_assembly_view(AppContext&, const CommandArgs& args) {
     Failure f;
     if (!(read_into(required_arg<std::string>(args, c, "imagePath"), r.image_path, f) &&
           read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), r.config, f) &&
-          read_into(required_arg<std::vector<PanelSourceRect>>(args, c, "panelRects"), r.rects,
+          read_into(required_list_arg<PanelSourceRect>(args, c, "panelRects", kMaxPanels), r.rects,
                     f) &&
           read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), r.canvas, f) &&
           read_into(optional_arg<std::string>(args, c, "sourcePreview"), r.source_preview, f) &&
@@ -94,7 +94,8 @@ Result<PanelExportArgs> read_panel_export_args(const CommandArgs& args) {
     if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
         read_into(required_arg<std::string>(args, c, "outputDir"), a.output_dir, f) &&
         read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), a.config, f) &&
-        read_into(required_arg<std::vector<PanelSourceRect>>(args, c, "panelRects"), a.rects, f) &&
+        read_into(required_list_arg<PanelSourceRect>(args, c, "panelRects", kMaxPanels), a.rects,
+                  f) &&
         read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), a.canvas, f) &&
         read_into(read_export_config_arg(args, c), a.export_config, f) &&
         read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
