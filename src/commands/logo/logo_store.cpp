@@ -92,6 +92,27 @@ bool inside_logos_dir(const fs::path& file, const fs::path& dir) {
     return !name.empty() && name != kProfilesFile && name != "." && name != "..";
 }
 
+// Removes the store's images (the "logo-" files it names after their ids) that no profile
+// names: left by an import that was killed between putting its image in place and saving its
+// profile, or by a profile that was changed to show another image. The caller holds the
+// store's lock, under which every import puts its image in place together with its profile.
+void remove_unnamed_images(const fs::path& dir, const Profiles& profiles) {
+    std::vector<fs::path> named;
+    for (const LogoProfile& p : profiles) {
+        if (inside_logos_dir(fs::path(p.file_path), dir))
+            named.push_back(fs::path(p.file_path).filename());
+    }
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (!name.string().starts_with("logo-") || !it->is_regular_file(ec)) continue;
+        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+        std::error_code removed;
+        fs::remove(it->path(), removed);
+    }
+}
+
 }  // namespace
 
 Result<fs::path> logos_dir(const AppContext& ctx) {
@@ -99,9 +120,22 @@ Result<fs::path> logos_dir(const AppContext& ctx) {
 }
 
 Result<Profiles> load_logo_profiles(const AppContext& ctx) {
-    auto store = profiles_store(ctx);
-    if (!store) return store.failure();
-    return store->load();
+    auto dir = logos_dir(ctx);
+    if (!dir) return dir.failure();
+    const fs::path path = *dir / std::string(kProfilesFile);
+    StoreLock lock(path);
+    auto text = read_store_text(path, "Read failed", kProfilesFormat.bytes);
+    if (!text) return text.failure();
+    if (!text->has_value()) {
+        remove_unnamed_images(*dir, {});
+        return Profiles{};
+    }
+    auto profiles = kProfilesFormat.parse(**text);
+    // A list that does not parse names no image for sure: its images stay until it is mended
+    // or replaced.
+    if (!profiles) return Profiles{};
+    remove_unnamed_images(*dir, *profiles);
+    return profiles;
 }
 
 Status save_logo_profiles(const AppContext& ctx, const Profiles& profiles) {
@@ -125,13 +159,6 @@ Result<LogoProfile> import_logo(const AppContext& ctx, std::string_view source,
     if (!decoded) return Failure{"Failed to open logo: " + decoded.error()};
     auto url = thumbnail_data_url(*decoded);
     if (!url) return url.failure();
-    if (auto put = copy->commit(); !put) return Failure{"Copy failed: " + put.error()};
-    // From here on a failure takes the copy away again.
-    auto fail = [&](std::string message) -> Result<LogoProfile> {
-        std::error_code ec;
-        fs::remove(target, ec);
-        return Failure{std::move(message)};
-    };
 
     LogoProfile profile;
     profile.id = id;
@@ -140,22 +167,39 @@ Result<LogoProfile> import_logo(const AppContext& ctx, std::string_view source,
     profile.thumbnail_data_url = std::move(url.value());
 
     auto store = profiles_store(ctx);
-    if (!store) return fail(store.error());
+    if (!store) return store.failure();
+    // The image is put in place under the store's lock, just before the profile that names
+    // it is saved: a failed save takes it away again, and one killed in between leaves an
+    // image that the next read of the store removes.
+    bool placed = false;
     auto added = store->update([&](Profiles& profiles) -> Status {
+        if (auto put = copy->commit(); !put) return Failure{"Copy failed: " + put.error()};
+        placed = true;
         profiles.push_back(profile);
         return ok_status();
     });
-    if (!added) return fail(added.error());
+    if (!added) {
+        std::error_code ec;
+        if (placed) fs::remove(target, ec);
+        return added.failure();
+    }
     return profile;
 }
 
 Status update_logo(const AppContext& ctx, const LogoProfile& profile) {
+    auto dir = logos_dir(ctx);
+    if (!dir) return dir.failure();
     auto store = profiles_store(ctx);
     if (!store) return store.failure();
     return store->update([&](Profiles& profiles) -> Status {
         auto it = std::find_if(profiles.begin(), profiles.end(),
                                [&](const LogoProfile& p) { return p.id == profile.id; });
         if (it == profiles.end()) return Failure{"Logo profile not found"};
+        // The image is the store's: a profile pointed elsewhere would leave its own image
+        // unnamed and print a file the store does not keep.
+        if (!inside_logos_dir(fs::path(profile.file_path), *dir)) {
+            return Failure{"Logo image must lie in the logos folder"};
+        }
         *it = profile;
         return ok_status();
     });

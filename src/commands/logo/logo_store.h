@@ -20,7 +20,9 @@ namespace tvq {
 Result<std::filesystem::path> logos_dir(const AppContext& ctx);
 
 // Every profile in file order: none when profiles.json is missing or does not parse
-// ("Read failed: {}" when it exists but cannot be read as UTF-8 text).
+// ("Read failed: {}" when it exists but cannot be read as UTF-8 text). Images of the store
+// that no profile names (a killed import's) are removed; a list that does not parse keeps
+// every image.
 Result<std::vector<LogoProfile>> load_logo_profiles(const AppContext& ctx);
 
 // Replaces profiles.json ("Serialize failed: {}", "Write failed: {}"). A file that did not
@@ -28,12 +30,14 @@ Result<std::vector<LogoProfile>> load_logo_profiles(const AppContext& ctx);
 Status save_logo_profiles(const AppContext& ctx, const std::vector<LogoProfile>& profiles);
 
 // Copies the image into the store, makes its 128 px thumbnail and appends a new profile
-// (position center, 30 %, opacity 100, margin 10 mm). A failure after the copy removes it.
+// (position center, 30 %, opacity 100, margin 10 mm). The image appears in the logos folder
+// only together with its profile; a failure leaves neither.
 Result<LogoProfile> import_logo(const AppContext& ctx, std::string_view source,
                                 std::string_view name);
 
 // Replaces the first profile with the same id, every field included ("Logo profile not
-// found" when there is none; nothing is written then).
+// found" when there is none; nothing is written then). A `filePath` that is not an image of
+// the logos folder is refused ("Logo image must lie in the logos folder").
 Status update_logo(const AppContext& ctx, const LogoProfile& profile);
 
 // Removes every profile with the id and, once the list is saved, the first one's image file,

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "commands/dispatcher.h"
 #include "support/answers.h"
@@ -141,7 +149,6 @@ TEST_F(LogoStoreTest, UpdateReplacesTheFirstProfileWithTheId) {
     auto a = import_logo(ctx_, png("a.png", 20, 20).string(), "a").value();
     LogoProfile changed = a;
     changed.name = "renamed";
-    changed.file_path = "/elsewhere/logo.png";
     changed.position = LogoPosition::BottomRight;
     EXPECT_TRUE(update_logo(ctx_, changed).ok());
     EXPECT_EQ(load_logo_profiles(ctx_).value(), std::vector<LogoProfile>{changed});
@@ -169,7 +176,7 @@ TEST_F(LogoStoreTest, DeleteRemovesTheProfilesAndOnlyTheStoresOwnUnsharedFile) {
     ASSERT_TRUE(testing::write_bytes(outside, std::string("keep me")));
     LogoProfile evil = b;
     evil.file_path = outside.string();
-    ASSERT_TRUE(update_logo(ctx_, evil).ok());
+    ASSERT_TRUE(save_logo_profiles(ctx_, {evil}).ok());  // a hand-edited list
     EXPECT_TRUE(delete_logo(ctx_, b.id).ok());
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_TRUE(load_logo_profiles(ctx_)->empty());
@@ -199,10 +206,12 @@ TEST_F(LogoStoreTest, DuplicateIdsFromHandEditedFiles) {
     changed.opacity = 50;
     ASSERT_TRUE(update_logo(ctx_, changed).ok());
     EXPECT_EQ(load_logo_profiles(ctx_).value(), (std::vector<LogoProfile>{changed, b_same}));
+    // The first one's file goes with the delete; the second's, named by no profile now, with
+    // the next read of the store.
     ASSERT_TRUE(delete_logo(ctx_, a.id).ok());
-    EXPECT_TRUE(load_logo_profiles(ctx_)->empty());
     EXPECT_FALSE(fs::exists(a.file_path));
-    EXPECT_TRUE(fs::exists(b.file_path));
+    EXPECT_TRUE(load_logo_profiles(ctx_)->empty());
+    EXPECT_FALSE(fs::exists(b.file_path));
 }
 
 TEST_F(LogoStoreTest, AProfileListThatDoesNotParseReadsEmptyAndIsKeptAside) {
@@ -275,6 +284,78 @@ TEST_F(LogoStoreTest, UploadRunsOnAWorkerAndChecksItsArguments) {
     EXPECT_EQ(call("upload_logo", {{"sourcePath", source.string()}}),
               "error:invalid args `name` for command `upload_logo`: command upload_logo missing "
               "required key name");
+}
+
+TEST_F(LogoStoreTest, AProfileCannotBePointedAtAnImageOutsideTheStore) {
+    auto a = import_logo(ctx_, png("a.png", 20, 20).string(), "a").value();
+    const auto outside = files_ / "elsewhere.png";
+    ASSERT_TRUE(testing::write_bytes(outside, std::string("the user's")));
+    for (const std::string& path :
+         {outside.string(), std::string("relative.png"), std::string(""),
+          (logos() / ".." / "elsewhere.png").string(), (logos() / "profiles.json").string()}) {
+        SCOPED_TRACE(path);
+        LogoProfile moved = a;
+        moved.file_path = path;
+        EXPECT_EQ(update_logo(ctx_, moved).error(), "Logo image must lie in the logos folder");
+    }
+    EXPECT_EQ(load_logo_profiles(ctx_).value(), std::vector<LogoProfile>{a});
+    EXPECT_TRUE(fs::exists(a.file_path));
+    EXPECT_EQ(tvq::read_file(outside).value(), "the user's");
+}
+
+TEST_F(LogoStoreTest, ImagesNoProfileNamesGoWhenTheStoreIsRead) {
+    auto a = import_logo(ctx_, png("a.png", 20, 20).string(), "a").value();
+    // What an import killed between putting its image in place and saving its profile leaves,
+    // beside files that are not the store's images.
+    const auto orphan = logos() / "logo-0b3c1e56-7e8f-4a2b-9c0d-1e2f3a4b5c6d.png";
+    ASSERT_TRUE(testing::write_bytes(orphan, std::string("orphan")));
+    ASSERT_TRUE(testing::write_bytes(logos() / "notes.txt", std::string("the user's")));
+    fs::create_directory(logos() / "logo-folder");
+    EXPECT_EQ(call("list_logos", {}), "ok:[" + serialize_logo_profile(a) + "]");
+    EXPECT_FALSE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists(a.file_path));
+    EXPECT_TRUE(fs::exists(logos() / "notes.txt"));
+    EXPECT_TRUE(fs::is_directory(logos() / "logo-folder"));
+
+    // A list that does not parse names nothing for sure: every image stays.
+    ASSERT_TRUE(testing::write_bytes(orphan, std::string("orphan")));
+    write_profiles("[{\"id\":");
+    EXPECT_EQ(call("list_logos", {}), "ok:[]");
+    EXPECT_TRUE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists(a.file_path));
+}
+
+// Imports in a child process killed at random moments: afterwards every image in the folder
+// has its profile and every profile its image.
+TEST_F(LogoStoreTest, AnImportKilledAtAnyMomentLeavesNoImageWithoutItsProfile) {
+    const auto source = png("big.png", 600, 600);
+    std::mt19937 rng(20270105);
+    constexpr int kRuns = 40;
+    for (int run = 0; run < kRuns; ++run) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) (void)import_logo(ctx_, source.string(), "k");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    auto profiles = load_logo_profiles(ctx_);
+    ASSERT_TRUE(profiles.ok()) << profiles.error();
+    EXPECT_FALSE(profiles->empty());
+    std::vector<std::string> named;
+    for (const LogoProfile& p : *profiles) {
+        EXPECT_TRUE(fs::exists(p.file_path)) << p.file_path;
+        named.push_back(fs::path(p.file_path).filename());
+    }
+    std::sort(named.begin(), named.end());
+    std::vector<std::string> images;
+    for (const std::string& name : testing::names_in(logos())) {
+        if (name != "profiles.json" && name != ".profiles.json.lock") images.push_back(name);
+    }
+    EXPECT_EQ(images, named);
 }
 
 }  // namespace
