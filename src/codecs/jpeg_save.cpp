@@ -13,6 +13,7 @@
 #include "codecs/jpeg_layout.h"
 #include "codecs/jpeg_save.h"
 #include "utils/atomic_file.h"
+#include "utils/file_set.h"
 
 namespace tvq {
 namespace {
@@ -227,7 +228,7 @@ Status jpeg_save_bands(const std::filesystem::path& path, const BandedJpeg& jpeg
 }
 
 Status jpeg_save(const std::filesystem::path& path, const RgbImage& image, uint8_t quality,
-                 uint32_t dpi, std::optional<std::span<const uint8_t>> icc) {
+                 uint32_t dpi, std::optional<std::span<const uint8_t>> icc, FileSet* set) {
     if (auto checked = check_jpeg_quality(quality); !checked) return checked.failure();
     auto planned = plan_bands(image, turbojpeg_settings(quality), 0);
     if (!planned) return compress_failure(planned.error());
@@ -279,7 +280,7 @@ Status jpeg_save(const std::filesystem::path& path, const RgbImage& image, uint8
         }
     });
     if (failure) return *failure;
-    return file->commit();
+    return commit_or_hold(*file, set);
 }
 
 }  // namespace tvq

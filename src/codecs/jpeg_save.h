@@ -18,6 +18,8 @@
 
 namespace tvq {
 
+class FileSet;
+
 // Baseline JPEG through the libjpeg API with its default settings (4:2:0 chroma, standard
 // Huffman tables, JFIF segment): the encoder behind thumbnails, previews and the image inside
 // PDF files. `quality` is 1..100; `initial_capacity` sizes the output buffer up front (it grows
@@ -104,9 +106,10 @@ Result<BandedJpeg> jpeg_save_buffer(const RgbImage& image, uint8_t quality, uint
 // jpeg_save_buffer straight into a file in place of `path`, atomically: each band is written
 // (and handed to the disk) as soon as it and the bands before it are encoded, while the later
 // ones still are, and its memory goes then. Failures: jpeg_save_buffer's, or the atomic
-// writer's; nothing replaces the target then.
+// writer's; nothing replaces the target then. Given a set, the written file joins it instead
+// of going in place.
 Status jpeg_save(const std::filesystem::path& path, const RgbImage& image, uint8_t quality,
-                 uint32_t dpi, std::optional<std::span<const uint8_t>> icc);
+                 uint32_t dpi, std::optional<std::span<const uint8_t>> icc, FileSet* set = nullptr);
 
 // Writes an encoded file in place of `path`, atomically: the header and then each band straight
 // from where it was encoded, with no joined copy. Failures are the atomic writer's.

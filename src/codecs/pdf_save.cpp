@@ -6,6 +6,7 @@
 
 #include "codecs/jpeg_save.h"
 #include "utils/atomic_file.h"
+#include "utils/file_set.h"
 #include "utils/numbers.h"
 
 namespace tvq {
@@ -103,12 +104,14 @@ Result<std::string> pdf_save_buffer(const RgbImage& image, PdfPageSize page) {
     return pdf;
 }
 
-Status pdf_save(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page) {
+Status pdf_save(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page,
+                FileSet* set) {
     auto pdf = pdf_save_buffer(image, page);
     if (!pdf) return pdf.failure();
-    if (auto written = write_file_atomic(path, *pdf); !written) {
-        return Failure{"Write PDF failed: " + written.error()};
-    }
+    auto file = AtomicFile::create(path);
+    Status written = file ? file->write(*pdf) : Status(file.failure());
+    if (written) written = commit_or_hold(*file, set);
+    if (!written) return Failure{"Write PDF failed: " + written.error()};
     return ok_status();
 }
 

@@ -8,6 +8,8 @@
 
 namespace tvq {
 
+class FileSet;
+
 // A page size in points (1/72 inch).
 struct PdfPageSize {
     double width_pt = 0;
@@ -23,8 +25,10 @@ PdfPageSize pdf_page_size(double width_mm, double height_mm, double frame_depth_
 // stretched over the whole page. Failure: "JPEG encode for PDF failed: {}".
 Result<std::string> pdf_save_buffer(const RgbImage& image, PdfPageSize page);
 
-// Writes pdf_save_buffer to `path`; the file appears only when complete. Failures as
-// pdf_save_buffer, or "Write PDF failed: {}" with the system's reason.
-Status pdf_save(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page);
+// Writes pdf_save_buffer to `path`; the file appears only when complete (given a set, it
+// joins the set instead). Failures as pdf_save_buffer, or "Write PDF failed: {}" with the
+// system's reason.
+Status pdf_save(const std::filesystem::path& path, const RgbImage& image, PdfPageSize page,
+                FileSet* set = nullptr);
 
 }  // namespace tvq

@@ -17,6 +17,7 @@
 #include "codecs/tiff_lzw.h"
 #include "codecs/tiff_messages.h"
 #include "utils/atomic_file.h"
+#include "utils/file_set.h"
 
 namespace tvq {
 namespace {
@@ -117,7 +118,7 @@ bool tiff_needs_bigtiff(uint32_t width, uint32_t height, bool compress, uint64_t
 }
 
 Status tiff_save(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
-                 std::optional<std::span<const uint8_t>> profile, bool compress) {
+                 std::optional<std::span<const uint8_t>> profile, bool compress, FileSet* set) {
     auto file = AtomicFile::create(path);
     if (!file) return Failure{"Failed to create TIFF: " + file.error()};
 
@@ -234,7 +235,7 @@ Status tiff_save(const std::filesystem::path& path, const RgbImage& image, uint3
     if (messages.has_error() || io.first_errno != 0) {
         return Failure{"TIFF write failed: " + cause("could not finish the file")};
     }
-    if (auto committed = file->commit(); !committed) {
+    if (auto committed = commit_or_hold(*file, set); !committed) {
         return Failure{"TIFF write failed: " + committed.error()};
     }
     return ok_status();

@@ -10,6 +10,8 @@
 
 namespace tvq {
 
+class FileSet;
+
 // Rows per strip so that each strip holds about one million bytes before compression.
 uint32_t tiff_rows_per_strip(uint32_t width);
 
@@ -23,8 +25,9 @@ bool tiff_needs_bigtiff(uint32_t width, uint32_t height, bool compress, uint64_t
 // given, LZW with horizontal differencing or no compression. The file appears only when complete
 // (written beside the target, then renamed). Failures: "Failed to create TIFF: ", "TIFF encoder
 // init failed: ", "TIFF new_image failed: ", "ICC tag write failed: " or "TIFF write failed: "
-// followed by the cause.
+// followed by the cause. Given a set, the written file joins it instead of going in place.
 Status tiff_save(const std::filesystem::path& path, const RgbImage& image, uint32_t dpi,
-                 std::optional<std::span<const uint8_t>> profile, bool compress);
+                 std::optional<std::span<const uint8_t>> profile, bool compress,
+                 FileSet* set = nullptr);
 
 }  // namespace tvq

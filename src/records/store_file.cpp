@@ -130,6 +130,9 @@ Status replace_store_text(const fs::path& link_or_file, std::string_view text,
     // A store file that is a symbolic link (a dotfile manager's, say) is rewritten where it
     // points, as an in-place write would, instead of being replaced by a plain file.
     const fs::path path = link_target_or_self(link_or_file);
+    // Under the store's lock no other write of it is under way: a temporary of it is what a
+    // killed write left (between naming its file and putting it in place).
+    remove_temporaries_of(path);
     auto file = AtomicFile::create(path);
     if (!file) return Failure{with_cause(write_failed, file.error())};
     if (auto w = file->write(text); !w) return Failure{with_cause(write_failed, w.error())};

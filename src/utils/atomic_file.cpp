@@ -220,7 +220,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : target_(std::move(other.target_)),
       temp_path_(std::move(other.temp_path_)),
       fd_(other.fd_),
-      committed_(other.committed_) {
+      committed_(other.committed_),
+      synced_(other.synced_) {
     other.fd_ = -1;
     other.temp_path_.clear();
     other.committed_ = true;
@@ -233,6 +234,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         temp_path_ = std::move(other.temp_path_);
         fd_ = other.fd_;
         committed_ = other.committed_;
+        synced_ = other.synced_;
         other.fd_ = -1;
         other.temp_path_.clear();
         other.committed_ = true;
@@ -273,37 +275,12 @@ Status AtomicFile::write(const void* data, size_t size) {
 
 Status AtomicFile::commit() {
     if (fd_ < 0) return Failure{os_error_text(EBADF)};
-    auto fail = [&](int err) -> Status {
-        discard();
-        return Failure{os_error_text(err)};
-    };
-    if (::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
-    // A replaced file keeps its permission bits; a new one has 0666 before the umask from
-    // its creation. (Reading the umask would mean setting it, which races other threads.)
     struct stat old {};
-    const bool replaces = ::stat(target_.c_str(), &old) == 0;
-    if (replaces && !S_ISREG(old.st_mode)) {
-        // Something took the target's place while the file was written.
-        discard();
-        return not_regular(target_, old.st_mode);
-    }
-    if (replaces) ::fchmod(fd_, old.st_mode & 07777);
-    if (temp_path_.empty()) {
-        // Unnamed: linked straight in when the name is free, else under a temporary name
-        // that then replaces the target.
-        int err = replaces ? EEXIST : link_unnamed(fd_, target_);
-        if (err == EEXIST) {
-            const fs::path dir = folder_of(target_);
-            const std::string stem = temp_stem(target_);
-            for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
-                fs::path candidate = dir / (stem + random_suffix());
-                err = link_unnamed(fd_, candidate);
-                if (err == 0) temp_path_ = std::move(candidate);
-            }
-        }
-        if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) return commit_by_copy();
-        if (err != 0) return fail(err);
-        if (temp_path_.empty()) {
+    if (temp_path_.empty() && ::stat(target_.c_str(), &old) != 0 && errno == ENOENT) {
+        // Unnamed, and the name is free: linked straight in, no temporary name ever shows.
+        if (::fsync(fd_) != 0 && errno != EINVAL) return fail_with(errno);
+        const int err = link_unnamed(fd_, target_);
+        if (err == 0) {
             const int rc = ::close(fd_);
             fd_ = -1;
             committed_ = true;
@@ -315,19 +292,70 @@ Status AtomicFile::commit() {
             }
             return ok_status();
         }
+        if (err != EEXIST && err != EPERM && err != EOPNOTSUPP && err != EMLINK) {
+            return fail_with(err);
+        }
+        // Taken meanwhile, or no links on this file system: the way every other file goes.
+    }
+    if (auto staged = stage(); !staged) return staged;
+    return place();
+}
+
+Status AtomicFile::sync() {
+    if (fd_ < 0) return Failure{os_error_text(EBADF)};
+    if (::fsync(fd_) != 0 && errno != EINVAL) return fail_with(errno);
+    synced_ = true;
+    return ok_status();
+}
+
+Status AtomicFile::stage() {
+    if (!synced_) {
+        if (auto synced = sync(); !synced) return synced;
+    }
+    // A replaced file keeps its permission bits; a new one has 0666 before the umask from
+    // its creation. (Reading the umask would mean setting it, which races other threads.)
+    struct stat old {};
+    const bool replaces = ::stat(target_.c_str(), &old) == 0;
+    if (replaces && !S_ISREG(old.st_mode)) {
+        // Something took the target's place while the file was written.
+        discard();
+        return not_regular(target_, old.st_mode);
+    }
+    if (replaces) ::fchmod(fd_, old.st_mode & 07777);
+    if (temp_path_.empty()) {
+        const fs::path dir = folder_of(target_);
+        const std::string stem = temp_stem(target_);
+        int err = EEXIST;
+        for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
+            fs::path candidate = dir / (stem + random_suffix());
+            err = link_unnamed(fd_, candidate);
+            if (err == 0) temp_path_ = std::move(candidate);
+        }
+        if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) return stage_by_copy();
+        if (err != 0) return fail_with(err);
     }
     const int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0) return fail(errno);
-    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) return fail(errno);
+    if (rc != 0) return fail_with(errno);
+    return ok_status();
+}
+
+Status AtomicFile::place() {
+    if (temp_path_.empty() || committed_) return Failure{os_error_text(EBADF)};
+    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) return fail_with(errno);
     committed_ = true;
     temp_path_.clear();
     return ok_status();
 }
 
-Status AtomicFile::commit_by_copy() {
+Status AtomicFile::fail_with(int err) {
+    discard();
+    return Failure{os_error_text(err)};
+}
+
+Status AtomicFile::stage_by_copy() {
     // A file system that makes unnamed files but cannot link them: the bytes go to a named
-    // temporary, which then takes the target's place.
+    // temporary, which then stands in for this file.
     auto named = create_named_atomic_file(target_);
     if (!named) {
         discard();
@@ -337,11 +365,7 @@ Status AtomicFile::commit_by_copy() {
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(fd_, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            discard();
-            return Failure{os_error_text(err)};
-        }
+        if (n < 0) return fail_with(errno);
         if (n == 0) break;
         if (auto w = named->write(buf, size_t(n)); !w) {
             discard();
@@ -351,9 +375,8 @@ Status AtomicFile::commit_by_copy() {
     }
     struct stat own {};
     if (::fstat(fd_, &own) == 0) ::fchmod(named->fd(), own.st_mode & 07777);
-    discard();
-    committed_ = true;
-    return named->commit();
+    *this = std::move(named).value();
+    return stage();
 }
 
 Status write_file_atomic(const fs::path& target, std::string_view content) {
@@ -380,6 +403,33 @@ size_t remove_stale_temporaries(const fs::path& dir, int64_t older_than_seconds)
         if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
         if (int64_t(now) - int64_t(st.st_mtime) <= older_than_seconds) continue;
+        if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+size_t remove_temporaries_of(const fs::path& target) {
+    const fs::path dir = folder_of(target);
+    const std::string stem = temp_stem(target);
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 0;
+    DIR* d = ::fdopendir(dir_fd);
+    if (!d) {
+        ::close(dir_fd);
+        return 0;
+    }
+    const uid_t me = ::geteuid();
+    size_t removed = 0;
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (!is_temp_name(name) || !name.starts_with(stem) ||
+            name.size() != stem.size() + kTempSuffixLength) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
         if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
     }
     ::closedir(d);

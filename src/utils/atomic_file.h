@@ -90,16 +90,27 @@ class AtomicFile {
     // Flushes to disk, closes and puts the file in place of the target.
     Status commit();
 
+    // The two steps of commit() apart, for a set of files that goes in place at once: stage()
+    // flushes, closes and gives the file a hidden temporary name beside its target (where it
+    // stays, whole, should the process be killed); place() then renames it over the target.
+    // Dropped in between, the temporary goes and the target stays as it was.
+    Status stage();
+    Status place();
+    // Flushes the bytes to disk ahead of stage(), which then has only the name to give.
+    Status sync();
+
   private:
     friend Result<AtomicFile> create_named_atomic_file(const std::filesystem::path& target);
     AtomicFile() = default;
     void discard();
-    Status commit_by_copy();
+    Status fail_with(int err);
+    Status stage_by_copy();
 
     std::filesystem::path target_;
     std::filesystem::path temp_path_;  // empty while the file has no name
     int fd_ = -1;
     bool committed_ = false;
+    bool synced_ = false;
 };
 
 // Writes the whole content atomically; the file gets the bits 0666 before the umask.
@@ -109,6 +120,10 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
 // writer's own name shape (the program's prefix, so never a user's file), owned by this user, last
 // changed more than `older_than_seconds` ago. Answers how many went.
 size_t remove_stale_temporaries(const std::filesystem::path& dir, int64_t older_than_seconds);
+
+// Removes every temporary that writes of `target` left, whatever their age: only for a caller
+// that holds the lock every writer of `target` takes (a store's), so that none is in use.
+size_t remove_temporaries_of(const std::filesystem::path& target);
 
 // The named-temporary form of AtomicFile, which file systems without unnamed files get.
 Result<AtomicFile> create_named_atomic_file(const std::filesystem::path& target);

@@ -1,49 +1,54 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+#include "utils/atomic_file.h"
+
 namespace tvq {
 
-// The files one call writes as a set (the panels of a split print), all or nothing: should the
-// call fail part way, the files it created are removed again. A file that was there before the
-// call is never removed, whatever it holds now.
+// The files one call writes as a set (the panels of a split print), put in place all at once.
+// Each writer hands its finished file over instead of committing it; the files wait, whole
+// and without a name where the file system allows, until commit() puts them in place:
+// first every one gets a hidden temporary name beside its target, then each is renamed over
+// its target. Should anything fail before the renames, or the set be dropped without commit(),
+// every target stays as it was and no new file appears; a process killed meanwhile leaves the
+// old files (and at worst, killed during the renames, the first of the new ones beside the
+// rest of the old).
 //
 //     FileSet set;
-//     for (const auto& path : outputs) set.add(path);    // before the first write
-//     ... write the files, one after another or in parallel ...
-//     if (failed) return failure + set.undo();
-//     set.keep();                                          // the whole set stands
-//
-// Dropped without keep(), it undoes (a worker that throws leaves no part of its set either).
+//     ... each writer: set.hold(std::move(file)) in place of file.commit(), in parallel too ...
+//     if (failed) return failure;                   // nothing of the set appears
+//     if (auto placed = set.commit(); !placed) ...  // the whole set stands
 class FileSet {
   public:
     FileSet() = default;
     FileSet(const FileSet&) = delete;
     FileSet& operator=(const FileSet&) = delete;
-    ~FileSet();
 
-    // Notes a member before it is written: whether something is there already.
-    void add(const std::filesystem::path& path);
-    void keep();
+    // Takes a file whose every byte is written; safe to call from several threads.
+    Status hold(AtomicFile file);
 
-    // Removes the members this call created and answers what the failure should add, e.g.
-    // "; removed the files already written: a_part1of3.jpg, a_part2of3.jpg" (empty when the
-    // call had written nothing).
-    std::string undo();
+    // Puts every held file in place, in the order they were handed over by target name.
+    // A failure names what it could not do; the files it had put in place by then stay.
+    Status commit();
+
+    // The file names (without folder) of the files put in place by commit(), in order.
+    std::vector<std::string> placed() const;
 
   private:
-    struct Member {
-        std::filesystem::path path;
-        bool existed = false;
-        dev_t device = 0;  // of what was there before
-        ino_t inode = 0;
-    };
-    std::vector<Member> members_;
-    bool kept_ = false;
+    mutable std::mutex mutex_;
+    std::vector<AtomicFile> files_;
+    std::vector<std::string> placed_;
 };
+
+// Commits `file`, or hands it to `set` when there is one.
+Status commit_or_hold(AtomicFile& file, FileSet* set);
+
+// "a.jpg, b.jpg"
+std::string file_names_text(const std::vector<std::string>& names);
 
 }  // namespace tvq

@@ -7,8 +7,10 @@
 
 namespace tvq::testing {
 
-// A tmpfs of a few KiB mounted on a private folder, for writes that must fail with a full disk.
-// Mounting needs privileges; where they are missing, available() is false and `why` says so.
+// A tmpfs of a few KiB mounted on a private folder, for writes that must fail with a full disk,
+// in a mount namespace of the test process's own (no other process sees it, and it goes with
+// the process however that ends). Mounting needs privileges; where they are missing,
+// available() is false and `why` says so.
 class TinyFileSystem {
   public:
     explicit TinyFileSystem(size_t kib = 64);

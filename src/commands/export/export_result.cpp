@@ -1,5 +1,10 @@
 #include "commands/export/export_result.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "utils/file_set.h"
+
 namespace tvq {
 
 const json::RecordDef<ExportResult>& record_def(json::Type<ExportResult>) {
@@ -37,6 +42,20 @@ std::string ExportError::kind_text() const {
             return "Not enough memory: " + cause;
     }
     return cause;
+}
+
+ExportError set_not_placed(const FileSet& set, std::string cause) {
+    ExportError e = export_error(ExportError::Kind::Write, std::move(cause));
+    const std::vector<std::string> placed = set.placed();
+    e.set_note = placed.empty() ? std::string(kSetNotWritten)
+                                : "; put in place before the failure: " + file_names_text(placed);
+    return e;
+}
+
+uint64_t file_size_or_zero(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : uint64_t(size);
 }
 
 }  // namespace tvq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,7 @@ struct ExportError {
     };
     Kind kind = Kind::OpenImage;
     std::string cause;
-    // What a failed multi-file export did with the files it had written (FileSet::undo),
-    // after the kind's text.
+    // What a multi-file export that stopped did with its set of files, after the kind's text.
     std::string set_note;
 
     std::string message() const;
@@ -49,5 +49,18 @@ struct ExportError {
 inline ExportError export_error(ExportError::Kind kind, std::string cause = {}) {
     return ExportError{kind, std::move(cause), {}};
 }
+
+class FileSet;
+
+// The note of a set export that stopped before its files went in place: the files of those
+// names (an earlier set) are as they were.
+inline constexpr std::string_view kSetNotWritten = "; no file of the set was written";
+
+// A set whose files could not all be put in place: the Write error with `cause`, saying which
+// went in place before the failure.
+ExportError set_not_placed(const FileSet& set, std::string cause);
+
+// The size the file system reports for a written file, 0 when it cannot be read.
+uint64_t file_size_or_zero(const std::filesystem::path& path);
 
 }  // namespace tvq

@@ -14,8 +14,8 @@ namespace {
 // Releases the canvas as soon as the file is written.
 Status write_jpeg_file(const std::filesystem::path& path, RgbImage& canvas,
                        const PrintFileOptions& options) {
-    Status written =
-        jpeg_save(path, canvas, options.export_config.jpeg_quality, options.dpi, options.icc);
+    Status written = jpeg_save(path, canvas, options.export_config.jpeg_quality, options.dpi,
+                               options.icc, options.file_set);
     canvas = RgbImage{};
     return written;
 }
@@ -65,20 +65,18 @@ Result<ExportResult, ExportError> write_print_file(const std::string& output_pat
     Status written = ok_status();
     switch (options.export_config.format) {
         case ExportFormat::Pdf:
-            written = pdf_save(path, canvas, print_pdf_page(canvas, options));
+            written = pdf_save(path, canvas, print_pdf_page(canvas, options), options.file_set);
             break;
         case ExportFormat::Jpeg:
             written = write_jpeg_file(path, canvas, options);
             break;
         case ExportFormat::Tiff:
             written = tiff_save(path, canvas, options.dpi, options.icc,
-                                options.export_config.tiff_compression);
+                                options.export_config.tiff_compression, options.file_set);
             break;
     }
     if (!written) return export_error(ExportError::Kind::Write, written.error());
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    result.file_size_bytes = ec ? 0 : uint64_t(size);
+    if (!options.file_set) result.file_size_bytes = file_size_or_zero(path);  // else not yet there
     return result;
 }
 

@@ -17,6 +17,8 @@
 
 namespace tvq {
 
+class FileSet;
+
 // "tiff", "jpg", "pdf".
 std::string_view export_file_extension(ExportFormat format);
 
@@ -38,12 +40,15 @@ struct PrintFileOptions {
     // enlarged sheet back at the uncalibrated size.
     double factor_length = 1.0;
     double factor_width = 1.0;
+    // The set the file belongs to (the panels of a split print): it joins the set, written
+    // whole, and goes in place with the others; none: in place at once.
+    FileSet* file_set = nullptr;
 };
 
 // Writes the canvas (consumed, so that its memory goes as soon as the file is encoded) to
 // `output_path` in the configured format; the file appears only when complete. Answers the
-// result with the size the file system reports (0 when it cannot be read); any writer's
-// failure is "Failed to write file: {}".
+// result with the size the file system reports (0 when it cannot be read, or while the file
+// waits in its set); any writer's failure is "Failed to write file: {}".
 Result<ExportResult, ExportError> write_print_file(const std::string& output_path, RgbImage canvas,
                                                    const PrintFileOptions& options);
 

@@ -78,7 +78,7 @@ Result<ExportResult, ExportError> export_panel(const TriptychJob& job, const Tri
                                                uint32_t count, const PanelPlan& plan,
                                                RgbImage panel_image,
                                                const std::optional<IccProfile>& icc,
-                                               const std::string& file_name) {
+                                               const std::string& file_name, FileSet& set) {
     const ExportGeometry& g = plan.geometry;
     RgbImage picture = resize_exact(panel_image, g.target_width, g.target_height);
     panel_image = RgbImage{};
@@ -94,6 +94,7 @@ Result<ExportResult, ExportError> export_panel(const TriptychJob& job, const Tri
                                        .factor_width = job.factor_width,
                                        .crosswise = job.crosswise,
                                        .output_path = plan.path.string()});
+    tail.file.file_set = &set;
     if (job.label.enabled) {
         tail.label = PrintLabel{job.label, file_name, triptych_size_text(panel, count),
                                 uint_text(g.dpi) + " DPI"};
@@ -158,27 +159,32 @@ Result<std::vector<ExportResult>, ExportError> run_triptych_export(const Triptyc
     const auto count = uint32_t(panels.size());
     std::vector<ExportResult> results;
     results.reserve(panels.size());
-    // All panels or none: a panel that fails takes the ones written before it away again.
+    // All panels or none: each is written whole first, and only when every one is do they
+    // take the places of the files of their names, so an earlier set stays whole otherwise.
     FileSet written;
-    for (const PanelPlan& plan : plans.value()) written.add(plan.path);
     for (size_t i = 0; i < panels.size(); ++i) {
         const PanelPlan& plan = plans.value()[i];
         Result<ExportResult, ExportError> result = export_error(ExportError::Kind::OutOfMemory);
         try {
-            result =
-                export_panel(job, panels[i], count, plan, std::move(images[i]), icc, file_name);
+            result = export_panel(job, panels[i], count, plan, std::move(images[i]), icc, file_name,
+                                  written);
         } catch (const std::bad_alloc&) {
             result =
                 export_error(ExportError::Kind::OutOfMemory, "the panels do not fit in memory");
         }
         if (!result) {
             ExportError failed = result.failure();
-            failed.set_note = written.undo();
+            failed.set_note = std::string(kSetNotWritten);
             return failed;
         }
         results.push_back(std::move(result).value());
     }
-    written.keep();
+    if (auto placed = written.commit(); !placed) {
+        return set_not_placed(written, placed.error());
+    }
+    for (size_t i = 0; i < results.size(); ++i) {
+        results[i].file_size_bytes = file_size_or_zero(plans.value()[i].path);
+    }
     return results;
 }
 

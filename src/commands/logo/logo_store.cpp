@@ -124,6 +124,7 @@ Result<Profiles> load_logo_profiles(const AppContext& ctx) {
     if (!dir) return dir.failure();
     const fs::path path = *dir / std::string(kProfilesFile);
     StoreLock lock(path);
+    remove_temporaries_of(path);
     auto text = read_store_text(path, "Read failed", kProfilesFormat.bytes);
     if (!text) return text.failure();
     if (!text->has_value()) {

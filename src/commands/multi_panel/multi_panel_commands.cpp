@@ -141,8 +141,9 @@ CommandAnswer run_panel_export(AppContext& ctx, PanelExportArgs a) {
         [&ctx](uint32_t panel, uint32_t total) { emit_multi_panel_progress(ctx, panel, total); },
         &ctx.export_control().cancel);
     if (!outcome) {
+        // The page knows a cancel by its marker; the note after it says which panels stay.
         if (outcome.failure().kind == ExportError::Kind::Cancelled)
-            return Failure{std::string(kExportCancelledAnswer)};
+            return Failure{std::string(kExportCancelledAnswer) + outcome.failure().set_note};
         return Failure{outcome.error()};
     }
     return json::to_compact(outcome.value());

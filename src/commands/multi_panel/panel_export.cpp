@@ -42,7 +42,7 @@ struct SharedInputs {
 
 Result<ExportResult, ExportError> render_panel(const MultiPanelExportJob& job,
                                                const SharedInputs& in, size_t i,
-                                               const PanelPlan& plan) {
+                                               const PanelPlan& plan, FileSet& set) {
     const ExportGeometry& g = plan.geometry;
     const auto number = uint32_t(i + 1);
     // The panel's picture is resampled from its rectangle of the shared source straight into
@@ -61,6 +61,7 @@ Result<ExportResult, ExportError> render_panel(const MultiPanelExportJob& job,
                                        .factor_width = job.factor_width,
                                        .crosswise = job.crosswise,
                                        .output_path = plan.path.string()});
+    tail.file.file_set = &set;
     if (in.logo) tail.logo = PrintLogo{&*in.logo, *job.logo};
     if (job.label.enabled) {
         tail.label = PrintLabel{
@@ -174,10 +175,10 @@ Result<std::vector<ExportResult>, ExportError> export_panels(const MultiPanelExp
     if (!planned) return planned.failure();
     const std::vector<PanelPlan>& plans = planned.value();
     const size_t count = plans.size();
-    // All panels or none: a panel that fails takes the others this call wrote away again. A
-    // cancel is the user's own stop, and keeps the panels finished by then.
+    // All panels or none: each is written whole first, and only when every one is do they
+    // take the places of the files of their names, so an earlier set stays whole when a panel
+    // fails. A cancel is the user's own stop: the panels finished by then go in place.
     FileSet written;
-    for (const PanelPlan& plan : plans) written.add(plan.path);
 
     const auto total = uint32_t(job.config.panels.size());
     const std::atomic<bool> never{false};
@@ -198,7 +199,8 @@ Result<std::vector<ExportResult>, ExportError> export_panels(const MultiPanelExp
         try {
             // The panel's own parallel steps take no other panel up while they wait, so a
             // panel never waits for memory on the stack of one that holds it.
-            tbb::this_task_arena::isolate([&] { outcome = render_panel(job, in, i, plan); });
+            tbb::this_task_arena::isolate(
+                [&] { outcome = render_panel(job, in, i, plan, written); });
         } catch (const std::bad_alloc&) {
             outcome = export_error(Kind::OutOfMemory,
                                    "panel " + uint_text(i + 1) + " does not fit in memory");
@@ -221,19 +223,25 @@ Result<std::vector<ExportResult>, ExportError> export_panels(const MultiPanelExp
             tbb::simple_partitioner());
     });
 
-    if (run.failure) {
+    if (run.failure && run.failure->kind != Kind::Cancelled) {
         ExportError failed = *run.failure;
-        if (failed.kind == Kind::Cancelled) {
-            written.keep();
-        } else {
-            failed.set_note = written.undo();
-        }
+        failed.set_note = std::string(kSetNotWritten);
         return failed;
     }
-    written.keep();
+    if (auto placed = written.commit(); !placed) return set_not_placed(written, placed.error());
+    if (run.failure) {
+        ExportError stopped = *run.failure;
+        const std::vector<std::string> kept = written.placed();
+        if (!kept.empty())
+            stopped.set_note = "; kept the panels already written: " + file_names_text(kept);
+        return stopped;
+    }
     std::vector<ExportResult> results;
     results.reserve(count);
-    for (auto& r : run.results) results.push_back(std::move(*r));
+    for (size_t i = 0; i < count; ++i) {
+        results.push_back(std::move(*run.results[i]));
+        results.back().file_size_bytes = file_size_or_zero(plans[i].path);
+    }
     return results;
 }
 

@@ -1,12 +1,21 @@
 #include "commands/export/triptych_export.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codecs/jpeg_save.h"
@@ -281,7 +290,7 @@ TEST(ExportTriptychPanels, ATargetThatIsNoRegularFileRefusesTheSetBeforeAnyPanel
     EXPECT_EQ(testing::names_in(dir / "out"), std::vector<std::string>{"holiday_part3of3.jpg"});
 }
 
-TEST(ExportTriptychPanels, AFullDiskLeavesNoPartOfTheSet) {
+TEST(ExportTriptychPanels, AFullDiskLeavesTheEarlierSetWholeAndNoNewFile) {
     // Uncompressed, each 512 x 512 panel takes 786 KB: two fit on the disk, the third does not.
     testing::TinyFileSystem disk(1800);
     if (!disk.available()) GTEST_SKIP() << disk.why();
@@ -289,24 +298,103 @@ TEST(ExportTriptychPanels, AFullDiskLeavesNoPartOfTheSet) {
     const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
     TriptychJob job = job_for(source, disk.path(), ExportFormat::Tiff);
     job.export_config.tiff_compression = false;
+    const std::vector<std::string> names = {"holiday_part1of3.tiff", "holiday_part2of3.tiff",
+                                            "holiday_part3of3.tiff"};
 
-    auto outcome = export_triptych_panels(job);
-    const std::string message = failure_of(outcome).message();
-    EXPECT_EQ(failure_of(outcome).kind, ExportError::Kind::Write) << message;
-    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
-    EXPECT_TRUE(message.ends_with(
-        "; removed the files already written: holiday_part1of3.tiff, holiday_part2of3.tiff"))
-        << message;
-    EXPECT_TRUE(testing::names_in(disk.path()).empty());
+    // Into an empty folder, and over an earlier export's whole set.
+    for (bool earlier_set : {false, true}) {
+        SCOPED_TRACE(earlier_set ? "over an earlier set" : "into an empty folder");
+        if (earlier_set) {
+            for (const auto& name : names) {
+                ASSERT_TRUE(write_file_atomic(disk / name, "an older print of " + name).ok());
+            }
+        }
+        auto outcome = export_triptych_panels(job);
+        const std::string message = failure_of(outcome).message();
+        EXPECT_EQ(failure_of(outcome).kind, ExportError::Kind::Write) << message;
+        EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with("; no file of the set was written")) << message;
+        EXPECT_EQ(testing::names_in(disk.path()), earlier_set ? names : std::vector<std::string>{});
+        if (earlier_set) {
+            for (const auto& name : names) {
+                EXPECT_EQ(read_file(disk / name).value(), "an older print of " + name);
+            }
+        }
+    }
+}
 
-    // A panel file that was there before the export is the user's: it is never removed.
-    ASSERT_TRUE(write_file_atomic(disk / "holiday_part1of3.tiff", "an older print").ok());
-    outcome = export_triptych_panels(job);
-    EXPECT_TRUE(failure_of(outcome).message().ends_with(
-        "; removed the files already written: holiday_part2of3.tiff; written and kept (they were "
-        "there before or could not be removed): holiday_part1of3.tiff"))
-        << failure_of(outcome).message();
-    EXPECT_EQ(testing::names_in(disk.path()), std::vector<std::string>{"holiday_part1of3.tiff"});
+// An export killed at a random moment, over an earlier set: afterwards each panel file is
+// the earlier one or a whole new one, and new ones only as the first of the set's renames.
+TEST(ExportTriptychPanels, AKillAtAnyMomentLeavesTheOldSetOrTheNewOne) {
+    testing::TempDir dir;
+    const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
+    fs::create_directory(dir / "out");
+    const TriptychJob job = job_for(source, dir / "out", ExportFormat::Jpeg);
+    const std::vector<std::string> names = {"holiday_part1of3.jpg", "holiday_part2of3.jpg",
+                                            "holiday_part3of3.jpg"};
+    auto run_child = [&](std::chrono::microseconds kill_after) {
+        for (const auto& name : names) {
+            ASSERT_TRUE(write_file_atomic(dir / "out" / name, "older " + name).ok());
+        }
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only this child's own pool runs exports: the test process forks before any.
+            std::_Exit(export_triptych_panels(job) ? 0 : 1);
+        }
+        if (kill_after.count() > 0) {
+            std::this_thread::sleep_for(kill_after);
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (kill_after.count() == 0) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    };
+    // How long one export takes here, so that the kills fall all over it.
+    const auto started = std::chrono::steady_clock::now();
+    run_child(std::chrono::microseconds(0));
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+
+    std::mt19937 rng(20270105);
+    int old_sets = 0, new_sets = 0, part_way = 0, temporaries = 0;
+    for (int run = 0; run < 60; ++run) {
+        run_child(std::chrono::microseconds(1 + rng() % uint32_t(whole.count() * 12 / 10 + 1)));
+        std::vector<bool> is_new;
+        for (const auto& name : names) {
+            auto read = read_file(dir / "out" / name);
+            const std::string bytes = read ? *read : std::string();
+            const bool old = bytes == "older " + name;
+            // A new panel is a whole JPEG: it starts and ends with its markers.
+            const bool whole_jpeg =
+                bytes.size() > 4 && bytes.starts_with("\xFF\xD8") && bytes.ends_with("\xFF\xD9");
+            EXPECT_TRUE(old || whole_jpeg) << name << " in run " << run;
+            is_new.push_back(!old);
+        }
+        // The renames go in name order: a new file after an old one means a mixed set.
+        EXPECT_TRUE(std::is_sorted(is_new.begin(), is_new.end(), std::greater<>())) << run;
+        const auto fresh = std::count(is_new.begin(), is_new.end(), true);
+        (fresh == 0 ? old_sets : fresh == 3 ? new_sets : part_way)++;
+        // Nothing but the set's files and, killed while the set took its hidden names, the
+        // program's own temporaries, which a later write removes once they are a day old.
+        for (const std::string& name : testing::names_in(dir / "out")) {
+            const bool of_set = std::find(names.begin(), names.end(), name) != names.end();
+            EXPECT_TRUE(of_set || name.starts_with(".tolvance-tmp-")) << name;
+            if (!of_set) {
+                ++temporaries;
+                fs::remove(dir / "out" / name);
+            }
+        }
+    }
+    std::cout << "kills: " << old_sets << " left the earlier set, " << new_sets << " the new one, "
+              << part_way << " stopped during the renames; " << temporaries
+              << " temporaries left\n";
+    EXPECT_GT(old_sets, 0);
+    // Written one after another in place, a set would be mixed by most kills that fall into
+    // the export; put in place at once, only by those that fall into its last few renames.
+    EXPECT_LT(part_way * 4, old_sets + new_sets + part_way);
 }
 
 TEST(ExportTriptychPanels, NeverWritesOverTheSource) {

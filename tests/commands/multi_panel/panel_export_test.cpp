@@ -358,9 +358,12 @@ TEST(ExportPanels, CancelWhilePanelTwoOfFiveRendersOnOneThread) {
     EXPECT_EQ(testing::names_in(dir / "out"),
               (std::vector<std::string>{"beach_100x100mm_teil1von5.jpg",
                                         "beach_100x100mm_teil2von5.jpg"}));
+    EXPECT_EQ(e->message(),
+              "Export cancelled; kept the panels already written: beach_100x100mm_teil1von5.jpg, "
+              "beach_100x100mm_teil2von5.jpg");
 }
 
-TEST(ExportPanels, AFailingPanelStopsTheOthersAndTakesBackWhatWasWritten) {
+TEST(ExportPanels, AFailingPanelStopsTheOthersAndNoneOfTheSetAppears) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "beach.jpg", 1200, 400);
     fs::create_directory(dir / "out");
@@ -375,14 +378,13 @@ TEST(ExportPanels, AFailingPanelStopsTheOthersAndTakesBackWhatWasWritten) {
         nullptr);
     EXPECT_TRUE(failure_text(outcome).starts_with("Failed to write file: "))
         << failure_text(outcome);
-    EXPECT_TRUE(failure_text(outcome).ends_with(
-        "; removed the files already written: beach_100x100mm_teil1von3.jpg"))
+    EXPECT_TRUE(failure_text(outcome).ends_with("; no file of the set was written"))
         << failure_text(outcome);
     EXPECT_EQ(testing::names_in(dir / "out"),
               std::vector<std::string>{"beach_100x100mm_teil2von3.jpg"});
 }
 
-TEST(ExportPanels, AFullDiskLeavesNoPartOfTheSet) {
+TEST(ExportPanels, AFullDiskLeavesTheEarlierSetWholeAndNoNewFile) {
     // Uncompressed TIFF panels of 1.1 MB each on a disk that holds two of them.
     testing::TinyFileSystem disk(2500);
     if (!disk.available()) GTEST_SKIP() << disk.why();
@@ -390,14 +392,33 @@ TEST(ExportPanels, AFullDiskLeavesNoPartOfTheSet) {
     const fs::path source = write_source(dir / "beach.jpg", 1200, 400);
     auto job = job_for(source, disk.path(), ExportFormat::Tiff);
     job.export_config.tiff_compression = false;
-    job.max_threads = 1;
-    auto outcome = export_panels(job, nullptr, nullptr);
-    EXPECT_NE(failure_text(outcome).find("No space left on device"), std::string::npos)
-        << failure_text(outcome);
-    EXPECT_NE(failure_text(outcome).find("; removed the files already written: "),
-              std::string::npos)
-        << failure_text(outcome);
-    EXPECT_TRUE(testing::names_in(disk.path()).empty());
+    const std::vector<std::string> names = {"beach_100x100mm_teil1von3.tiff",
+                                            "beach_100x100mm_teil2von3.tiff",
+                                            "beach_100x100mm_teil3von3.tiff"};
+    for (uint32_t threads : {1u, 3u}) {
+        for (bool earlier_set : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + (earlier_set ? " threads, over a set" : ""));
+            for (const auto& name : names) {
+                if (earlier_set) {
+                    ASSERT_TRUE(write_file_atomic(disk / name, "older").ok());
+                }
+            }
+            job.max_threads = threads;
+            auto outcome = export_panels(job, nullptr, nullptr);
+            EXPECT_NE(failure_text(outcome).find("No space left on device"), std::string::npos)
+                << failure_text(outcome);
+            EXPECT_TRUE(failure_text(outcome).ends_with("; no file of the set was written"))
+                << failure_text(outcome);
+            EXPECT_EQ(testing::names_in(disk.path()),
+                      earlier_set ? names : std::vector<std::string>{});
+            for (const auto& name : names) {
+                if (earlier_set) {
+                    EXPECT_EQ(read_file(disk / name).value(), "older");
+                }
+            }
+            for (const auto& name : names) fs::remove(disk / name);
+        }
+    }
 }
 
 // The command as the page calls it, with its events.
