@@ -123,13 +123,21 @@ TEST(PageAnswers, EveryCallOfThePageIsAnsweredAsKept) {
         if (auto it = takes_id.find(name); it != takes_id.end() && ids.contains(it->second.first)) {
             args[it->second.second] = ids[it->second.first];
         }
+        if (name == "update_logo" && ids.contains("logo-file")) {
+            // The page sends back the profile the core gave, with its image where the store
+            // keeps it.
+            args["/profile/filePath"_json_pointer] = ids["logo-file"];
+        }
         const std::string answer = testing::dispatch_and_wait(ctx, name, args.dump());
         if (!answer.starts_with("ok:")) {
             ADD_FAILURE() << name << " " << args.dump().substr(0, 200) << ": " << answer;
             continue;
         }
         const json value = json::parse(answer.substr(3));
-        if (name == "upload_logo") ids["logo"] = value.at("id").get<std::string>();
+        if (name == "upload_logo") {
+            ids["logo"] = value.at("id").get<std::string>();
+            ids["logo-file"] = value.at("filePath").get<std::string>();
+        }
         if (name == "save_calibration_profile")
             ids["calibration"] = value.at("id").get<std::string>();
         if (name == "save_preset")
