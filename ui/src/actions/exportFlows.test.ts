@@ -122,6 +122,12 @@ describe('single-canvas export', () => {
       true,
     ],
     ['a cancelled export says so and logs nothing', 'Export: __export_cancelled__', { kind: 'cancelled' }, false],
+    [
+      'a cancelled set names the files that stay',
+      '__export_cancelled__; kept the panels already written: a_teil1von3.jpg, a_teil2von3.jpg',
+      { kind: 'cancelled', kept: 'a_teil1von3.jpg, a_teil2von3.jpg' },
+      false,
+    ],
   ])('%s', async (_, error, message, logged) => {
     const fake = core({
       export_canvas: () => {

@@ -66,8 +66,14 @@ export function isCancelled(error: unknown): boolean {
   return errorText(error).includes(CANCELLED_MARKER);
 }
 
+/** What the core's cancel answer of a set of files adds: the files that stay. */
+const KEPT_NOTE = '; kept the panels already written: ';
+
 export function failureMessage(error: unknown): ExportMessage {
-  return isCancelled(error) ? { kind: 'cancelled' } : { kind: 'failed', error: errorText(error) };
+  if (!isCancelled(error)) return { kind: 'failed', error: errorText(error) };
+  const text = errorText(error);
+  const at = text.indexOf(KEPT_NOTE);
+  return at < 0 ? { kind: 'cancelled' } : { kind: 'cancelled', kept: text.slice(at + KEPT_NOTE.length) };
 }
 
 /** The path the user chose in a file or folder dialog; null when cancelled or when the dialog failed. */

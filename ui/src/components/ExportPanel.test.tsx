@@ -167,6 +167,11 @@ describe('a running export', () => {
     expect(screen.queryByTestId('export-cancel')).toBeNull();
     expect(screen.getByTestId('export-message').textContent).toBe('Export abgebrochen');
     expect(mainButton().textContent).toBe('Exportieren (Ctrl+E)');
+    // A cancelled set of panels names the files that stay.
+    act(() => useExportStore.getState().set({ message: { kind: 'cancelled', kept: 'a_teil1von3.jpg' } }));
+    expect(screen.getByTestId('export-message').textContent).toBe(
+      'Export abgebrochen; die schon geschriebenen Teile bleiben: a_teil1von3.jpg',
+    );
   });
 
   it('shows the batch progress from its event, only while processing', async () => {

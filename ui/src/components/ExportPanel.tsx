@@ -112,7 +112,7 @@ function MessageLine({ message }: { message: ExportMessage }) {
   if (message.kind === 'cancelled') {
     return (
       <div data-testid="export-message" role="status" style={{ fontSize: 12, color: 'var(--tvq-yellow)' }}>
-        {t('exportMessage.cancelled')}
+        {message.kept ? t('exportMessage.cancelledKept', { files: message.kept }) : t('exportMessage.cancelled')}
       </div>
     );
   }

@@ -575,6 +575,7 @@ export const de = {
   exportMessage: {
     failed: 'Export fehlgeschlagen: {{error}}',
     cancelled: 'Export abgebrochen',
+    cancelledKept: 'Export abgebrochen; die schon geschriebenen Teile bleiben: {{files}}',
   },
   update: {
     available: 'Version {{version}} ist verfügbar',

@@ -573,6 +573,7 @@ export const en: Resource = {
   exportMessage: {
     failed: 'Export failed: {{error}}',
     cancelled: 'Export cancelled',
+    cancelledKept: 'Export cancelled; the panels already written stay: {{files}}',
   },
   update: {
     available: 'Version {{version}} is available',

@@ -49,7 +49,7 @@ const GROUPS: Record<string, string> = {
   errors:
     'quality printPreview magnifier panelPreview assemblyPreview collagePreview arrangement thumbnail stripImage settingsLoad settingsSave presets presetSave presetDelete recentFiles calibrationProfiles collageTemplates collageTemplateSave collageTemplateDelete batch logos logoUpload logoUpdate logoDelete dismiss',
   // The page's own: the export panel's line for an export that gave no file.
-  exportMessage: 'failed cancelled',
+  exportMessage: 'failed cancelled cancelledKept',
   update: 'available download later',
 };
 
@@ -57,6 +57,7 @@ const GROUPS: Record<string, string> = {
 const PLACEHOLDERS: Record<string, string> = {
   'toolbar.toggleSidebar': 'action',
   'exportMessage.failed': 'error',
+  'exportMessage.cancelledKept': 'files',
   'quality.imageCount': 'count',
   'quality.imageCount_other': 'count',
   'quality.frame': 'index',

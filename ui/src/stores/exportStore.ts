@@ -17,7 +17,7 @@ export interface BatchProgressShown {
 /** The panel's line under the buttons for an export that did not give a file. */
 export type ExportMessage =
   | { kind: 'failed'; error: string }
-  | { kind: 'cancelled' }
+  | { kind: 'cancelled'; kept?: string }
   | { kind: 'batch'; succeeded: number; total: number; failed: number; errors: { fileName: string; error: string }[] };
 
 export interface ExportState {
