@@ -129,6 +129,22 @@ class MultiPanelJourney(unittest.TestCase):
                 self.assertLess(abs(a - b), 30, (name, got))
         self.assertEqual(len(sizes), 1, sizes)
 
+        # A second export into the same folder replaces the first set as a whole: the same
+        # three names, each a new file, and nothing else (no temporary) beside them.
+        first = {name: os.stat(os.path.join(self.out, name)).st_ino for name in names}
+        before = visible_windows()
+        self.page.click("//button[@data-testid='export-main']")
+        answer_folder_dialog(self.out, before)
+        wait_until(lambda: all(os.stat(os.path.join(self.out, name)).st_ino != first[name]
+                               for name in names), timeout=120, what="the second set in place")
+        wait_until(lambda: self.s.script(
+            "const b = document.querySelector('[data-testid=export-main]'); return b && !b.disabled"),
+            timeout=60, what="the second export to end")
+        self.assertEqual(sorted(os.listdir(self.out)), names)
+        for name in names:
+            self.assertEqual(subprocess.run(["djpeg", "-outfile", os.devnull,
+                                             os.path.join(self.out, name)]).returncode, 0)
+
         # Back in the source view, the real mouse picks the second panel and pulls its right
         # edge in by a quarter: its print width follows (400 -> 300 mm), its height stays, and
         # the one drag is one undo step.
