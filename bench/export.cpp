@@ -1,4 +1,7 @@
 // The export goals in one run, each printed as a ratio beside its goal:
+//   0. fidelity: the canvas export of sharp JPEGs against the export of the same pixels given
+//      as TIFF (max, 99.9th percentile and mean of the sample differences per sheet), and why
+//      the export decodes in full: what scaled DCT decodes at growing margins would give;
 //   1. the canvas export to JPEG, PDF and LZW TIFF against the single-thread codec floor, and the
 //      JPEG export against libvips doing the same job;
 //   2. peak memory against the canvas bytes, for the benchmark job and for a 96-MP source at
@@ -59,6 +62,7 @@
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_pipeline.h"
 #include "commands/image_load/previews.h"
+#include "fidelity.h"
 #include "processing/resize.h"
 #include "utils/atomic_file.h"
 #include "utils/base64.h"
@@ -314,6 +318,90 @@ void goal_line(const std::string& what, double ratio, const std::string& goal_te
                 goal_text.c_str(), verdict(ratio, goal));
 }
 
+std::string deviation_text(const tvq::bench::Deviation& d) {
+    return "max " + std::to_string(d.max) + ", 99.9% " + std::to_string(d.p999) + ", mean " +
+           fixed(d.mean, 3);
+}
+
+// The canvas export of each sharp JPEG against the export of its own decode given as a TIFF,
+// sheet by sheet, at every reduction: the worst per layout. False when an export failed.
+bool print_export_fidelity(const fs::path& work) {
+    using tvq::bench::Deviation;
+    const tvq::RgbImage picture = tvq::bench::sharp_image(1536, 1152);
+    const tvq::SourceRegion c = tvq::bench::fidelity_crop(picture.width, picture.height);
+    std::printf(
+        "Fidelity: the export of sharp JPEGs (zone plate, 1-3 px checkers and lines, "
+        "grain; %u x %u, crop at (%u, %u))\nagainst the export of their own pixels as "
+        "TIFF, reduced by",
+        picture.width, picture.height, uint32_t(c.x), uint32_t(c.y));
+    for (double r : tvq::bench::kFidelityReductions) std::printf(" %s", fixed(r, 2).c_str());
+    std::printf("\n");
+    Deviation all;
+    for (const auto& layout : tvq::bench::kFidelityLayouts) {
+        const auto jpeg = tvq::bench::jpeg_with(picture, layout.subsampling, 92);
+        const fs::path jpg = work / "sharp.jpg", tif = work / "sharp.tiff";
+        auto decoded = tvq::jpeg_load(jpeg, 1);
+        if (!decoded || !tvq::write_file_atomic(jpg, std::string(jpeg.begin(), jpeg.end())) ||
+            !tvq::tiff_save(tif, tvq::to_rgb(std::move(decoded).value()), 72, std::nullopt,
+                            false)) {
+            return false;
+        }
+        Deviation worst;
+        for (double reduction : tvq::bench::kFidelityReductions) {
+            std::vector<tvq::RgbImage> sheets;
+            for (const fs::path& source : {jpg, tif}) {
+                tvq::ExportJob job;
+                job.image_path = source.string();
+                job.output_path =
+                    (work / ("sheet_of_" + source.extension().string().substr(1) + ".tiff"))
+                        .string();
+                // A 4:3 face whose picture (the face and 2 mm a side) at 72 dpi is the crop
+                // reduced by `reduction`.
+                job.canvas.width_mm = c.width / reduction * 25.4 / 72 - 4;
+                job.canvas.height_mm = job.canvas.width_mm * c.height / c.width;
+                job.canvas.frame_depth_mm = 10;
+                job.canvas.overlap_mm = 2;
+                job.canvas.back_margin_mm = 6;
+                job.canvas.wrap_method = tvq::WrapMethod::mirror();
+                job.canvas.output_dpi = 72;
+                job.export_config = {tvq::ExportFormat::Tiff, 90, false, false};
+                job.crop = tvq::CropRect{uint32_t(c.x), uint32_t(c.y), uint32_t(c.width),
+                                         uint32_t(c.height)};
+                job.file_name = "sharp";
+                if (!export_once(job)) return false;
+                auto sheet = tvq::decode_image_file(job.output_path);
+                if (!sheet) return false;
+                sheets.push_back(tvq::to_rgb(std::move(sheet).value()));
+            }
+            if (sheets[0].samples.size() != sheets[1].samples.size()) return false;
+            worst.widen(tvq::bench::deviation(sheets[0], sheets[1]));
+        }
+        all.widen(worst);
+        std::printf("  %-60s %s\n", (std::string("export of a ") + layout.name + " JPEG").c_str(),
+                    deviation_text(worst).c_str());
+    }
+    std::printf("  %-60s %s   goal max <= 6, 99.9%% <= 2, mean <= 0.25   %s\n", "worst sheet",
+                deviation_text(all).c_str(), all.within_goal() ? "met" : "NOT met");
+    std::printf(
+        "Why in full: a scaled DCT decode (1/2, 1/4, 1/8) that the resampler then reduces "
+        "at least k times more,\nagainst the full decode (reductions that leave no such "
+        "scale are not counted)\n");
+    for (double margin : {1.0, 2.0, 3.0, 4.0, 6.0}) {
+        const auto per_layout = tvq::bench::scaled_decode_deviation(margin);
+        Deviation worst;
+        std::string text;
+        for (size_t i = 0; i < per_layout.size(); ++i) {
+            worst.widen(per_layout[i]);
+            text += std::string(i ? "; " : "") + tvq::bench::kFidelityLayouts[i].name + " " +
+                    std::to_string(per_layout[i].max) + "/" + std::to_string(per_layout[i].p999) +
+                    "/" + fixed(per_layout[i].mean, 2);
+        }
+        std::printf("  k = %-4s max/99.9%%/mean: %-58s %s\n", fixed(margin, 0).c_str(),
+                    text.c_str(), worst.within_goal() ? "within the goal" : "NOT within the goal");
+    }
+    return true;
+}
+
 // Side-by-side timings: every variant once per round, rounds repeated.
 class SideBySide {
   public:
@@ -405,6 +493,15 @@ int main(int argc, char** argv) {
     if (!source_rgb) {
         std::fprintf(stderr, "not a JPEG: %s\n", source.c_str());
         return 1;
+    }
+
+    // 0. Fidelity.
+    if (!batch_only) {
+        if (!print_export_fidelity(work)) {
+            std::fprintf(stderr, "the fidelity exports failed\n");
+            return 1;
+        }
+        std::printf("\n");
     }
 
     // 1. The benchmark job, side by side.

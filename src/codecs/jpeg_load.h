@@ -5,6 +5,7 @@
 // the first. The codec's decoder from an open stream is the dispatch's (decoders.h).
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "base/result.h"
@@ -25,6 +26,33 @@ Result<DecodedImage> jpeg_load(std::span<const uint8_t> jpeg, int denominator = 
 // settings). Like TurboJPEG it refuses CMYK and fails on the first warning (corrupt or cut-off
 // data) and beyond 500 progressive scans; the caller then takes the codec's branch.
 Result<DecodedImage> jpeg_load_streaming(std::span<const uint8_t> head, int fd, int denominator);
+
+// The same decode at full size on a thread of its own, into an image allocated once the header
+// is read, so that its rows can be taken while later ones are still being decoded and given
+// back behind the reader: a large source is then never resident whole.
+class JpegRowStream {
+  public:
+    // Reads the header and starts the decode. Fails as jpeg_load_streaming does before its
+    // first row. `head` and the file behind `fd` must stay until the stream ends.
+    static Result<std::unique_ptr<JpegRowStream>> start(std::span<const uint8_t> head, int fd);
+    // Stops a decode still running and waits for it.
+    ~JpegRowStream();
+    JpegRowStream(const JpegRowStream&) = delete;
+    JpegRowStream& operator=(const JpegRowStream&) = delete;
+
+    RgbImage& image();
+    // Returns once the first `rows` rows are decoded, or the decode has ended without them.
+    void wait_rows(uint32_t rows);
+    // Waits for the end: ok when every row came without a warning, else jpeg_load_streaming's
+    // failure (its rows are then not the file's).
+    Status finish();
+
+    struct State;
+
+  private:
+    explicit JpegRowStream(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 // Decodes the JPEG at 1/denominator scale (1, 2, 4 or 8) into `out`, `width` x `height` RGB
 // pixels without row padding (the scaled size of the frame, rounded up), band by band on the

@@ -9,8 +9,12 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codecs/decoders.h"
@@ -298,7 +302,107 @@ bool stream_rows(StreamDecoder& d) {
     return d.err.warnings == 0 && d.cinfo.output_scanline == d.cinfo.output_height;
 }
 
+// Rows handed over to a waiting reader at a time: one MCU row of a 4:2:0 file.
+constexpr uint32_t kPublishedRows = 16;
+
 }  // namespace
+
+struct JpegRowStream::State {
+    StreamDecoder d;
+    RgbImage image;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint32_t rows_done = 0;  // under the mutex
+    bool ended = false;
+    bool complete = false;
+    std::atomic<bool> stop{false};
+
+    void publish(uint32_t rows, bool end) {
+        std::lock_guard lock(mutex);
+        rows_done = rows;
+        ended = end;
+        changed.notify_all();
+    }
+
+    bool decode_rows() {
+        if (setjmp(d.err.jump)) return false;
+        jpeg_start_decompress(&d.cinfo);
+        const uint32_t height = image.height;
+        while (d.cinfo.output_scanline < height && d.err.warnings == 0) {
+            if (stop.load(std::memory_order_relaxed)) return false;
+            JSAMPROW row = image.row(d.cinfo.output_scanline);
+            jpeg_read_scanlines(&d.cinfo, &row, 1);
+            const uint32_t done = d.cinfo.output_scanline;
+            if (done % kPublishedRows == 0) publish(done, false);
+        }
+        return d.err.warnings == 0 && d.cinfo.output_scanline == height;
+    }
+
+    void run() {
+        const bool whole = decode_rows();
+        {
+            std::lock_guard lock(mutex);
+            complete = whole;
+        }
+        publish(d.cinfo.output_scanline, true);
+    }
+};
+
+JpegRowStream::JpegRowStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+JpegRowStream::~JpegRowStream() {
+    if (!state_) return;
+    state_->stop = true;
+    if (state_->worker.joinable()) state_->worker.join();
+}
+
+Result<std::unique_ptr<JpegRowStream>> JpegRowStream::start(std::span<const uint8_t> head, int fd) {
+    auto state = std::make_unique<State>();
+    StreamDecoder& d = state->d;
+    d.src.head = head;
+    d.src.fd = fd;
+    d.src.buffer.resize(256 * 1024);
+    if (!stream_header(d, 1)) return Failure{"JPEG decoding failed: " + std::string(d.err.message)};
+    const uint32_t width = d.cinfo.output_width, height = d.cinfo.output_height;
+    if (auto st = check_nonempty(width, height); !st) return st.failure();
+    const uint64_t bytes = uint64_t(width) * height * 3;
+    if (!fits_available_memory(bytes)) {
+        return Failure{"Not enough memory to decode a " + uint_text(width) + " x " +
+                       uint_text(height) + " JPEG (" + uint_text(bytes) + " bytes)"};
+    }
+    try {
+        // Its pages are taken only as rows are written into them.
+        state->image = RgbImage::uninitialized(width, height);
+        State* s = state.get();
+        state->worker = std::thread([s] { s->run(); });
+    } catch (const std::bad_alloc&) {
+        return Failure{"Insufficient memory"};
+    } catch (const std::system_error& e) {
+        return Failure{e.what()};
+    }
+    return std::unique_ptr<JpegRowStream>(new JpegRowStream(std::move(state)));
+}
+
+RgbImage& JpegRowStream::image() {
+    return state_->image;
+}
+
+void JpegRowStream::wait_rows(uint32_t rows) {
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    s.changed.wait(lock, [&] { return s.ended || s.rows_done >= rows; });
+}
+
+Status JpegRowStream::finish() {
+    State& s = *state_;
+    if (s.worker.joinable()) s.worker.join();
+    if (s.complete) return ok_status();
+    if (s.d.cinfo.input_scan_number > kMaxJpegScans) {
+        return Failure{"JPEG decoding failed: too many scans"};
+    }
+    return Failure{"JPEG decoding failed: " + std::string(s.d.err.message)};
+}
 
 JpegSettings turbojpeg_settings(int quality) {
     JpegSettings s;

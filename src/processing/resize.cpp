@@ -331,9 +331,14 @@ size_t band_count(uint32_t rows, uint64_t work, unsigned max_threads) {
 // source rows above the first unfinished band are never needed again: after each band,
 // `finished_above(y)` is told the first output row of the first band still to finish (under a
 // lock, with y growing).
-template <typename Body>
-void run_bands(uint32_t rows, uint64_t work, unsigned max_threads, Body&& body,
-               const std::function<void(uint32_t)>& finished_above) {
+template <typename BandBody>
+void run_bands(uint32_t rows, uint64_t work, unsigned max_threads, BandBody&& band_body,
+               const std::function<void(uint32_t)>& finished_above,
+               const std::function<void(uint32_t)>& before_band = {}) {
+    auto body = [&](uint32_t a, uint32_t b) {
+        if (before_band) before_band(b);
+        band_body(a, b);
+    };
     const size_t bands = band_count(rows, work, max_threads);
     auto first_row = [&](size_t b) { return uint32_t(uint64_t(rows) * b / bands); };
     if (bands <= 1) {
@@ -380,7 +385,8 @@ struct Destination {
 template <int C>
 void resample_rows(const PixelView<C>& src, const AxisRegion& rx, const AxisRegion& ry,
                    Destination dst, uint32_t out_w, uint32_t out_h, ResampleFilter filter,
-                   unsigned max_threads, const std::function<void(uint32_t)>& release_above) {
+                   unsigned max_threads, const std::function<void(uint32_t)>& release_above,
+                   const std::function<void(uint32_t)>& wait_rows = {}) {
     const bool h_pass = !is_copy(rx, out_w);
     const bool v_pass = !is_copy(ry, out_h);
     const size_t out_stride = size_t(out_w) * C;
@@ -397,6 +403,13 @@ void resample_rows(const PixelView<C>& src, const AxisRegion& rx, const AxisRegi
     if (release_above) {
         finished_above = [&](uint32_t y) { release_above(first_source_row(y)); };
     }
+    // Before the output rows up to `end` are made: the source rows they read are there.
+    std::function<void(uint32_t)> before_band;
+    if (wait_rows) {
+        before_band = [&](uint32_t end) {
+            wait_rows(v_pass ? vy.start[end - 1] + vy.taps : y0 + end);
+        };
+    }
 
     // A source row copied with padding for the 16-byte loads (one pixel past the window).
     auto padded_source = [&](std::vector<uint8_t>& buf, uint32_t y) {
@@ -412,7 +425,7 @@ void resample_rows(const PixelView<C>& src, const AxisRegion& rx, const AxisRegi
                     std::memcpy(dst.row(y), src.at(x0, y0 + y), out_stride);
                 }
             },
-            finished_above);
+            finished_above, before_band);
         return;
     }
 
@@ -428,7 +441,7 @@ void resample_rows(const PixelView<C>& src, const AxisRegion& rx, const AxisRegi
                     std::memcpy(dst.row(y), out.data(), out_stride);
                 }
             },
-            finished_above);
+            finished_above, before_band);
         return;
     }
 
@@ -444,7 +457,7 @@ void resample_rows(const PixelView<C>& src, const AxisRegion& rx, const AxisRegi
                      dst.row(y));
                 }
             },
-            finished_above);
+            finished_above, before_band);
         return;
     }
 
@@ -476,7 +489,7 @@ void resample_rows(const PixelView<C>& src, const AxisRegion& rx, const AxisRegi
                  dst.row(y));
             }
         },
-        finished_above);
+        finished_above, before_band);
 }
 
 template <int C>
@@ -492,13 +505,14 @@ PixelImage<C> resample_impl(const PixelImage<C>& src, uint32_t out_w, uint32_t o
 
 void resample_region_into(const ImageTarget& target, const RgbView& image, SourceRegion region,
                           uint32_t width, uint32_t height, ResampleFilter filter,
-                          const std::function<void(uint32_t)>& release_above) {
+                          const std::function<void(uint32_t)>& release_above,
+                          const std::function<void(uint32_t)>& wait_rows = {}) {
     require_target_fits("resample_into", target, width, height);
     if (width == 0 || height == 0) return;
     resample_rows(image, AxisRegion{region.x, region.width, image.width},
                   AxisRegion{region.y, region.height, image.height},
                   Destination{target.canvas.at(target.x, target.y), target.canvas.stride()}, width,
-                  height, filter, 0, release_above);
+                  height, filter, 0, release_above, wait_rows);
 }
 
 uint32_t scaled_side(uint32_t side, double s) {
@@ -529,16 +543,21 @@ void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion
 }
 
 void resample_into_releasing(const ImageTarget& target, RgbImage& image, SourceRegion region,
-                             uint32_t width, uint32_t height, ResampleFilter filter) {
+                             uint32_t width, uint32_t height, ResampleFilter filter,
+                             const std::function<void(uint32_t)>& wait_rows) {
     uint8_t* released = image.samples.data();
     resize_detail::resample_region_into(
-        target, image, region, width, height, filter, [&](uint32_t first_needed) {
+        target, image, region, width, height, filter,
+        [&](uint32_t first_needed) {
             uint8_t* until = image.row(std::min(first_needed, image.height));
             if (until > released) {
                 discard_samples(released, until);
                 released = until;
             }
-        });
+        },
+        wait_rows);
+    // Rows below the region may still be being written.
+    if (wait_rows) wait_rows(image.height);
     image = RgbImage{};
 }
 

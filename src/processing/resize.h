@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "utils/image.h"
 
@@ -42,8 +43,12 @@ void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion
 // The same, consuming `image`: output rows are made from the top down, and the source rows that
 // no row still to be made needs are given back to the system on the way, so the source and the
 // target are never held whole at the same time. `image` is left empty.
+// With `wait_rows` the source's rows may still be arriving (a decode running beside): before
+// output rows read source rows, wait_rows(n) is called and must return once the first n are
+// there; it is called with the whole height before `image` is let go.
 void resample_into_releasing(const ImageTarget& target, RgbImage& image, SourceRegion region,
-                             uint32_t width, uint32_t height, ResampleFilter filter);
+                             uint32_t width, uint32_t height, ResampleFilter filter,
+                             const std::function<void(uint32_t rows)>& wait_rows = {});
 
 // Lanczos3 to exactly width x height. A zero side gives a black image of
 // max(width, 1) x max(height, 1) without reading the source.

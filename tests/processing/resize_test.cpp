@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
+#include "support/image_fixtures.h"
 #include "support/test_images.h"
 
 namespace tvq {
@@ -318,6 +320,42 @@ TEST(ResampleInto, TheReleasingFormGivesTheSamePixelsAndEmptiesTheSource) {
     EXPECT_TRUE(got.samples == expected.samples);
     EXPECT_EQ(consumed.width, 0u);
     EXPECT_TRUE(consumed.samples.empty());
+}
+
+TEST(ResampleInto, ASourceStillArrivingIsReadOnlyWhereItsRowsAreThere) {
+    // The source's rows arrive only when asked for: until then they hold a colour no output
+    // may show. Whatever the band split, every output row waits for the rows it reads, so the
+    // result is the resample of the finished source. The cases: both passes, rows only (the
+    // width kept), and a copy of whole pixels (no pass at all).
+    struct Case {
+        uint32_t w, h;
+        SourceRegion region;
+        uint32_t out_w, out_h;
+    };
+    for (const Case& c : {Case{1200, 1600, {7, 13, 1101, 1502}, 300, 411},
+                          Case{640, 2000, {0, 31, 640, 1901}, 640, 700},
+                          Case{500, 900, {10, 20, 300, 800}, 300, 800}}) {
+        const RgbImage img = detailed_image(c.w, c.h);
+        RgbImage expected = RgbImage::uninitialized(c.out_w, c.out_h), got = expected;
+        resample_into(ImageTarget{expected, 0, 0}, img, c.region, c.out_w, c.out_h,
+                      ResampleFilter::Lanczos3);
+        RgbImage arriving = testing::filled(c.w, c.h, Rgb{255, 0, 255});
+        std::mutex mutex;
+        uint32_t arrived = 0, asked = 0;
+        resample_into_releasing(ImageTarget{got, 0, 0}, arriving, c.region, c.out_w, c.out_h,
+                                ResampleFilter::Lanczos3, [&](uint32_t rows) {
+                                    std::lock_guard lock(mutex);
+                                    ASSERT_LE(rows, c.h);
+                                    for (; arrived < rows; ++arrived) {
+                                        std::memcpy(arriving.row(arrived), img.row(arrived),
+                                                    img.stride());
+                                    }
+                                    asked = std::max(asked, rows);
+                                });
+        EXPECT_TRUE(got.samples == expected.samples) << c.w << " x " << c.h;
+        EXPECT_EQ(asked, c.h) << "the whole source is waited for before it is let go";
+        EXPECT_TRUE(arriving.samples.empty());
+    }
 }
 
 TEST(ResampleInto, AFractionalRegionKeepsTheFullSizeGeometry) {

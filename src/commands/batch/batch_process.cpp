@@ -264,11 +264,8 @@ uint64_t batch_job_peak_bytes(const std::string& input_path, const CanvasConfig&
         // Other codecs may give 16-bit samples that are converted to 8-bit RGB.
         return export_peak_bytes(g, image_bytes(size->width, size->height, 9), crosswise);
     }
-    // A JPEG decodes straight into RGB, at the DCT scale the export will choose.
-    const uint64_t d = uint64_t(
-        source_decode_denominator(crop.width, crop.height, g.target_width, g.target_height));
-    const uint64_t width = (size->width + d - 1) / d, height = (size->height + d - 1) / d;
-    return export_peak_bytes(g, image_bytes(width, height, 3), crosswise);
+    // A JPEG decodes straight into RGB, in full.
+    return export_peak_bytes(g, image_bytes(size->width, size->height, 3), crosswise);
 }
 
 void register_batch_commands(std::vector<CommandSpec>& table) {

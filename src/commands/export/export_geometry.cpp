@@ -111,16 +111,6 @@ Result<ExportGeometry, ExportError> export_geometry_at(const CanvasConfig& canva
     return g;
 }
 
-int source_decode_denominator(uint32_t crop_width, uint32_t crop_height, uint32_t target_width,
-                              uint32_t target_height) {
-    const uint64_t cw = crop_width, ch = crop_height, tw = target_width, th = target_height;
-    if (tw == 0 || th == 0 || 2 * tw > cw || 2 * th > ch) return 1;
-    for (int d : {8, 4, 2}) {
-        if (tw * uint64_t(d) <= cw && th * uint64_t(d) <= ch) return d;
-    }
-    return 1;
-}
-
 uint64_t export_peak_bytes(const ExportGeometry& geometry, uint64_t source_bytes, bool crosswise) {
     const uint64_t picture = image_bytes(geometry.target_width, geometry.target_height, 3);
     const uint64_t canvas = image_bytes(geometry.canvas_width, geometry.canvas_height, 3);

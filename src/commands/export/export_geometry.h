@@ -94,12 +94,6 @@ Result<ExportGeometry, ExportError> export_geometry_at(const CanvasConfig& canva
                                                        double factor_length, double factor_width,
                                                        bool crosswise, ExportFormat format);
 
-// The scale a JPEG source is decoded at when the print needs no more of it: where the picture is
-// at most half the crop on both axes, the largest of 8, 4 and 2 that still leaves the crop at
-// least the picture's size on both; else 1 (full size).
-int source_decode_denominator(uint32_t crop_width, uint32_t crop_height, uint32_t target_width,
-                              uint32_t target_height);
-
 // The most sample memory one export holds at once, in bytes: the decoded source (of
 // `source_bytes`) beside the scaled picture, the picture beside the canvas, the canvas beside
 // its turned copy or its encoded file.

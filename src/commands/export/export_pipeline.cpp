@@ -24,29 +24,13 @@ bool cancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load();
 }
 
-uint32_t scaled_side(uint32_t side, int denominator) {
-    return uint32_t((uint64_t(side) + denominator - 1) / denominator);
-}
-
-// The DCT scale for a source of the header's size: planned from the same crop and geometry the
-// export then computes; 1 wherever those would fail, so that the failure comes in its place.
-int planned_denominator(const ExportJob& job, const ImageSize& header) {
-    const auto crop = export_crop(job.crop, header.width, header.height, job.canvas.width_mm,
-                                  job.canvas.height_mm);
-    if (!crop) return 1;
-    auto sized = export_geometry(job.canvas, crop->width, crop->height, job.factor_length,
-                                 job.factor_width, job.crosswise, job.export_config.format);
-    if (!sized) return 1;
-    const ExportGeometry& g = sized.value();
-    return source_decode_denominator(crop->width, crop->height, g.target_width, g.target_height);
-}
-
 std::string megabytes_text(uint64_t bytes) {
     return uint_text((bytes + (1u << 20) - 1) >> 20) + " MB";
 }
 
 Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
-                                                 const std::atomic<bool>* cancel) {
+                                                 const std::atomic<bool>* cancel,
+                                                 bool stream_rows) {
     using Kind = ExportError::Kind;
     DecodedExport d;
     d.label = job.edge_label;
@@ -62,8 +46,8 @@ Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
     auto readable = resolve_readable_path(job.image_path);
     if (!readable) return export_error(Kind::OpenImage, readable.error());
     // One read of the source serves its colour profile and its pixels.
-    SourceFile file = read_source_file(*readable);
-    d.icc = source_icc_profile(file);
+    auto file = std::make_unique<SourceFile>(read_source_file(*readable));
+    d.icc = source_icc_profile(*file);
     mark_export_phase(timing, "icc");
 
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
@@ -75,26 +59,60 @@ Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
     if (auto target = check_write_target(job.output_path); !target) {
         return export_error(Kind::Write, target.error());
     }
-    // Decode no more than the print needs: a JPEG whose picture is at most half its crop on
-    // both axes is decoded at the smallest DCT scale still at least the picture's size.
-    const auto header = source_header_size(file);
-    const int denominator = header ? planned_denominator(job, *header) : 1;
-    auto decoded = open_source_image(file, denominator);
-    file.close();
-    if (!decoded) return export_error(Kind::OpenImage, decoded.error());
-    d.source = to_rgb(std::move(decoded).value());
+    // Always in full: a scaled DCT decode aliases fine detail, however much larger than the
+    // picture it stays. A JPEG read as it goes is resampled while it is decoded.
+    if (const auto data = file->data(); stream_rows && data && !file->whole) {
+        if (auto started = JpegRowStream::start(*data, file->rest.get())) {
+            d.stream = std::move(started).value();
+            d.file = std::move(file);
+            d.full_width = d.stream->image().width;
+            d.full_height = d.stream->image().height;
+            mark_export_phase(timing, "decode");
+            return d;
+        }
+        // Its rest is read from where the header ended: the codec's branch reads it anew.
+        file->close();
+        auto decoded = decode_image_file(*readable);
+        if (!decoded) return export_error(Kind::OpenImage, decoded.error());
+        d.source = to_rgb(std::move(decoded).value());
+    } else {
+        auto decoded = open_source_image(*file);
+        file->close();
+        if (!decoded) return export_error(Kind::OpenImage, decoded.error());
+        d.source = to_rgb(std::move(decoded).value());
+    }
     mark_export_phase(timing, "decode");
-
-    // The full-size source's geometry, whichever scale the decoder gave.
     d.full_width = d.source.width;
     d.full_height = d.source.height;
-    if (header && denominator > 1 && d.source.width == scaled_side(header->width, denominator) &&
-        d.source.height == scaled_side(header->height, denominator)) {
-        d.full_width = header->width;
-        d.full_height = header->height;
-        d.scale = denominator;
-    }
     return d;
+}
+
+// The sheet from a source decoded whole, or from one still being decoded; a stream that fails
+// midway (its rows then not the file's) is decoded again by the codec's branch, as a whole
+// decode that fails is.
+Result<RgbImage, ExportError> compose_sheet(const ExportJob& job, DecodedExport& d,
+                                            SourceRegion region, const ExportGeometry& g,
+                                            const std::function<void()>& resampled) {
+    if (!d.stream) {
+        return compose_print_sheet(d.source, region, job.canvas.wrap_method, g, job.feather,
+                                   resampled);
+    }
+    RgbImage& rows = d.stream->image();
+    RgbImage sheet = compose_print_sheet(rows, region, job.canvas.wrap_method, g, job.feather,
+                                         resampled, [&](uint32_t n) { d.stream->wait_rows(n); });
+    const Status streamed = d.stream->finish();
+    const std::string path = d.file->path;  // the JPEG read (a HEIC's copy)
+    d.stream.reset();
+    d.file.reset();
+    if (streamed) return sheet;
+    sheet = RgbImage{};
+    auto decoded = decode_image_file(path);
+    if (!decoded) return export_error(ExportError::Kind::OpenImage, decoded.error());
+    d.source = to_rgb(std::move(decoded).value());
+    if (d.source.width != d.full_width || d.source.height != d.full_height) {
+        return export_error(ExportError::Kind::OpenImage, streamed.error());
+    }
+    return compose_print_sheet(d.source, region, job.canvas.wrap_method, g, job.feather, resampled);
 }
 
 Result<ExportResult, ExportError> finish(const ExportJob& job, DecodedExport d,
@@ -119,10 +137,11 @@ Result<ExportResult, ExportError> finish(const ExportJob& job, DecodedExport d,
                                                    uint_text(g.canvas_height) + " pixels needs " +
                                                    megabytes_text(needed));
     }
-    const double s = double(d.scale);
-    const SourceRegion region{crop->x / s, crop->y / s, crop->width / s, crop->height / s};
-    RgbImage canvas = compose_print_sheet(d.source, region, job.canvas.wrap_method, g, job.feather,
-                                          [&] { mark_export_phase(timing, "resize"); });
+    const SourceRegion region{double(crop->x), double(crop->y), double(crop->width),
+                              double(crop->height)};
+    auto composed = compose_sheet(job, d, region, g, [&] { mark_export_phase(timing, "resize"); });
+    if (!composed) return composed.failure();
+    RgbImage canvas = std::move(composed).value();
     // The wrap is composed straight into the white sheet, so its phase holds the paste too.
     mark_export_phase(timing, "wrap");
     mark_export_phase(timing, "compose");
@@ -176,7 +195,7 @@ void TimingLinePrinter::operator()(ExportTiming* timing) const {
 Result<DecodedExport, ExportError> decode_export_source(const ExportJob& job,
                                                         const std::atomic<bool>* cancel) {
     try {
-        return decode_source(job, cancel);
+        return decode_source(job, cancel, false);
     } catch (const std::bad_alloc&) {
         return out_of_memory();
     }
@@ -195,7 +214,12 @@ Result<ExportResult, ExportError> finish_export(const ExportJob& job, DecodedExp
 Result<ExportResult, ExportError> export_canvas_file(const ExportJob& job,
                                                      const std::atomic<bool>* cancel,
                                                      const ExportProgress& progress) {
-    auto decoded = decode_export_source(job, cancel);
+    Result<DecodedExport, ExportError> decoded = export_error(ExportError::Kind::Cancelled);
+    try {
+        decoded = decode_source(job, cancel, true);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
     if (!decoded) return decoded.failure();
     return finish_export(job, std::move(decoded.value()), cancel, progress);
 }

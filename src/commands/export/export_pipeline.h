@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codecs/image_decode.h"
+#include "codecs/jpeg_load.h"
 #include "commands/export/export_result.h"
 #include "commands/export/export_timing.h"
 #include "records/canvas_config.h"
@@ -68,15 +70,20 @@ struct TimingLinePrinter {
 };
 using ExportTimingLine = std::unique_ptr<ExportTiming, TimingLinePrinter>;
 
-// An export halfway: its source read and decoded at the scale the print needs. The batch runs
-// the two halves apart, so that one job's serial decode runs beside others' parallel steps.
+// An export halfway: its source read and decoded in full (a print is the print of the source's
+// own pixels, whatever decoder gives them). The batch runs the two halves apart, so that one
+// job's serial decode runs beside others' parallel steps.
 struct DecodedExport {
     EdgeLabelConfig label;  // with the order information
     std::optional<std::vector<uint8_t>> icc;
     RgbImage source;
-    uint32_t full_width = 0;  // the source's size at full scale
+    // Instead of `source`, for the single export of a JPEG read as it is decoded: the decode
+    // running beside the resampler, which gives its rows back as it passes them, and the file
+    // it reads.
+    std::unique_ptr<SourceFile> file;
+    std::unique_ptr<JpegRowStream> stream;
+    uint32_t full_width = 0;  // the source's size
     uint32_t full_height = 0;
-    int scale = 1;  // the source is 1/scale of it
     ExportTimingLine timing;
 };
 

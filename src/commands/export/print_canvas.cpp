@@ -62,11 +62,12 @@ RgbImage sheet_around_picture(const WrapMethod& wrap, const ExportGeometry& g, u
 
 RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMethod& wrap,
                              const ExportGeometry& g, uint32_t feather,
-                             const std::function<void()>& resampled) {
+                             const std::function<void()>& resampled,
+                             const std::function<void(uint32_t)>& wait_rows) {
     return sheet_around_picture(wrap, g, feather, [&](const ImageTarget& target) {
         // Only the picture's rows are touched while the source is still held.
         resample_into_releasing(target, source, region, g.target_width, g.target_height,
-                                ResampleFilter::Lanczos3);
+                                ResampleFilter::Lanczos3, wait_rows);
         if (resampled) resampled();
     });
 }

@@ -24,10 +24,12 @@ RgbImage compose_print_canvas(const RgbImage& picture, const WrapMethod& wrap,
 // `source` straight into its place in the sheet, giving the source's rows back as it goes down
 // (`source` is left empty), then `resampled` is called, then the wrap is added around the picture
 // in place and the white margins around all. The same pixels as compose_print_canvas of
-// resize_exact of the region.
+// resize_exact of the region. With `wait_rows`, the source's rows may still be arriving from a
+// decode beside (see resample_into_releasing).
 RgbImage compose_print_sheet(RgbImage& source, SourceRegion region, const WrapMethod& wrap,
                              const ExportGeometry& geometry, uint32_t feather,
-                             const std::function<void()>& resampled = {});
+                             const std::function<void()>& resampled = {},
+                             const std::function<void(uint32_t rows)>& wait_rows = {});
 // The same from a source that stays whole, for exports that cut several prints from it.
 RgbImage compose_print_sheet(const RgbImage& source, SourceRegion region, const WrapMethod& wrap,
                              const ExportGeometry& geometry, uint32_t feather);

@@ -336,13 +336,13 @@ TEST(BatchJobMemoryTest, EstimatedFromTheHeaderBeforeDecoding) {
     // At 100 dpi the picture is 394 x 295 px and, without borders, so is the canvas: the
     // decoded source beside the picture is the largest stage.
     EXPECT_EQ(bytes, 400u * 300 * 3 + 394u * 295 * 3);
-    // At 72 dpi the 283 x 213 px picture needs no more than a quarter of a 1200 x 900 source:
-    // the export decodes it at 1/4, 300 x 225 px, so that is what the job holds beside it.
+    // At 72 dpi the 283 x 213 px picture is under a quarter of a 1200 x 900 source, which the
+    // export still decodes in full: that is what the job holds beside it.
     ASSERT_TRUE(testing::write_bytes(dir / "b.jpg",
                                      testing::encode_jpeg(testing::gradient_image(1200, 900))));
     c.output_dpi = 72;
     EXPECT_EQ(batch_job_peak_bytes((dir / "b.jpg").string(), c, 1, 1, false, ExportFormat::Jpeg),
-              300u * 225 * 3 + 283u * 213 * 3);
+              1200u * 900 * 3 + 283u * 213 * 3);
     EXPECT_EQ(batch_job_peak_bytes((dir / "none.jpg").string(), c, 1, 1, false, ExportFormat::Jpeg),
               0u);
     // A TIFF header of 3 * 2^30 px a side: its 9-byte pixels pass 64 bits (wrapped around, they

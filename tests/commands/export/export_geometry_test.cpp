@@ -225,27 +225,6 @@ TEST(ExportCropTest, AGivenCropMustLieInsideTheSourceAndHaveArea) {
     }
 }
 
-TEST(ExportGeometryTest, ASourceIsDecodedAtTheSmallestScaleStillCoveringThePicture) {
-    struct Case {
-        uint32_t cw, ch, tw, th;
-        int denominator;
-    };
-    for (const Case& c : {
-             Case{12000, 8000, 3602, 2421, 2},  // 150 dpi from 96 MP: half is the smallest
-             Case{12000, 8000, 1500, 1000, 8},  // exactly an eighth
-             Case{12000, 8000, 1501, 1000, 4},  // one pixel more than an eighth
-             Case{6000, 4000, 3000, 2000, 2},   // exactly half
-             Case{6000, 4000, 3001, 1000, 1},   // more than half on one axis
-             Case{6000, 4000, 1000, 2001, 1},
-             Case{6000, 4000, 5956, 4037, 1},  // the benchmark job: about its own size
-             Case{7, 5, 1, 1, 4},              // small sources too
-             Case{100, 100, 0, 10, 1},
-         }) {
-        EXPECT_EQ(source_decode_denominator(c.cw, c.ch, c.tw, c.th), c.denominator)
-            << c.cw << "x" << c.ch << " to " << c.tw << "x" << c.th;
-    }
-}
-
 TEST(ExportGeometryTest, PeakMemoryCoversEveryStage) {
     ExportGeometry g;
     g.target_width = 100;

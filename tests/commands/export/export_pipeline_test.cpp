@@ -195,11 +195,10 @@ TEST(ExportPipelineTest, ASourceWithoutProfileGivesFilesWithout) {
     EXPECT_FALSE(testing::read_tiff_print(dir / "a.tiff")->has_icc);
 }
 
-TEST(ExportPipelineTest, ALargeJpegPrintedSmallIsDecodedAtAReducedScaleWithTheSameGeometry) {
+TEST(ExportPipelineTest, ALargeJpegPrintedSmallPrintsExactlyAsItsOwnPixelsWouldAsPng) {
     // 1600 x 1200 on the 100 x 75 mm face at 72 dpi: the picture is under a quarter of the
-    // source on both axes, so the JPEG is decoded at 1/4. The same pixels as a PNG take the
-    // full-size decode; both prints must agree in size and, on a smooth photograph, to within
-    // the difference of the two reductions.
+    // crop on both axes. The JPEG is still decoded in full (read as it is decoded), so its
+    // print is sample for sample the print of the same pixels given as a PNG.
     TempDir dir;
     RgbImage smooth = RgbImage::uninitialized(1600, 1200);
     for (uint32_t y = 0; y < smooth.height; ++y) {
@@ -236,8 +235,8 @@ TEST(ExportPipelineTest, ALargeJpegPrintedSmallIsDecodedAtAReducedScaleWithTheSa
         sum += d;
         worst = std::max(worst, d);
     }
-    EXPECT_LT(sum / double(full->image.samples.size()), 0.5);
-    EXPECT_LE(worst, 4);
+    EXPECT_EQ(sum, 0);
+    EXPECT_EQ(worst, 0);
 }
 
 TEST(ExportPipelineTest, TheSheetIsWhiteAroundTheWrappedPicture) {
