@@ -226,6 +226,23 @@ Result<DecodedImage> open_source_image(SourceFile& source, int denominator) {
     return decode_image_file(source.path);
 }
 
+std::optional<StreamedJpeg> stream_source_image(SourceFile& source,
+                                                std::function<void(uint32_t)> on_rows) {
+    const auto data = source.data();
+    if (!data || source.whole) return std::nullopt;
+    auto started = JpegRowStream::start(*data, source.rest.get(), std::move(on_rows));
+    if (!started) {
+        // Its rest is read from where the header ended: the whole decode reads it anew.
+        source.close();
+        return std::nullopt;
+    }
+    StreamedJpeg s;
+    // The bytes the decode reads from move with their buffer, the descriptor with its number.
+    s.file = std::make_unique<SourceFile>(std::move(source));
+    s.rows = std::move(started).value();
+    return s;
+}
+
 Result<DecodedImage> open_full_image(std::string_view path) {
     SourceFile source = read_source_file(path);
     return open_source_image(source);

@@ -5,7 +5,9 @@
 // the first. The codec's decoder from an open stream is the dispatch's (decoders.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "base/result.h"
@@ -34,7 +36,10 @@ class JpegRowStream {
   public:
     // Reads the header and starts the decode. Fails as jpeg_load_streaming does before its
     // first row. `head` and the file behind `fd` must stay until the stream ends.
-    static Result<std::unique_ptr<JpegRowStream>> start(std::span<const uint8_t> head, int fd);
+    // `on_rows`, when given, is called on the decode's thread with the count of rows decoded so
+    // far, each time it grows by a few.
+    static Result<std::unique_ptr<JpegRowStream>> start(
+        std::span<const uint8_t> head, int fd, std::function<void(uint32_t rows)> on_rows = {});
     // Stops a decode still running and waits for it.
     ~JpegRowStream();
     JpegRowStream(const JpegRowStream&) = delete;
@@ -53,6 +58,19 @@ class JpegRowStream {
     explicit JpegRowStream(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// A source read by read_source_file, as it is decoded: the file and the decode reading it
+// (declared in this order, so that the decode ends first).
+struct StreamedJpeg {
+    std::unique_ptr<SourceFile> file;
+    std::unique_ptr<JpegRowStream> rows;
+};
+
+// Starts the decode of a JPEG source whose rest is still to be read (not read whole). None when
+// the source is no such file, `source` then untouched, or when the decode cannot start,
+// `source` then closed: either way open_source_image(source) then decodes it whole as before.
+std::optional<StreamedJpeg> stream_source_image(SourceFile& source,
+                                                std::function<void(uint32_t rows)> on_rows = {});
 
 // Decodes the JPEG at 1/denominator scale (1, 2, 4 or 8) into `out`, `width` x `height` RGB
 // pixels without row padding (the scaled size of the frame, rounded up), band by band on the

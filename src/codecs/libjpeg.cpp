@@ -317,12 +317,16 @@ struct JpegRowStream::State {
     bool ended = false;
     bool complete = false;
     std::atomic<bool> stop{false};
+    std::function<void(uint32_t)> on_rows;
 
     void publish(uint32_t rows, bool end) {
-        std::lock_guard lock(mutex);
-        rows_done = rows;
-        ended = end;
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            rows_done = rows;
+            ended = end;
+            changed.notify_all();
+        }
+        if (on_rows) on_rows(rows);
     }
 
     bool decode_rows() {
@@ -357,8 +361,10 @@ JpegRowStream::~JpegRowStream() {
     if (state_->worker.joinable()) state_->worker.join();
 }
 
-Result<std::unique_ptr<JpegRowStream>> JpegRowStream::start(std::span<const uint8_t> head, int fd) {
+Result<std::unique_ptr<JpegRowStream>> JpegRowStream::start(std::span<const uint8_t> head, int fd,
+                                                            std::function<void(uint32_t)> on_rows) {
     auto state = std::make_unique<State>();
+    state->on_rows = std::move(on_rows);
     StreamDecoder& d = state->d;
     d.src.head = head;
     d.src.fd = fd;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <numbers>
@@ -13,7 +14,6 @@
 #include <span>
 #include <thread>
 
-#include "processing/crop.h"
 #include "processing/resize.h"
 #include "utils/base64.h"
 #include "utils/memory_budget.h"
@@ -155,13 +155,15 @@ struct Region {
     uint32_t left = 0, top = 0, width = 1, height = 1;
 };
 
-Region item_crop(const CollageItem& item, const ItemSource& s, uint32_t wpx, uint32_t hpx) {
-    const uint32_t src_w = s.picture.width, src_h = s.picture.height;
+// The part of a src_w x src_h picture an item shows; its crop rectangle is in the pixels of the
+// full_w x full_h image the picture may be a reduced copy of.
+Region item_crop(const CollageItem& item, uint32_t src_w, uint32_t src_h, uint32_t full_w,
+                 uint32_t full_h, uint32_t wpx, uint32_t hpx) {
     Region c;
     if (item.crop_rect) {
         const CropRect& r = *item.crop_rect;
-        const double sx = s.full_width ? double(src_w) / double(s.full_width) : 1.0;
-        const double sy = s.full_height ? double(src_h) / double(s.full_height) : 1.0;
+        const double sx = full_w ? double(src_w) / double(full_w) : 1.0;
+        const double sy = full_h ? double(src_h) / double(full_h) : 1.0;
         c.left = std::min(size_of(double(r.x) * sx), src_w - 1);
         c.top = std::min(size_of(double(r.y) * sy), src_h - 1);
         c.width = std::max(1u, std::min(size_of(double(r.width) * sx), src_w - c.left));
@@ -181,13 +183,13 @@ Region item_crop(const CollageItem& item, const ItemSource& s, uint32_t wpx, uin
     return c;
 }
 
-RgbImage cut_and_scale(ItemSource&& s, const Region& c, uint32_t wpx, uint32_t hpx) {
-    if (c.left == 0 && c.top == 0 && c.width == s.picture.width && c.height == s.picture.height) {
-        return resize_exact(s.picture, wpx, hpx);
-    }
-    RgbImage region =
-        to_rgb(crop_image(to_decoded(std::move(s.picture)), c.left, c.top, c.width, c.height));
-    return resize_exact(region, wpx, hpx);
+// The item's part of the picture at its frame's size (Lanczos3), read straight from the picture.
+RgbImage cut_and_scale(const RgbImage& picture, const Region& c, uint32_t wpx, uint32_t hpx) {
+    RgbImage out = RgbImage::uninitialized(wpx, hpx);
+    resample_into(ImageTarget{out, 0, 0}, picture,
+                  SourceRegion{double(c.left), double(c.top), double(c.width), double(c.height)},
+                  wpx, hpx, ResampleFilter::Lanczos3);
+    return out;
 }
 
 // A frame on the canvas: px <= X < px + wpx, py <= Y < py + hpx.
@@ -380,46 +382,169 @@ std::optional<Frame> item_frame(const CollageItem& item, double ppm) {
     return Frame{position_of(item.x * ppm), position_of(item.y * ppm), wpx, hpx};
 }
 
-// The item's picture cut and scaled to its frame; none when its image cannot be read.
-std::optional<RgbImage> item_image(const CollageItem& item, const Frame& frame,
-                                   const CollageArea& area, const CollageSourceOpener& sources) {
-    auto source = open_item_source(item, area, sources);
-    if (!source) return std::nullopt;
-    apply_source_limit(*source, area.source_limit);
-    const Region crop = item_crop(item, *source, frame.width, frame.height);
-    return cut_and_scale(std::move(*source), crop, frame.width, frame.height);
-}
-
 uint64_t rgb_bytes(uint64_t w, uint64_t h) {
     return image_bytes(w, h, 3);
 }
 
-// What reading an item's picture holds for a while: its decoded source, the region cut from
-// it and the picture at the frame's size.
-uint64_t item_transient_bytes(const CollageItem& item, const Frame& frame, const CollageArea& area,
-                              const CollageSourceOpener& sources) {
-    uint64_t source = 0;
-    if (item.image_path) {
-        if (auto size = sources.read_size(*item.image_path)) {
-            source = rgb_bytes(size->width, size->height);
+// The items that show one picture: one file with one preview, read once for all of them.
+std::vector<std::vector<size_t>> items_by_picture(const std::vector<const CollageItem*>& items) {
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const std::vector<size_t>& g) {
+            return items[g[0]]->image_path == items[i]->image_path &&
+                   items[g[0]]->source_preview == items[i]->source_preview;
+        });
+        if (same == groups.end()) {
+            groups.push_back({i});
+        } else {
+            same->push_back(i);
+        }
+    }
+    return groups;
+}
+
+// What reading a picture for its items holds for a while: its decoded source (at most the
+// preview's reduced copy of it as well) and the items' pictures at their frames' sizes.
+uint64_t group_transient_bytes(const std::vector<size_t>& group,
+                               const std::vector<const CollageItem*>& items,
+                               const std::vector<Frame>& frames, const CollageArea& area,
+                               const CollageSourceOpener& sources) {
+    uint64_t total = 0;
+    if (const auto& path = items[group[0]]->image_path) {
+        if (auto size = sources.read_size(*path)) {
+            total = rgb_bytes(size->width, size->height);
             if (area.source_limit) {
                 const uint64_t edge = *area.source_limit;
-                source = std::min(source, image_bytes(edge, edge, 3 * 4));
+                total = std::min(total, image_bytes(edge, edge, 3 * 4));
             }
         }
     }
-    return add_bytes(add_bytes(source, source), rgb_bytes(frame.width, frame.height));
+    for (size_t k : group) total = add_bytes(total, rgb_bytes(frames[k].width, frames[k].height));
+    return total;
 }
 
-// Every item's picture, read side by side: they do not depend on each other, only their
-// drawing order does. A memory gate lets as many reads run at once as fit beside what the
-// drawing already holds (one at a time at least).
+// The rows of a source still being decoded that no reader needs any more, given back to the
+// system as the readers pass them and as the decode writes them (rows no reader needs at all
+// are given back right behind the decode).
+class SharedRowRelease {
+  public:
+    void decoded(uint32_t rows) {
+        std::lock_guard lock(mutex_);
+        decoded_ = std::max(decoded_, rows);
+        release();
+    }
+    // The image and, per reader, the first row it reads.
+    void attach(RgbImage& image, std::vector<uint32_t> first_rows) {
+        std::lock_guard lock(mutex_);
+        image_ = &image;
+        passed_ = std::move(first_rows);
+        release();
+    }
+    void passed(size_t reader, uint32_t row) {
+        std::lock_guard lock(mutex_);
+        passed_[reader] = std::max(passed_[reader], row);
+        release();
+    }
+
+  private:
+    void release() {
+        if (!image_ || passed_.empty()) return;
+        const uint32_t low =
+            std::min({*std::min_element(passed_.begin(), passed_.end()), decoded_, image_->height});
+        if (low <= released_) return;
+        discard_samples(image_->row(released_), image_->row(low));
+        released_ = low;
+    }
+
+    std::mutex mutex_;
+    RgbImage* image_ = nullptr;
+    std::vector<uint32_t> passed_;
+    uint32_t decoded_ = 0;
+    uint32_t released_ = 0;
+};
+
+// Every item of the group from the JPEG at `path` read as it is decoded in full, each item
+// resampled on a thread of its own while the rows arrive. False when the file is no JPEG read
+// that way, or when its decode failed midway (the pictures are then not the file's).
+bool read_group_streamed(const std::string& path, const std::vector<size_t>& group,
+                         const std::vector<const CollageItem*>& items,
+                         const std::vector<Frame>& frames, const CollageSourceOpener& sources,
+                         std::vector<std::optional<RgbImage>>& images) {
+    SharedRowRelease release;
+    auto stream = sources.stream(path, [&](uint32_t rows) { release.decoded(rows); });
+    if (!stream) return false;
+    JpegRowStream& rows = *stream->rows;
+    RgbImage& picture = rows.image();
+    std::vector<Region> crops;
+    std::vector<uint32_t> first_rows;
+    for (size_t k : group) {
+        crops.push_back(item_crop(*items[k], picture.width, picture.height, picture.width,
+                                  picture.height, frames[k].width, frames[k].height));
+        first_rows.push_back(crops.back().top);
+    }
+    release.attach(picture, std::move(first_rows));
+    std::mutex failure_mutex;
+    std::exception_ptr failure;
+    auto read = [&](size_t j) {
+        try {
+            const Frame& frame = frames[group[j]];
+            const Region& c = crops[j];
+            RgbImage out = RgbImage::uninitialized(frame.width, frame.height);
+            resample_into(
+                ImageTarget{out, 0, 0}, picture,
+                SourceRegion{double(c.left), double(c.top), double(c.width), double(c.height)},
+                frame.width, frame.height, ResampleFilter::Lanczos3,
+                SourceRowHooks{[&](uint32_t n) { rows.wait_rows(n); },
+                               [&, j](uint32_t row) { release.passed(j, row); }});
+            images[group[j]] = std::move(out);
+        } catch (...) {
+            // Its rows are not held for it any more.
+            release.passed(j, picture.height);
+            std::lock_guard lock(failure_mutex);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> readers;
+    for (size_t j = 1; j < group.size(); ++j) readers.emplace_back(read, j);
+    read(0);
+    for (auto& r : readers) r.join();
+    const Status decoded = rows.finish();
+    if (failure) std::rethrow_exception(failure);
+    return decoded.ok();
+}
+
+// The pictures of one group of items: a print's JPEG read as it is decoded, anything else (a
+// preview, another format, a JPEG that cannot be read so) decoded once, whole.
+void read_group(const std::vector<size_t>& group, const std::vector<const CollageItem*>& items,
+                const std::vector<Frame>& frames, const CollageArea& area,
+                const CollageSourceOpener& sources, std::vector<std::optional<RgbImage>>& images) {
+    const CollageItem& first = *items[group[0]];
+    if (!area.source_limit && !first.source_preview && first.image_path && sources.stream &&
+        read_group_streamed(*first.image_path, group, items, frames, sources, images)) {
+        return;
+    }
+    auto source = open_item_source(first, area, sources);
+    for (size_t k : group) images[k].reset();
+    if (!source) return;
+    apply_source_limit(*source, area.source_limit);
+    const RgbImage& picture = source->picture;
+    for (size_t k : group) {
+        const Region crop = item_crop(*items[k], picture.width, picture.height, source->full_width,
+                                      source->full_height, frames[k].width, frames[k].height);
+        images[k] = cut_and_scale(picture, crop, frames[k].width, frames[k].height);
+    }
+}
+
+// Every item's picture, each picture read once for all its items and the pictures read side by
+// side: they do not depend on each other, only their drawing order does. A memory gate lets as
+// many reads run at once as fit beside what the drawing already holds (one at a time at least).
 std::vector<std::optional<RgbImage>> read_item_images(const std::vector<const CollageItem*>& items,
                                                       const std::vector<Frame>& frames,
                                                       const CollageArea& area,
                                                       const CollageSourceOpener& sources,
                                                       uint64_t held_bytes) {
     std::vector<std::optional<RgbImage>> images(items.size());
+    const std::vector<std::vector<size_t>> groups = items_by_picture(items);
     const uint64_t available = available_memory_bytes();
     MemoryGate gate(available > held_bytes ? available - held_bytes : 0);
     const std::atomic<bool> never{false};
@@ -427,20 +552,21 @@ std::vector<std::optional<RgbImage>> read_item_images(const std::vector<const Co
     std::mutex failure_mutex;
     std::exception_ptr failure;
     auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < items.size();) {
+        for (size_t g; (g = next.fetch_add(1)) < groups.size();) {
             try {
-                const uint64_t bytes = item_transient_bytes(*items[i], frames[i], area, sources);
+                const uint64_t bytes =
+                    group_transient_bytes(groups[g], items, frames, area, sources);
                 gate.acquire(bytes, never);
                 MemoryReservation reserved(gate, bytes);
-                images[i] = item_image(*items[i], frames[i], area, sources);
+                read_group(groups[g], items, frames, area, sources, images);
             } catch (...) {
                 std::lock_guard lock(failure_mutex);
                 if (!failure) failure = std::current_exception();
-                next = items.size();
+                next = groups.size();
             }
         }
     };
-    const size_t threads = std::min<size_t>(items.size(), kMaxParallelReads);
+    const size_t threads = std::min<size_t>(groups.size(), kMaxParallelReads);
     std::vector<std::thread> workers;
     for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
     work();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codecs/image_decode.h"
+#include "codecs/jpeg_load.h"
 #include "records/collage.h"
 #include "utils/image.h"
 
@@ -34,6 +35,12 @@ struct CollageSourceOpener {
     std::function<std::optional<CollageSource>(const std::string& path, uint32_t cover_edge)> open;
     // The full-size pixel size from the file's header; none when it cannot be read.
     std::function<std::optional<ImageSize>(const std::string& path)> read_size;
+    // The image at the path as a JPEG read while it is decoded in full, `on_rows` told from the
+    // decode's thread how many rows are there; none where it is no such file (`open` then
+    // reads it whole). May be left empty.
+    std::function<std::optional<StreamedJpeg>(const std::string& path,
+                                              std::function<void(uint32_t rows)> on_rows)>
+        stream;
 };
 
 // The rectangle to draw and the background's placement.

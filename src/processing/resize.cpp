@@ -542,6 +542,13 @@ void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion
     resize_detail::resample_region_into(target, image, region, width, height, filter, nullptr);
 }
 
+void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion region,
+                   uint32_t width, uint32_t height, ResampleFilter filter,
+                   const SourceRowHooks& rows) {
+    resize_detail::resample_region_into(target, image, region, width, height, filter, rows.passed,
+                                        rows.wait_rows);
+}
+
 void resample_into_releasing(const ImageTarget& target, RgbImage& image, SourceRegion region,
                              uint32_t width, uint32_t height, ResampleFilter filter,
                              const std::function<void(uint32_t)>& wait_rows) {

@@ -40,6 +40,18 @@ struct SourceRegion {
 void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion region,
                    uint32_t width, uint32_t height, ResampleFilter filter);
 
+// How resample_into reads a source whose rows are still arriving and which other readers share:
+// before output rows read source rows, wait_rows(n) must return once the first n are there;
+// passed(row) is told, with growing values, that no output row still to be made reads a source
+// row above `row` (the source's height once the last is made).
+struct SourceRowHooks {
+    std::function<void(uint32_t rows)> wait_rows;
+    std::function<void(uint32_t row)> passed;
+};
+void resample_into(const ImageTarget& target, const RgbView& image, SourceRegion region,
+                   uint32_t width, uint32_t height, ResampleFilter filter,
+                   const SourceRowHooks& rows);
+
 // The same, consuming `image`: output rows are made from the top down, and the source rows that
 // no row still to be made needs are given back to the system on the way, so the source and the
 // target are never held whole at the same time. `image` is left empty.

@@ -152,6 +152,74 @@ class CollageJourney(CollagePage, unittest.TestCase):
         self.assertTrue(close(sample(target, *on_sheet(first["left"], first["top"])), "ffffff"))
 
 
+def halves(path, width, height, left, right):
+    """A large photo: its left half one colour, its right half another."""
+    subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:{left}", "-fill", right, "-draw",
+                    f"rectangle {width // 2},0 {width},{height}", "-quality", "92", path], check=True)
+    return path
+
+
+class LargePhotoCollage(CollagePage, unittest.TestCase):
+    """A collage of two large photos, each in two frames, exported through the real save dialog:
+    every frame shows its whole picture, both halves where they belong."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(dir=WORK, prefix="collage-large-")
+        cls.out = os.path.join(folder, "prints")
+        os.makedirs(cls.out)
+        cls.photos = [halves(os.path.join(folder, "wide1.jpg"), 9000, 6000, "#d03030", "#3050d0"),
+                      halves(os.path.join(folder, "wide2.jpg"), 9000, 6000, "#30a040", "#e0c020")]
+        cls.s = Session(driver, args=cls.photos)
+        cls.panel = ExportPanel(cls.s)
+        cls.page = cls.panel.page
+        wait_until(lambda: strip_count(cls.s) == 2, timeout=60, what="two pictures in the image strip")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.quit()
+
+    def test_export_a_collage_of_large_photos(self):
+        self.page.click(self.page.button("Collage (⌘3)"))
+        wait_until(lambda: self.s.script("return !!document.querySelector('[data-collage-canvas]')"),
+                   what="the collage editor")
+        self.page.click("//button[@data-template-id='grid-2x2']")
+        frames = wait_until(lambda: len(self.frames()) == 4 and self.frames(), what="four frames")
+        # The first photo in the top frames, the second in the bottom ones.
+        for path, frame in zip([self.photos[0], self.photos[0], self.photos[1], self.photos[1]], frames):
+            self.drag(f"[data-testid='strip-image'][title='{path}']",
+                      target_css=f"[data-collage-frame-id='{frame['id']}']")
+        wait_until(lambda: all(f["filled"] for f in self.frames()), timeout=30,
+                   what="every frame to show its picture")
+
+        self.panel.choose_format("JPEG")
+        target = os.path.join(self.out, "Large collage.jpg")
+        before = visible_windows()
+        self.page.click("//button[@data-testid='export-main']")
+        answer_save_dialog(target, before)
+        width, height, fmt, _size = self.panel.result(timeout=240)
+        self.assertEqual(fmt, "jpeg")
+        self.assertEqual(run("identify", "-format", "%m %w %h", target), f"JPEG {width} {height}")
+        djpeg = subprocess.run(["djpeg", "-outfile", os.devnull, target], capture_output=True)
+        self.assertEqual(djpeg.returncode, 0, djpeg.stderr)
+
+        # Each frame's left and right halves, sampled at fractions of the face on the sheet.
+        face = self.s.invoke("load_settings")["canvasConfig"]
+        dots = face["outputDpi"] / 25.4
+        origin = face["backMarginMm"] + face["frameDepthMm"]  # the face's corner on the sheet, in mm
+
+        def at(fx, fy):
+            return (round((origin + fx * face["widthMm"]) * dots),
+                    round((origin + fy * face["heightMm"]) * dots))
+
+        for fx, fy, colour in [(0.12, 0.25, "d03030"), (0.38, 0.25, "3050d0"),
+                               (0.62, 0.25, "d03030"), (0.88, 0.25, "3050d0"),
+                               (0.12, 0.75, "30a040"), (0.38, 0.75, "e0c020"),
+                               (0.62, 0.75, "30a040"), (0.88, 0.75, "e0c020")]:
+            found = sample(target, *at(fx, fy))
+            self.assertTrue(close(found, colour), f"{found} at {fx}, {fy} of the face is not {colour}")
+
+
 class CollageAndSingleMode(CollagePage, unittest.TestCase):
     """What collage mode leaves behind: the single mode as it was, frames that refer only to
     images still in the strip, drags that Escape cancels, and templates that keep the layout."""

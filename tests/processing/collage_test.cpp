@@ -99,6 +99,33 @@ int max_channel_difference(Rgb a, Rgb b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
+TEST(CollageItems, FramesOfOnePictureReadItOnceAndEachShowsItsOwnPart) {
+    // Three frames of one picture (whole, cropped, cropped elsewhere) and one of another: two
+    // reads, and every frame exactly as it is drawn alone.
+    FakeSources src;
+    src.pictures["p"] = generated(90, 60, [](uint32_t x, uint32_t y) {
+        return Rgb{uint8_t(x * 2), uint8_t(y * 3), uint8_t((x * y) % 251)};
+    });
+    src.pictures["q"] = filled(20, 20, kGreen);
+    std::vector<CollageItem> items = {frame("p", 0, 0, 30, 20), frame("p", 35, 0, 20, 20),
+                                      frame("q", 60, 0, 10, 10), frame("p", 0, 25, 40, 30)};
+    items[1].crop_rect = CropRect{10, 5, 40, 40};
+    items[3].crop_rect = CropRect{47, 13, 43, 31};
+    const RgbImage together = render(src, items, area(80, 60));
+    EXPECT_EQ(src.cover_edges.size(), 2u);
+    for (const CollageItem& item : items) {
+        FakeSources alone_src;
+        alone_src.pictures = src.pictures;
+        const RgbImage alone = render(alone_src, {item}, area(80, 60));
+        for (uint32_t y = uint32_t(item.y); y < uint32_t(item.y + item.height_mm); ++y) {
+            for (uint32_t x = uint32_t(item.x); x < uint32_t(item.x + item.width_mm); ++x) {
+                ASSERT_EQ(pixel(together, x, y), pixel(alone, x, y))
+                    << item.id << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(CollageColor, HexTextsReadByBytes) {
     const struct {
         const char* text;

@@ -49,6 +49,13 @@ CollageSourceOpener collage_file_sources() {
         if (!readable) return std::nullopt;
         return edge > 0 ? covering(*readable, edge) : whole(*readable);
     };
+    o.stream = [](const std::string& path,
+                  std::function<void(uint32_t)> on_rows) -> std::optional<StreamedJpeg> {
+        auto readable = resolve_readable_path(path);
+        if (!readable) return std::nullopt;
+        SourceFile file = read_source_file(*readable);
+        return stream_source_image(file, std::move(on_rows));
+    };
     o.read_size = [](const std::string& path) -> std::optional<ImageSize> {
         auto readable = resolve_readable_path(path);
         if (!readable) return std::nullopt;

@@ -46,8 +46,8 @@ Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
     auto readable = resolve_readable_path(job.image_path);
     if (!readable) return export_error(Kind::OpenImage, readable.error());
     // One read of the source serves its colour profile and its pixels.
-    auto file = std::make_unique<SourceFile>(read_source_file(*readable));
-    d.icc = source_icc_profile(*file);
+    SourceFile file = read_source_file(*readable);
+    d.icc = source_icc_profile(file);
     mark_export_phase(timing, "icc");
 
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
@@ -61,26 +61,17 @@ Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
     }
     // Always in full: a scaled DCT decode aliases fine detail, however much larger than the
     // picture it stays. A JPEG read as it goes is resampled while it is decoded.
-    if (const auto data = file->data(); stream_rows && data && !file->whole) {
-        if (auto started = JpegRowStream::start(*data, file->rest.get())) {
-            d.stream = std::move(started).value();
-            d.file = std::move(file);
-            d.full_width = d.stream->image().width;
-            d.full_height = d.stream->image().height;
-            mark_export_phase(timing, "decode");
-            return d;
-        }
-        // Its rest is read from where the header ended: the codec's branch reads it anew.
-        file->close();
-        auto decoded = decode_image_file(*readable);
-        if (!decoded) return export_error(Kind::OpenImage, decoded.error());
-        d.source = to_rgb(std::move(decoded).value());
-    } else {
-        auto decoded = open_source_image(*file);
-        file->close();
-        if (!decoded) return export_error(Kind::OpenImage, decoded.error());
-        d.source = to_rgb(std::move(decoded).value());
+    if (stream_rows) d.stream = stream_source_image(file);
+    if (d.stream) {
+        d.full_width = d.stream->rows->image().width;
+        d.full_height = d.stream->rows->image().height;
+        mark_export_phase(timing, "decode");
+        return d;
     }
+    auto decoded = open_source_image(file);
+    file.close();
+    if (!decoded) return export_error(Kind::OpenImage, decoded.error());
+    d.source = to_rgb(std::move(decoded).value());
     mark_export_phase(timing, "decode");
     d.full_width = d.source.width;
     d.full_height = d.source.height;
@@ -97,13 +88,13 @@ Result<RgbImage, ExportError> compose_sheet(const ExportJob& job, DecodedExport&
         return compose_print_sheet(d.source, region, job.canvas.wrap_method, g, job.feather,
                                    resampled);
     }
-    RgbImage& rows = d.stream->image();
-    RgbImage sheet = compose_print_sheet(rows, region, job.canvas.wrap_method, g, job.feather,
-                                         resampled, [&](uint32_t n) { d.stream->wait_rows(n); });
-    const Status streamed = d.stream->finish();
-    const std::string path = d.file->path;  // the JPEG read (a HEIC's copy)
+    JpegRowStream& rows = *d.stream->rows;
+    RgbImage sheet =
+        compose_print_sheet(rows.image(), region, job.canvas.wrap_method, g, job.feather, resampled,
+                            [&](uint32_t n) { rows.wait_rows(n); });
+    const Status streamed = rows.finish();
+    const std::string path = d.stream->file->path;  // the JPEG read (a HEIC's copy)
     d.stream.reset();
-    d.file.reset();
     if (streamed) return sheet;
     sheet = RgbImage{};
     auto decoded = decode_image_file(path);

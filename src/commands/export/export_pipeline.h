@@ -78,10 +78,8 @@ struct DecodedExport {
     std::optional<std::vector<uint8_t>> icc;
     RgbImage source;
     // Instead of `source`, for the single export of a JPEG read as it is decoded: the decode
-    // running beside the resampler, which gives its rows back as it passes them, and the file
-    // it reads.
-    std::unique_ptr<SourceFile> file;
-    std::unique_ptr<JpegRowStream> stream;
+    // running beside the resampler, which gives its rows back as it passes them.
+    std::optional<StreamedJpeg> stream;
     uint32_t full_width = 0;  // the source's size
     uint32_t full_height = 0;
     ExportTimingLine timing;
