@@ -24,6 +24,7 @@
 #include "support/image_files.h"
 #include "support/jpeg_fixtures.h"
 #include "support/print_files.h"
+#include "support/sample_deviation.h"
 
 namespace tvq {
 namespace {
@@ -95,35 +96,8 @@ CanvasConfig face(double width_mm) {
 
 constexpr ExportConfig kTiff{ExportFormat::Tiff, 90, false, false};
 
-struct Deviation {
-    int max = 0;
-    int p999 = 0;
-    double mean = 0;
-};
-
-// The goal: max <= 6 levels, 99.9th percentile <= 2, mean <= 0.25.
-Deviation deviation(const RgbImage& a, const RgbImage& b) {
-    std::vector<uint64_t> histogram(256, 0);
-    uint64_t sum = 0;
-    for (size_t i = 0; i < a.samples.size(); ++i) {
-        const int d = std::abs(int(a.samples[i]) - int(b.samples[i]));
-        ++histogram[size_t(d)];
-        sum += uint64_t(d);
-    }
-    Deviation r;
-    r.mean = double(sum) / double(std::max<size_t>(1, a.samples.size()));
-    uint64_t below = 0;
-    bool found = false;
-    for (int d = 0; d < 256; ++d) {
-        below += histogram[size_t(d)];
-        if (histogram[size_t(d)]) r.max = d;
-        if (!found && double(below) >= 0.999 * double(a.samples.size())) {
-            r.p999 = d;
-            found = true;
-        }
-    }
-    return r;
-}
+using testing::Deviation;
+using testing::deviation;
 
 // Compares the sheets printed from the JPEG with those from the PNG, file by file in order.
 void expect_same_prints(const std::vector<fs::path>& from_jpeg,
