@@ -138,6 +138,11 @@ void jpeg_on_progress(j_common_ptr cinfo) {
     }
 }
 
+std::string decode_error(const jpeg_decompress_struct& cinfo, const LibjpegErrors& err) {
+    if (cinfo.input_scan_number > kMaxJpegScans) return "JPEG decoding failed: too many scans";
+    return std::string("JPEG decoding failed: ") + err.message;
+}
+
 struct JpegState {
     jpeg_decompress_struct cinfo{};
     LibjpegErrors err{};
@@ -149,10 +154,7 @@ struct JpegState {
     ~JpegState() {
         if (created) jpeg_destroy_decompress(&cinfo);
     }
-    std::string error() const {
-        if (cinfo.input_scan_number > kMaxJpegScans) return "JPEG decoding failed: too many scans";
-        return std::string("JPEG decoding failed: ") + err.message;
-    }
+    std::string error() const { return decode_error(cinfo, err); }
 };
 
 bool jpeg_start(JpegState& s, FILE* f) {
@@ -262,6 +264,7 @@ struct StreamDecoder {
     ~StreamDecoder() {
         if (created) jpeg_destroy_decompress(&cinfo);
     }
+    std::string error() const { return decode_error(cinfo, err); }
 };
 
 bool stream_header(StreamDecoder& d, int denominator) {
@@ -300,6 +303,23 @@ bool stream_rows(StreamDecoder& d) {
         jpeg_read_scanlines(&d.cinfo, &row, 1);
     }
     return d.err.warnings == 0 && d.cinfo.output_scanline == d.cinfo.output_height;
+}
+
+// Reads the header of the JPEG in `head` and then `fd`, scaled by 1/`denominator`, and checks
+// that its decode is not empty and fits in memory.
+Status open_stream(StreamDecoder& d, std::span<const uint8_t> head, int fd, int denominator) {
+    d.src.head = head;
+    d.src.fd = fd;
+    d.src.buffer.resize(256 * 1024);
+    if (!stream_header(d, denominator)) return Failure{d.error()};
+    const uint32_t width = d.cinfo.output_width, height = d.cinfo.output_height;
+    if (auto st = check_nonempty(width, height); !st) return st;
+    const uint64_t bytes = uint64_t(width) * height * 3;
+    if (!fits_available_memory(bytes)) {
+        return Failure{"Not enough memory to decode a " + uint_text(width) + " x " +
+                       uint_text(height) + " JPEG (" + uint_text(bytes) + " bytes)"};
+    }
+    return ok_status();
 }
 
 // Rows handed over to a waiting reader at a time: one MCU row of a 4:2:0 file.
@@ -366,17 +386,8 @@ Result<std::unique_ptr<JpegRowStream>> JpegRowStream::start(std::span<const uint
     auto state = std::make_unique<State>();
     state->on_rows = std::move(on_rows);
     StreamDecoder& d = state->d;
-    d.src.head = head;
-    d.src.fd = fd;
-    d.src.buffer.resize(256 * 1024);
-    if (!stream_header(d, 1)) return Failure{"JPEG decoding failed: " + std::string(d.err.message)};
+    if (auto st = open_stream(d, head, fd, 1); !st) return st.failure();
     const uint32_t width = d.cinfo.output_width, height = d.cinfo.output_height;
-    if (auto st = check_nonempty(width, height); !st) return st.failure();
-    const uint64_t bytes = uint64_t(width) * height * 3;
-    if (!fits_available_memory(bytes)) {
-        return Failure{"Not enough memory to decode a " + uint_text(width) + " x " +
-                       uint_text(height) + " JPEG (" + uint_text(bytes) + " bytes)"};
-    }
     try {
         // Its pages are taken only as rows are written into them.
         state->image = RgbImage::uninitialized(width, height);
@@ -404,10 +415,7 @@ Status JpegRowStream::finish() {
     State& s = *state_;
     if (s.worker.joinable()) s.worker.join();
     if (s.complete) return ok_status();
-    if (s.d.cinfo.input_scan_number > kMaxJpegScans) {
-        return Failure{"JPEG decoding failed: too many scans"};
-    }
-    return Failure{"JPEG decoding failed: " + std::string(s.d.err.message)};
+    return Failure{s.d.error()};
 }
 
 JpegSettings turbojpeg_settings(int quality) {
@@ -475,26 +483,10 @@ Result<DecodedImage> jpeg_load_streaming(std::span<const uint8_t> head, int fd, 
         return Failure{"Unsupported scaling factor"};
     }
     StreamDecoder d;
-    d.src.head = head;
-    d.src.fd = fd;
-    d.src.buffer.resize(256 * 1024);
-    if (!stream_header(d, denominator)) {
-        return Failure{"JPEG decoding failed: " + std::string(d.err.message)};
-    }
+    if (auto st = open_stream(d, head, fd, denominator); !st) return st.failure();
     const uint32_t width = d.cinfo.output_width, height = d.cinfo.output_height;
-    if (auto st = check_nonempty(width, height); !st) return st.failure();
-    const uint64_t bytes = uint64_t(width) * height * 3;
-    if (!fits_available_memory(bytes)) {
-        return Failure{"Not enough memory to decode a " + uint_text(width) + " x " +
-                       uint_text(height) + " JPEG (" + uint_text(bytes) + " bytes)"};
-    }
     if (auto st = allocate(d.image, width, height, PixelLayout::Rgb8); !st) return st.failure();
-    if (!stream_rows(d)) {
-        if (d.cinfo.input_scan_number > kMaxJpegScans) {
-            return Failure{"JPEG decoding failed: too many scans"};
-        }
-        return Failure{"JPEG decoding failed: " + std::string(d.err.message)};
-    }
+    if (!stream_rows(d)) return Failure{d.error()};
     return std::move(d.image);
 }
 
