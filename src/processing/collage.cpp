@@ -183,12 +183,14 @@ Region item_crop(const CollageItem& item, uint32_t src_w, uint32_t src_h, uint32
     return c;
 }
 
-// The item's part of the picture at its frame's size (Lanczos3), read straight from the picture.
-RgbImage cut_and_scale(const RgbImage& picture, const Region& c, uint32_t wpx, uint32_t hpx) {
+// The item's part of the picture at its frame's size (Lanczos3), read straight from the picture;
+// `rows` where the picture's rows are still arriving.
+RgbImage cut_and_scale(const RgbImage& picture, const Region& c, uint32_t wpx, uint32_t hpx,
+                       const SourceRowHooks& rows = {}) {
     RgbImage out = RgbImage::uninitialized(wpx, hpx);
     resample_into(ImageTarget{out, 0, 0}, picture,
                   SourceRegion{double(c.left), double(c.top), double(c.width), double(c.height)},
-                  wpx, hpx, ResampleFilter::Lanczos3);
+                  wpx, hpx, ResampleFilter::Lanczos3, rows);
     return out;
 }
 
@@ -488,15 +490,10 @@ bool read_group_streamed(const std::string& path, const std::vector<size_t>& gro
     auto read = [&](size_t j) {
         try {
             const Frame& frame = frames[group[j]];
-            const Region& c = crops[j];
-            RgbImage out = RgbImage::uninitialized(frame.width, frame.height);
-            resample_into(
-                ImageTarget{out, 0, 0}, picture,
-                SourceRegion{double(c.left), double(c.top), double(c.width), double(c.height)},
-                frame.width, frame.height, ResampleFilter::Lanczos3,
-                SourceRowHooks{[&](uint32_t n) { rows.wait_rows(n); },
-                               [&, j](uint32_t row) { release.passed(j, row); }});
-            images[group[j]] = std::move(out);
+            images[group[j]] =
+                cut_and_scale(picture, crops[j], frame.width, frame.height,
+                              SourceRowHooks{[&](uint32_t n) { rows.wait_rows(n); },
+                                             [&, j](uint32_t row) { release.passed(j, row); }});
         } catch (...) {
             // Its rows are not held for it any more.
             release.passed(j, picture.height);
