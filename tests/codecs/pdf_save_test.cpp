@@ -19,12 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t entries_in(const fs::path& dir) {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
-    return n;
-}
-
 const PdfPageSize kPage = pdf_page_size(600, 400, 25, 25, false);
 
 std::string object_text(const std::string& pdf, int number) {
@@ -186,7 +180,7 @@ TEST(WritePdf, FailuresLeaveNoFile) {
     EXPECT_EQ(missing.error(), "Write PDF failed: No such file or directory (os error 2)");
     auto empty = pdf_save(dir / "empty.pdf", RgbImage::black(5, 0), kPage);
     ASSERT_FALSE(empty.ok());
-    EXPECT_EQ(entries_in(dir.path()), 0u);
+    EXPECT_EQ(testing::names_in(dir.path()).size(), 0u);
 
     testing::TinyFileSystem disk(64);
     if (!disk.available()) GTEST_SKIP() << disk.why();
@@ -196,7 +190,7 @@ TEST(WritePdf, FailuresLeaveNoFile) {
     auto full = pdf_save(disk / "print.pdf", noise, kPage);
     ASSERT_FALSE(full.ok());
     EXPECT_EQ(full.error(), "Write PDF failed: No space left on device (os error 28)");
-    EXPECT_EQ(entries_in(disk.path()), 0u);
+    EXPECT_EQ(testing::names_in(disk.path()).size(), 0u);
 }
 
 }  // namespace

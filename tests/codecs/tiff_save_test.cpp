@@ -80,12 +80,6 @@ std::vector<uint8_t> read_pixels(const fs::path& path, uint32_t& w, uint32_t& h)
     return out;
 }
 
-size_t entries_in(const fs::path& dir) {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
-    return n;
-}
-
 TEST(TiffRowsPerStrip, KeepsStripsNearOneMillionBytes) {
     EXPECT_EQ(tiff_rows_per_strip(1000), 334u);
     EXPECT_EQ(tiff_rows_per_strip(400'000), 1u);
@@ -490,7 +484,7 @@ TEST(WriteTiff, FailuresReportTheirStepAndLeaveNoFile) {
     auto empty = tiff_save(dir / "empty.tif", RgbImage::black(0, 5), 300, std::nullopt, true);
     ASSERT_FALSE(empty.ok());
     EXPECT_TRUE(empty.error().starts_with("TIFF new_image failed: ")) << empty.error();
-    EXPECT_EQ(entries_in(dir.path()), 0u);
+    EXPECT_EQ(testing::names_in(dir.path()).size(), 0u);
 }
 
 TEST(WriteTiff, AFullDiskIsAFailureAndKeepsTheOldFile) {
@@ -508,7 +502,7 @@ TEST(WriteTiff, AFullDiskIsAFailureAndKeepsTheOldFile) {
         EXPECT_TRUE(r.error().starts_with("TIFF write failed: ")) << r.error();
         EXPECT_NE(r.error().find("No space left on device"), std::string::npos) << r.error();
         EXPECT_EQ(read_file(path).value(), "old print");
-        EXPECT_EQ(entries_in(disk.path()), 1u);
+        EXPECT_EQ(testing::names_in(disk.path()).size(), 1u);
     }
 }
 

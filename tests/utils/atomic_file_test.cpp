@@ -21,19 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t entries_in(const fs::path& dir) {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
-    return n;
-}
-
 TEST(AtomicFile, ReplacesTargetWholeAndLeavesNoTemporary) {
     testing::TempDir dir;
     const auto target = dir / "settings.json";
     ASSERT_TRUE(write_file_atomic(target, "old").ok());
     ASSERT_TRUE(write_file_atomic(target, "new content").ok());
     EXPECT_EQ(read_file(target).value(), "new content");
-    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_EQ(testing::names_in(dir.path()).size(), 1u);
 }
 
 TEST(AtomicFile, DroppedWithoutCommitKeepsOldTarget) {
@@ -46,7 +40,7 @@ TEST(AtomicFile, DroppedWithoutCommitKeepsOldTarget) {
         ASSERT_TRUE(file->write("partial").ok());
     }
     EXPECT_EQ(read_file(target).value(), "old");
-    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_EQ(testing::names_in(dir.path()).size(), 1u);
 }
 
 TEST(AtomicFile, TargetNameNearTheLimitIsWritten) {
@@ -54,7 +48,7 @@ TEST(AtomicFile, TargetNameNearTheLimitIsWritten) {
     const auto target = dir / (std::string(250, 'n') + ".tif");
     ASSERT_TRUE(write_file_atomic(target, "long").ok());
     EXPECT_EQ(read_file(target).value(), "long");
-    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_EQ(testing::names_in(dir.path()).size(), 1u);
 }
 
 TEST(AtomicFile, MissingFolderIsAnError) {
