@@ -276,5 +276,26 @@ TEST(AtomicFile, StaleTemporariesOfAnotherUserAreLeft) {
     EXPECT_TRUE(fs::exists(theirs));
 }
 
+TEST(AtomicFile, RemovingTheTemporariesOfATargetLeavesEveryOtherFile) {
+    testing::TempDir dir;
+    const std::vector<std::string> own = {".tolvance-tmp-store.json.abcdefghij",
+                                          ".tolvance-tmp-store.json.0123456789"};
+    // Another target's whose name starts like this one's, another store's, the user's own, and
+    // a folder of the temporary's shape.
+    const std::vector<std::string> others = {".tolvance-tmp-store.json.bak.abcdefghij",
+                                             ".tolvance-tmp-other.json.abcdefghij",
+                                             ".tolvance-tmp-store.json.ABCDEFGHIJ", "store.json"};
+    for (const auto& names : {own, others}) {
+        for (const std::string& name : names) ASSERT_TRUE(write_file_atomic(dir / name, "x").ok());
+    }
+    fs::create_directory(dir / ".tolvance-tmp-store.json.zzzzzzzzzz");
+
+    EXPECT_EQ(remove_temporaries_of(dir / "store.json"), own.size());
+    std::vector<std::string> expected = others;
+    expected.push_back(".tolvance-tmp-store.json.zzzzzzzzzz");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testing::names_in(dir.path()), expected);
+}
+
 }  // namespace
 }  // namespace tvq
