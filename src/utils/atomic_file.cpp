@@ -386,32 +386,12 @@ Status write_file_atomic(const fs::path& target, std::string_view content) {
     return file->commit();
 }
 
-size_t remove_stale_temporaries(const fs::path& dir, int64_t older_than_seconds) {
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return 0;
-    DIR* d = ::fdopendir(dir_fd);
-    if (!d) {
-        ::close(dir_fd);
-        return 0;
-    }
-    const time_t now = ::time(nullptr);
-    const uid_t me = ::geteuid();
-    size_t removed = 0;
-    while (const dirent* entry = ::readdir(d)) {
-        if (!is_temp_name(entry->d_name)) continue;
-        struct stat st {};
-        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-        if (int64_t(now) - int64_t(st.st_mtime) <= older_than_seconds) continue;
-        if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
-    }
-    ::closedir(d);
-    return removed;
-}
+namespace {
 
-size_t remove_temporaries_of(const fs::path& target) {
-    const fs::path dir = folder_of(target);
-    const std::string stem = temp_stem(target);
+// Removes the regular files of this user in `dir` with temporary names that `doomed(name, stat)`
+// picks; answers how many went.
+template <class Doomed>
+size_t remove_own_temporaries(const fs::path& dir, const Doomed& doomed) {
     const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return 0;
     DIR* d = ::fdopendir(dir_fd);
@@ -423,17 +403,31 @@ size_t remove_temporaries_of(const fs::path& target) {
     size_t removed = 0;
     while (const dirent* entry = ::readdir(d)) {
         const std::string_view name = entry->d_name;
-        if (!is_temp_name(name) || !name.starts_with(stem) ||
-            name.size() != stem.size() + kTempSuffixLength) {
-            continue;
-        }
+        if (!is_temp_name(name)) continue;
         struct stat st {};
         if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me || !doomed(name, st)) continue;
         if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
     }
     ::closedir(d);
     return removed;
+}
+
+}  // namespace
+
+size_t remove_stale_temporaries(const fs::path& dir, int64_t older_than_seconds) {
+    const time_t now = ::time(nullptr);
+    return remove_own_temporaries(dir, [&](std::string_view, const struct stat& st) {
+        return int64_t(now) - int64_t(st.st_mtime) > older_than_seconds;
+    });
+}
+
+size_t remove_temporaries_of(const fs::path& target) {
+    const std::string stem = temp_stem(target);
+    return remove_own_temporaries(
+        folder_of(target), [&](std::string_view name, const struct stat&) {
+            return name.starts_with(stem) && name.size() == stem.size() + kTempSuffixLength;
+        });
 }
 
 }  // namespace tvq
