@@ -3,6 +3,7 @@
 // Drags that start inside the page are left to WebKit.
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,14 +23,8 @@ bool is_outside_file_drag(GtkWidget* widget, GdkDragContext* context) {
 }
 
 void send_drag_event(Host& h, const char* type) {
-    nlohmann::json payload = {{"type", type}};
-    if (std::string_view(type) != "leave") {
-        const int scale = h.view ? gtk_widget_get_scale_factor(GTK_WIDGET(h.view)) : 1;
-        payload["paths"] = h.drop.paths.value_or(std::vector<std::string>{});
-        payload["position"] = {{"x", h.drop.x * scale}, {"y", h.drop.y * scale}};
-    }
-    send_event_to_page(h, kDragDropEvent,
-                       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const int scale = h.view ? gtk_widget_get_scale_factor(GTK_WIDGET(h.view)) : 1;
+    send_event_to_page(h, kDragDropEvent, drag_event_payload(h.drop, type, scale));
 }
 
 void reset_drop(Host& h) {
@@ -127,6 +122,15 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gin
 }
 
 }  // namespace
+
+std::string drag_event_payload(const DropState& drop, std::string_view type, int scale) {
+    nlohmann::json payload = {{"type", type}};
+    if (type != "leave") {
+        payload["paths"] = drop.paths.value_or(std::vector<std::string>{});
+        payload["position"] = {{"x", drop.x * scale}, {"y", drop.y * scale}};
+    }
+    return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 void install_file_drops(Host& h) {
     GtkWidget* view = GTK_WIDGET(h.view);

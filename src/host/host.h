@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/app_context.h"
@@ -97,5 +98,8 @@ void open_with_system_handler(const std::string& url, std::function<void(std::st
 
 // File drops from outside onto the view (file_drops.cpp).
 void install_file_drops(Host& h);
+// The page's "tvq://drag-drop" payload of one step of a drag ("over", "drop", "leave"): the
+// paths and the position in device pixels, except on "leave".
+std::string drag_event_payload(const DropState& drop, std::string_view type, int scale);
 
 }  // namespace tvq::host

@@ -1,12 +1,13 @@
 // The core's answers to the page's own calls (tests/data/page_command_args.json, made by the
-// page's tests), given on real files, are kept in tests/data/core_answers.json; the page's
-// tests check each against the answer type the page declares for its command. A renamed or
-// retyped answer field fails the page's suite; an answer that changes here fails this test
-// until the file is written anew with TVQ_WRITE_ANSWERS=1.
+// page's tests), given on real files, are kept in tests/data/core_answers.json, and the events
+// those calls send on their way in tests/data/core_events.json; the page's tests check each
+// against the type the page declares for its command or event. A renamed or retyped field
+// fails the page's suite; an answer or event that changes here fails this test until the file
+// is written anew with TVQ_WRITE_ANSWERS=1.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -15,12 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/app.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
 #include "support/image_files.h"
 #include "support/page_calls.h"
 #include "support/test_images.h"
-#include "utils/atomic_file.h"
 #include "utils/base64.h"
 
 namespace tvq {
@@ -109,6 +110,13 @@ TEST(PageAnswers, EveryCallOfThePageIsAnsweredAsKept) {
             .emplace_back(name, rooted(call.at(1), root, preview));
     }
     calls.insert(calls.end(), deletions.begin(), deletions.end());
+    // A batch whose image is gone, so that a failed job's summary and progress are kept too.
+    const auto batch =
+        std::ranges::find_if(calls, [](const auto& call) { return call.first == "batch_process"; });
+    ASSERT_NE(batch, calls.end());
+    json gone = batch->second;
+    gone["/jobs/0/inputPath"_json_pointer] = root + "/photos/gone.jpg";
+    calls.emplace_back("batch_process", gone);
 
     std::map<std::string, std::string> ids;  // kind of record -> id the core gave it
     const std::map<std::string, std::pair<std::string, json::json_pointer>> takes_id = {
@@ -145,13 +153,22 @@ TEST(PageAnswers, EveryCallOfThePageIsAnsweredAsKept) {
         answers[name].push_back(steady(value, {root, ctx.root().string()}));
     }
 
-    const fs::path kept = testing::kPageCallsFile.parent_path() / "core_answers.json";
-    if (std::getenv("TVQ_WRITE_ANSWERS") != nullptr) {
-        ASSERT_TRUE(write_file_atomic(kept, answers.dump(2) + "\n").ok());
+    testing::expect_as_kept("core_answers.json", answers);
+
+    // The page has taken the files that came before it was ready; later ones come as an event.
+    hand_over_open_files(ctx, {root + "/photos/a.jpg", root + "/photos/b.jpg"});
+    // Each event's distinct payloads, sorted: workers send them in no fixed order.
+    json events = json::object();
+    for (const auto& [name, payload] : ctx.events()) {
+        events[name].push_back(steady(json::parse(payload), {root, ctx.root().string()}));
     }
-    EXPECT_EQ(testing::read_json_file(kept), answers)
-        << "the core's answers changed: write " << kept
-        << " anew with TVQ_WRITE_ANSWERS=1 and let the page's tests check them";
+    for (auto& [name, payloads] : events.items()) {
+        std::vector<json> distinct(payloads.begin(), payloads.end());
+        std::ranges::sort(distinct);
+        distinct.erase(std::ranges::unique(distinct).begin(), distinct.end());
+        payloads = distinct;
+    }
+    testing::expect_as_kept("core_events.json", events);
 }
 
 }  // namespace

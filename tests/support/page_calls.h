@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -35,6 +36,19 @@ inline nlohmann::json read_json_file(const std::filesystem::path& file) {
     auto text = read_file(file);
     if (!text) ADD_FAILURE() << file << ": " << text.error();
     return text ? nlohmann::json::parse(text.value()) : nlohmann::json();
+}
+
+// What the program sends the page, kept as tests/data/<name> for the page's tests to check
+// against the types the page declares: a change fails here until the file is written anew
+// with TVQ_WRITE_ANSWERS=1.
+inline void expect_as_kept(const std::string& name, const nlohmann::json& sent) {
+    const std::filesystem::path kept = kPageCallsFile.parent_path() / name;
+    if (std::getenv("TVQ_WRITE_ANSWERS") != nullptr) {
+        ASSERT_TRUE(write_file_atomic(kept, sent.dump(2) + "\n").ok());
+    }
+    EXPECT_EQ(read_json_file(kept), sent)
+        << "what the program sends the page changed: write " << kept
+        << " anew with TVQ_WRITE_ANSWERS=1 and let the page's tests check it";
 }
 
 }  // namespace tvq::testing
