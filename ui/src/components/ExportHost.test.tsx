@@ -113,9 +113,9 @@ describe('the export of the current mode without the export panel', () => {
 
     cleanup();
     await settle();
-    expect(['export-progress', 'batch-progress', 'multi-panel-export-progress'].map(fake.listenerCount)).toEqual([
-      0, 0, 0,
-    ]);
+    expect(
+      (['export-progress', 'batch-progress', 'multi-panel-export-progress'] as const).map(fake.listenerCount),
+    ).toEqual([0, 0, 0]);
   });
 
   it('another active profile drops the session roll width', () => {

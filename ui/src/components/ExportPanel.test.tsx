@@ -178,10 +178,26 @@ describe('a running export', () => {
     const fake = page();
     strip(3);
     act(() => useFilmstripStore.getState().setExportingAll(true));
-    act(() => fake.emit('batch-progress', { current: 2, total: 3, currentFile: '1.jpg', status: 'processing' }));
+    act(() =>
+      fake.emit('batch-progress', {
+        current: 2,
+        total: 3,
+        currentFile: '1.jpg',
+        status: 'processing',
+        errorMessage: null,
+      }),
+    );
     expect(screen.getByTestId('export-batch').textContent?.trim()).toBe('2/3');
     expect(screen.getByTestId('export-batch-fill').style.width).toBe(`${(2 / 3) * 100}%`);
-    act(() => fake.emit('batch-progress', { current: 3, total: 3, currentFile: '2.jpg', status: 'error' }));
+    act(() =>
+      fake.emit('batch-progress', {
+        current: 3,
+        total: 3,
+        currentFile: '2.jpg',
+        status: 'failed',
+        errorMessage: 'Failed to open image: No such file or directory (os error 2)',
+      }),
+    );
     expect(screen.getByTestId('export-batch').textContent?.trim()).toBe('2/3');
     expect(screen.getByTestId('export-cancel')).toBeTruthy();
     act(() => useFilmstripStore.getState().setExportingAll(false));

@@ -83,7 +83,7 @@ describe('commands', () => {
 describe('events', () => {
   it('deliver JSON payloads from the program to the listeners of that event only', async () => {
     const seen: unknown[] = [];
-    const unlisten = await bridgePlatform.listen<string[]>('open-files', (e) => seen.push(e.payload));
+    const unlisten = await bridgePlatform.listen('open-files', (e) => seen.push(e.payload));
     await bridgePlatform.listen('menu-action', () => seen.push('wrong'));
     window.__tvqReceive!('open-files', '["/a b.jpg"]');
     window.__tvqReceive!('open-files', '{not json'); // dropped, no throw
@@ -98,7 +98,7 @@ describe('events', () => {
     const u1 = await bridgePlatform.listen('menu-action', () => {
       throw new Error('bad');
     });
-    const u2 = await bridgePlatform.listen<string>('menu-action', (e) => seen.push(e.payload));
+    const u2 = await bridgePlatform.listen('menu-action', (e) => seen.push(e.payload));
     window.__tvqReceive!('menu-action', '"about"');
     expect(seen).toEqual(['about']);
     expect(error).toHaveBeenCalled();

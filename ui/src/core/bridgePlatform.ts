@@ -5,7 +5,8 @@
 import { addReceiver, call } from '../bridge/transport';
 import type {
   CoreEvent,
-  FileDropEvent,
+  CoreEventName,
+  CoreEvents,
   MessageOptions,
   OpenDialogOptions,
   Platform,
@@ -35,9 +36,12 @@ function stub(): DialogStub | undefined {
 
 // Listens to a named event of the host ("export-progress", "menu-action", …); resolves to the
 // function that ends the subscription.
-async function listen<T>(event: string, handler: (event: CoreEvent<T>) => void): Promise<() => void> {
+async function listen<E extends CoreEventName>(
+  event: E,
+  handler: (event: CoreEvent<CoreEvents[E]>) => void,
+): Promise<() => void> {
   const remove = addReceiver((name, payload) => {
-    if (name === event) handler({ payload: payload as T });
+    if (name === event) handler({ payload: payload as CoreEvents[E] });
   });
   return () => {
     remove();
@@ -45,7 +49,7 @@ async function listen<T>(event: string, handler: (event: CoreEvent<T>) => void):
 }
 
 const mainWindow: WindowModule = {
-  onDragDropEvent: (handler) => listen<FileDropEvent>(DRAG_DROP_EVENT, (e) => handler(e.payload)),
+  onDragDropEvent: (handler) => listen(DRAG_DROP_EVENT, (e) => handler(e.payload)),
   isFullscreen: () => call<boolean>('plugin:window|is_fullscreen', { label: 'main' }),
   setFullscreen: (fullscreen) =>
     call<null>('plugin:window|set_fullscreen', { label: 'main', value: fullscreen }).then(() => undefined),

@@ -2,20 +2,24 @@
 // The core's real answers to the page's calls, kept by the core's own tests in
 // tests/data/core_answers.json, checked against the answer type each command declares in
 // commands.ts (`call<T>('name', …)`), read from the source by the TypeScript compiler: a field
-// the core renames, leaves out or sends in another type than the page expects fails here.
+// the core renames, leaves out or sends in another type than the page expects fails here. The
+// same for the events the page listens to, kept in tests/data/core_events.json and
+// host_events.json, against their payload types in `CoreEvents` (platform.ts).
 import { readFileSync } from 'node:fs';
 import ts from 'typescript';
 import { describe, expect, it } from 'vitest';
 
 const COMMANDS = new URL('./commands.ts', import.meta.url).pathname;
-const ANSWERS = new URL('../../../tests/data/core_answers.json', import.meta.url).pathname;
+const PLATFORM = new URL('./platform.ts', import.meta.url).pathname;
+const kept = (file: string) =>
+  JSON.parse(readFileSync(new URL(`../../../tests/data/${file}`, import.meta.url).pathname, 'utf8'));
 
 // Commands the page calls whose answer the core's tests cannot get: the update check asks
 // the product's web site.
 const NOT_RECORDED = new Set(['check_for_updates']);
 
-/** Each command's declared answer type, by command name. */
-function declaredAnswers(): { checker: ts.TypeChecker; types: Map<string, ts.Type> } {
+/** Each command's declared answer type, by command name, and each event's payload type. */
+function declaredAnswers(): { checker: ts.TypeChecker; types: Map<string, ts.Type>; events: Map<string, ts.Type> } {
   const program = ts.createProgram([COMMANDS], {
     strict: true,
     noEmit: true,
@@ -41,7 +45,16 @@ function declaredAnswers(): { checker: ts.TypeChecker; types: Map<string, ts.Typ
     ts.forEachChild(node, visit);
   };
   visit(program.getSourceFile(COMMANDS)!);
-  return { checker, types };
+  const events = new Map<string, ts.Type>();
+  const map = program
+    .getSourceFile(PLATFORM)!
+    .statements.find(
+      (node): node is ts.InterfaceDeclaration => ts.isInterfaceDeclaration(node) && node.name.text === 'CoreEvents',
+    )!;
+  for (const event of checker.getPropertiesOfType(checker.getTypeAtLocation(map))) {
+    events.set(event.getName(), checker.getTypeOfSymbol(event));
+  }
+  return { checker, types, events };
 }
 
 /** Where `value` departs from `type`, as "path: problem" lines; none when it conforms. */
@@ -98,8 +111,16 @@ function departures(checker: ts.TypeChecker, value: unknown, type: ts.Type, path
   return [`${path}: the page's type ${shown()} is not checked here`];
 }
 
-const { checker, types } = declaredAnswers();
-const answers: Record<string, unknown[]> = JSON.parse(readFileSync(ANSWERS, 'utf8'));
+const { checker, types, events } = declaredAnswers();
+const answers: Record<string, unknown[]> = kept('core_answers.json');
+// The core sends the progress and open-files events, the desktop host the menu's and the
+// window's file drops; each event is kept by one side.
+const coreEvents: Record<string, unknown[]> = kept('core_events.json');
+const hostEvents: Record<string, unknown[]> = kept('host_events.json');
+const sent = { ...coreEvents, ...hostEvents };
+
+// Events the page listens to whose payloads no test of the program can record, each with why.
+const EVENTS_NOT_RECORDED = new Map<string, string>();
 
 describe("the core's answers", () => {
   it('are kept for every command the page calls', () => {
@@ -114,6 +135,20 @@ describe("the core's answers", () => {
       expect(answers[command].flatMap((answer, i) => departures(checker, answer, type, `${command}#${i}`))).toEqual([]);
     },
   );
+});
+
+describe("the program's events", () => {
+  it('are kept for every event the page listens to, each by one side', () => {
+    const heard = [...events.keys()].filter((event) => !EVENTS_NOT_RECORDED.has(event)).sort();
+    expect(heard.filter((event) => !(event in sent))).toEqual([]);
+    expect(Object.keys(sent).filter((event) => !events.has(event))).toEqual([]);
+    expect(Object.keys(coreEvents).filter((event) => event in hostEvents)).toEqual([]);
+  });
+
+  it.each([...events].filter(([event]) => event in sent))('%s has the payload the page declares', (event, type) => {
+    expect(sent[event].length).toBeGreaterThan(0);
+    expect(sent[event].flatMap((payload, i) => departures(checker, payload, type, `${event}#${i}`))).toEqual([]);
+  });
 });
 
 describe('the check of an answer against its type', () => {
@@ -152,5 +187,13 @@ describe('the check of an answer against its type', () => {
     ]);
     const presets = declared.get('list_presets')!;
     expect(departures(check, [{}], presets, 'l')[0]).toMatch(/^l\[0\]\.\w+: missing$/);
+  });
+
+  it("reads an event's payload type from the page's map of events", () => {
+    const { checker: check, events: declared } = declaredAnswers();
+    const progress = declared.get('batch-progress')!;
+    const failed = (coreEvents['batch-progress'] as Record<string, unknown>[]).find((p) => p.status === 'failed')!;
+    expect(departures(check, { ...failed, current: '1' }, progress, 'b')).toEqual(['b.current: "1" is not number']);
+    expect(departures(check, ['/a.jpg', 2], declared.get('open-files')!, 'o')).toEqual(['o[1]: 2 is not string']);
   });
 });

@@ -1,7 +1,7 @@
 // Every command the page calls, with its argument keys exactly as the core reads them.
 // Whole-pixel arguments (crops, image sizes) are rounded by the callers before they get here.
 
-import { platform } from './platform';
+import { platform, type CoreEventName } from './platform';
 import type {
   AppInfo,
   AppSettings,
@@ -247,4 +247,4 @@ export const CORE_EVENTS = {
   batchProgress: 'batch-progress',
   menuAction: 'menu-action',
   openFiles: 'open-files',
-} as const;
+} as const satisfies Record<string, CoreEventName>;

@@ -1,6 +1,8 @@
 // The page's only way out: the desktop host's bridge, seen through one small interface so that
 // stores and actions run in tests against a fake core.
 
+import type { BatchProgress, ExportProgress, MultiPanelProgress } from './types';
+
 export interface DialogFilter {
   name: string;
   extensions: string[];
@@ -46,10 +48,24 @@ export interface CoreEvent<T> {
   payload: T;
 }
 
+/** What each event of the host carries, by event name: every listener of the page is typed here. */
+export interface CoreEvents {
+  'export-progress': ExportProgress;
+  'multi-panel-export-progress': MultiPanelProgress;
+  'batch-progress': BatchProgress;
+  /** The id of the menu item the user chose. */
+  'menu-action': string;
+  /** Images handed to the running program from outside (a later start). */
+  'open-files': string[];
+  'tvq://drag-drop': FileDropEvent;
+}
+
+export type CoreEventName = keyof CoreEvents;
+
 export interface Platform {
   /** Resolves to the command's result or rejects with its error (a message text). */
   invoke<T>(command: string, args?: Record<string, unknown>): Promise<T>;
-  listen<T>(event: string, handler: (event: CoreEvent<T>) => void): Promise<() => void>;
+  listen<E extends CoreEventName>(event: E, handler: (event: CoreEvent<CoreEvents[E]>) => void): Promise<() => void>;
   openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
   saveDialog(options: SaveDialogOptions): Promise<string | null>;
   message(text: string, options?: MessageOptions): Promise<void>;

@@ -358,10 +358,12 @@ export interface MultiPanelProgress {
   total: number;
 }
 
+/** One finished job of a batch; the core sends "complete" and "failed" only. */
 export interface BatchProgress {
   current: number;
   total: number;
   currentFile: string;
-  status: string;
-  error?: string | null;
+  status: 'processing' | 'complete' | 'failed';
+  /** Why the job failed; null when it did not. */
+  errorMessage: string | null;
 }

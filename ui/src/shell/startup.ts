@@ -64,13 +64,13 @@ export function wireCoreEvents(): Cleanup {
   void (async () => {
     try {
       keep(
-        await platform().listen<string>(CORE_EVENTS.menuAction, (event) => {
+        await platform().listen(CORE_EVENTS.menuAction, (event) => {
           if (!cancelled) runMenuAction(event.payload);
         }),
       );
       if (cancelled) return;
       keep(
-        await platform().listen<string[]>(CORE_EVENTS.openFiles, (event) => {
+        await platform().listen(CORE_EVENTS.openFiles, (event) => {
           if (!cancelled) addPaths(event.payload);
         }),
       );

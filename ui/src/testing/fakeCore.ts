@@ -1,7 +1,7 @@
 // A fake desktop core for tests: commands answered by handlers the test registers, every call
 // recorded, events emitted by hand, dialogs answered from a queue.
 
-import type { CoreEvent, FileDropEvent, Platform, WindowModule } from '../core/platform';
+import type { CoreEvent, CoreEventName, CoreEvents, FileDropEvent, Platform, WindowModule } from '../core/platform';
 
 export type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -22,9 +22,10 @@ export interface FakeCore {
   on(command: string, handler: Handler | unknown): void;
   /** The next call of the command waits until the test settles it. */
   hold<T = unknown>(command: string): Deferred<T>[];
-  emit<T>(event: string, payload: T): void;
+  /** Sends an event as the core would, with the payload the page declares for it. */
+  emit<E extends CoreEventName>(event: E, payload: CoreEvents[E]): void;
   callsOf(command: string): Record<string, unknown>[];
-  listenerCount(event: string): number;
+  listenerCount(event: CoreEventName): number;
   dialogAnswers: (string | string[] | null)[];
   dialogCalls: unknown[];
   messages: { text: string; options?: unknown }[];
@@ -113,7 +114,7 @@ export function createFakeCore(handlers: Record<string, Handler | unknown> = {})
         return Promise.reject(error);
       }
     },
-    async listen<T>(event: string, handler: (e: CoreEvent<T>) => void) {
+    async listen(event, handler) {
       const set = listeners.get(event) ?? new Set();
       listeners.set(event, set);
       const h = handler as (e: CoreEvent<unknown>) => void;
