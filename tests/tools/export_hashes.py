@@ -69,7 +69,11 @@ def run_all(tool: str, work: str) -> int:
             return None
         return text
 
+    calls: dict[str, dict] = {}
+
     def answer(label: str, name: str, args: object) -> str | None:
+        if isinstance(args, dict):
+            calls.setdefault(name, args)
         text = call(name, args)
         if text is not None:
             print(f"answer {label} {sha(text.replace(work, WORK_NAME).encode())}")
@@ -251,6 +255,21 @@ def run_all(tool: str, work: str) -> int:
         triptych("calibrated", {"panelCount": 3, "gapMm": 20, "offsetsMm": [0, 0, 0],
                                 "mode": "equal"}, jpeg)
         previews("calibrated")
+
+    # Each command's answer to calls it must refuse: each key left out, null and of a wrong
+    # type, and arguments that are no object. The texts are printed as they stand.
+    def refused(name: str, args: object, how: str) -> None:
+        done = subprocess.run([tool, name, json.dumps(args)], env=env, capture_output=True)
+        text = done.stdout.decode().strip().replace(work, WORK_NAME)
+        print(f"refused {name} {how}: {text if done.returncode else 'accepted'}")
+
+    for name, args in sorted(calls.items()):
+        for bad in [{}, [], None]:
+            refused(name, bad, json.dumps(bad))
+        for key in args:
+            refused(name, {k: v for k, v in args.items() if k != key}, f"without {key}")
+            for value in [None, 7.5, {}]:
+                refused(name, dict(args, **{key: value}), f"{key}={json.dumps(value)}")
     return 1 if failures else 0
 
 
