@@ -85,12 +85,12 @@ int memory_child(const std::string& what, const std::string& photo, const std::s
     if (what == "export") {
         tvq::CollageExportJob job;
         job.collage = collage;
-        job.canvas = memory_canvas();
-        job.export_config = print.export_config;
-        job.markers = print.markers;
-        job.output_path = report + ".jpg";
+        job.print.canvas = memory_canvas();
+        job.print.export_config = print.export_config;
+        job.print.markers = print.markers;
+        job.print.output = report + ".jpg";
         auto r = tvq::export_collage_file(job);
-        fs::remove(job.output_path);
+        fs::remove(job.print.output);
         if (!r) {
             std::fprintf(stderr, "collage export: %s\n", r.error().c_str());
             return 1;
@@ -220,17 +220,17 @@ int main(int argc, char** argv) {
     const fs::path out = fs::temp_directory_path() / "tvq_bench_collage_out.jpg";
     tvq::CollageExportJob job;
     job.collage = collage;
-    job.canvas = canvas;
-    job.export_config = print.export_config;
-    job.markers = print.markers;
-    job.output_path = out.string();
+    job.print.canvas = canvas;
+    job.print.export_config = print.export_config;
+    job.print.markers = print.markers;
+    job.print.output = out.string();
     tvq::ExportJob single;
     single.image_path = large.string();
-    single.output_path = (fs::temp_directory_path() / "tvq_bench_collage_single_out.jpg").string();
-    single.canvas = canvas;
-    single.export_config = print.export_config;
-    single.markers = print.markers;
-    single.edge_label = tvq::default_edge_label_config();
+    single.print.output = (fs::temp_directory_path() / "tvq_bench_collage_single_out.jpg").string();
+    single.print.canvas = canvas;
+    single.print.export_config = print.export_config;
+    single.print.markers = print.markers;
+    single.print.label = tvq::default_edge_label_config();
     single.file_name = large.filename().string();
 
     tvq::ExportResult collage_result, single_result;

@@ -145,14 +145,14 @@ tvq::ExportJob bench_job(const std::string& source, const std::string& output, u
                          tvq::ExportFormat format) {
     tvq::ExportJob job;
     job.image_path = source;
-    job.output_path = output;
-    job.canvas = bench_canvas(dpi);
-    job.export_config = tvq::bench::bench_print().export_config;
-    job.export_config.format = format;
-    job.export_config.tiff_compression = true;
-    job.markers = tvq::bench::bench_print().markers;
-    job.edge_label = tvq::default_edge_label_config();
-    job.edge_label.enabled = true;
+    job.print.output = output;
+    job.print.canvas = bench_canvas(dpi);
+    job.print.export_config = tvq::bench::bench_print().export_config;
+    job.print.export_config.format = format;
+    job.print.export_config.tiff_compression = true;
+    job.print.markers = tvq::bench::bench_print().markers;
+    job.print.label = tvq::default_edge_label_config();
+    job.print.label.enabled = true;
     job.file_name = fs::path(source).filename().string();
     return job;
 }
@@ -352,24 +352,24 @@ bool print_export_fidelity(const fs::path& work) {
             for (const fs::path& source : {jpg, tif}) {
                 tvq::ExportJob job;
                 job.image_path = source.string();
-                job.output_path =
+                job.print.output =
                     (work / ("sheet_of_" + source.extension().string().substr(1) + ".tiff"))
                         .string();
                 // A 4:3 face whose picture (the face and 2 mm a side) at 72 dpi is the crop
                 // reduced by `reduction`.
-                job.canvas.width_mm = c.width / reduction * 25.4 / 72 - 4;
-                job.canvas.height_mm = job.canvas.width_mm * c.height / c.width;
-                job.canvas.frame_depth_mm = 10;
-                job.canvas.overlap_mm = 2;
-                job.canvas.back_margin_mm = 6;
-                job.canvas.wrap_method = tvq::WrapMethod::mirror();
-                job.canvas.output_dpi = 72;
-                job.export_config = {tvq::ExportFormat::Tiff, 90, false, false};
+                job.print.canvas.width_mm = c.width / reduction * 25.4 / 72 - 4;
+                job.print.canvas.height_mm = job.print.canvas.width_mm * c.height / c.width;
+                job.print.canvas.frame_depth_mm = 10;
+                job.print.canvas.overlap_mm = 2;
+                job.print.canvas.back_margin_mm = 6;
+                job.print.canvas.wrap_method = tvq::WrapMethod::mirror();
+                job.print.canvas.output_dpi = 72;
+                job.print.export_config = {tvq::ExportFormat::Tiff, 90, false, false};
                 job.crop = tvq::CropRect{uint32_t(c.x), uint32_t(c.y), uint32_t(c.width),
                                          uint32_t(c.height)};
                 job.file_name = "sharp";
                 if (!export_once(job)) return false;
-                auto sheet = tvq::decode_image_file(job.output_path);
+                auto sheet = tvq::decode_image_file(job.print.output);
                 if (!sheet) return false;
                 sheets.push_back(tvq::to_rgb(std::move(sheet).value()));
             }
@@ -518,8 +518,8 @@ int main(int argc, char** argv) {
         auto canvas = rgb_of_jpeg(tvq::read_file(out_jpg).value());
         if (!canvas) return 1;
         const double canvas_bytes = double(canvas->samples.size());
-        auto sized = tvq::export_geometry(jpeg_job.canvas, source_rgb->width, source_rgb->height, 1,
-                                          1, false, tvq::ExportFormat::Jpeg);
+        auto sized = tvq::export_geometry(jpeg_job.print.canvas, source_rgb->width,
+                                          source_rgb->height, 1, 1, false, tvq::ExportFormat::Jpeg);
         const auto g = sized.value();
         std::printf("source %u x %u JPEG; print %u x %u px at %u dpi (%s MP, %s MB of samples)\n",
                     source_rgb->width, source_rgb->height, canvas->width, canvas->height, g.dpi,
@@ -621,8 +621,8 @@ int main(int argc, char** argv) {
                 if (!export_once(job)) return 1;
                 t.push_back(seconds_since(t0));
             }
-            auto s =
-                tvq::export_geometry(job.canvas, 12000, 8000, 1, 1, false, tvq::ExportFormat::Jpeg);
+            auto s = tvq::export_geometry(job.print.canvas, 12000, 8000, 1, 1, false,
+                                          tvq::ExportFormat::Jpeg);
             const auto gg = s.value();
             const double pixels = double(gg.canvas_width) * gg.canvas_height;
             const uint64_t p = peak_memory_of_export(work, big.string(), dpi);

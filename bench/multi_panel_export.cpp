@@ -40,17 +40,17 @@ tvq::MultiPanelExportJob bench_job(const fs::path& source, const fs::path& out, 
                                    uint32_t height) {
     tvq::MultiPanelExportJob job;
     job.image_path = source.string();
-    job.output_dir = out.string();
+    job.print.output = out.string();
     for (uint32_t i = 0; i < 3; ++i) job.config.panels.push_back({i, 400, 400});
     job.config.layout = {tvq::PanelLayout::Kind::Horizontal, 0};
     job.rects = tvq::arrange_panels(job.config, width, height, false, 0).rects;
     const tvq::bench::BenchPrint print = tvq::bench::bench_print();
-    job.canvas = print.canvas;
-    job.export_config = print.export_config;
-    job.markers = print.markers;
-    job.label = tvq::default_edge_label_config();
-    job.label.enabled = true;
-    job.label.fields.push_back(tvq::EdgeLabelField::PanelDiagram);
+    job.print.canvas = print.canvas;
+    job.print.export_config = print.export_config;
+    job.print.markers = print.markers;
+    job.print.label = tvq::default_edge_label_config();
+    job.print.label.enabled = true;
+    job.print.label.fields.push_back(tvq::EdgeLabelField::PanelDiagram);
     return job;
 }
 

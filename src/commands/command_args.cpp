@@ -48,13 +48,4 @@ std::string missing_key_cause(std::string_view command, std::string_view key) {
 
 }  // namespace detail
 
-Result<ExportConfig> read_export_config_arg(const CommandArgs& args, std::string_view command) {
-    return required_arg<ExportConfig>(args, command, "exportConfig");
-}
-
-Result<std::optional<BacksideConfig>> read_backside_config_arg(const CommandArgs& args,
-                                                               std::string_view command) {
-    return optional_arg<BacksideConfig>(args, command, "backsideConfig");
-}
-
 }  // namespace tvq

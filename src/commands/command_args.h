@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "commands/command_table.h"
-#include "records/export_config.h"
 #include "records/json_engine.h"
 
 namespace tvq {
@@ -53,6 +52,30 @@ Result<std::vector<T>> required_list_arg(const CommandArgs& args, std::string_vi
     return list;
 }
 
+// Reads a call's arguments into a record by its field table, each field one argument, in the
+// table's order and stopping at the first that fails. A required field's missing key fails
+// with the missing-key text; an optional or defaulted field's missing key or null takes its
+// default; a refused value gives the reader's message. All inside the invalid-args text.
+template <typename R>
+Result<R> read_args(const CommandArgs& args, std::string_view command,
+                    const json::RecordDef<R>& def);
+
+// An argument read so that a malformed value fails the call, and then left: what it would set
+// comes from elsewhere.
+template <typename R, typename T>
+json::FieldDef<R> checked_only_arg(std::string_view key) {
+    json::FieldDef<R> f;
+    f.key = key;
+    f.presence = json::Presence::Optional;
+    f.read = [](json::Reader& in, R&) {
+        T unused{};
+        return json::Codec<T>::read(in, unused);
+    };
+    f.write = [](json::Writer& w, const R&) { w.null_value(); };
+    f.set_default = [](R&) {};
+    return f;
+}
+
 // Moves a read argument into `into`, or keeps its failure and answers false. A command with
 // more than one argument reads them in their order as one chain, stopping at the first that
 // fails:
@@ -70,11 +93,6 @@ bool read_into(Result<T>&& read, T& into, Failure& failure) {
     into = std::move(read).value();
     return true;
 }
-
-// `exportConfig` (required) and `backsideConfig` (optional).
-Result<ExportConfig> read_export_config_arg(const CommandArgs& args, std::string_view command);
-Result<std::optional<BacksideConfig>> read_backside_config_arg(const CommandArgs& args,
-                                                               std::string_view command);
 
 // ---- implementation ----
 
@@ -119,6 +137,32 @@ Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view 
                                       std::string_view key) {
     return read_optional_arg<T>(args, command, key,
                                 [](const nlohmann::json& v) { return json::from_value<T>(v); });
+}
+
+template <typename R>
+Result<R> read_args(const CommandArgs& args, std::string_view command,
+                    const json::RecordDef<R>& def) {
+    R out{};
+    for (const json::FieldDef<R>& field : def.fields) {
+        auto found = find_arg(args, command, field.key);
+        if (!found) return found.failure();
+        const nlohmann::json* value = *found;
+        const bool required = field.presence == json::Presence::Required;
+        if (value == nullptr || (value->is_null() && !required)) {
+            if (required) {
+                return Failure{invalid_args_message(command, field.key,
+                                                    detail::missing_key_cause(command, field.key))};
+            }
+            field.set_default(out);
+            continue;
+        }
+        json::ValueReader in(*value);
+        if (Status read = field.read(in, out); !read) {
+            return Failure{
+                invalid_args_message(command, field.key, detail::arg_cause(*value, read.error()))};
+        }
+    }
+    return out;
 }
 
 }  // namespace tvq

@@ -630,6 +630,42 @@ FieldBuilder<R, T> field(std::string_view key, T R::*member) {
     return FieldBuilder<R, T>(key, member);
 }
 
+// The fields of a record R kept in the member `part` of a larger record A, as fields of A: one
+// table shared by several records that each hold it.
+template <typename A, typename R>
+std::vector<FieldDef<A>> member_fields(R A::*part, const std::vector<FieldDef<R>>& fields) {
+    std::vector<FieldDef<A>> out;
+    out.reserve(fields.size());
+    for (const FieldDef<R>& f : fields) {
+        FieldDef<A> g;
+        g.key = f.key;
+        g.presence = f.presence;
+        g.read = [read = f.read, part](Reader& in, A& a) { return read(in, a.*part); };
+        g.write = [write = f.write, part](Writer& w, const A& a) { write(w, a.*part); };
+        g.set_default = [set = f.set_default, part](A& a) { set(a.*part); };
+        if (f.omitted) {
+            g.omitted = [omitted = f.omitted, part](const A& a) { return omitted(a.*part); };
+        }
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+// A table made of pieces in their order: fields, and lists of fields such as member_fields'.
+template <typename R, typename... Pieces>
+std::vector<FieldDef<R>> fields(Pieces&&... pieces) {
+    std::vector<FieldDef<R>> out;
+    auto add = [&out](auto&& piece) {
+        if constexpr (requires { piece.begin(); }) {
+            for (const FieldDef<R>& f : piece) out.push_back(f);
+        } else {
+            out.push_back(FieldDef<R>(piece));
+        }
+    };
+    (add(std::forward<Pieces>(pieces)), ...);
+    return out;
+}
+
 // ---- Entry points ----
 
 template <typename T>

@@ -129,9 +129,9 @@ TEST(CanvasPreview, TheSizesShownAreThoseOfTheExportedFile) {
         ASSERT_TRUE(preview.ok()) << preview.error();
         ExportJob job;
         job.image_path = path;
-        job.output_path = (dir / "print.tif").string();
-        job.canvas = c.config;
-        job.export_config.format = ExportFormat::Tiff;
+        job.print.output = (dir / "print.tif").string();
+        job.print.canvas = c.config;
+        job.print.export_config.format = ExportFormat::Tiff;
         job.file_name = "photo.jpg";
         const auto exported = export_canvas_file(job, nullptr, [](uint32_t, std::string_view) {});
         ASSERT_TRUE(exported.ok()) << exported.error();

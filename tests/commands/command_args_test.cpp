@@ -5,19 +5,33 @@
 #include <gtest/gtest.h>
 
 #include "records/crop_rect.h"
+#include "records/export_config.h"
 #include "records/print_orientation.h"
 
 namespace tvq {
 namespace {
 
-std::string outcome(const Result<ExportConfig>& r) {
+// Arguments read as a record, one field per key.
+struct ExportArgs {
+    ExportConfig export_config;
+};
+struct BacksideArgs {
+    std::optional<BacksideConfig> backside;
+};
+
+const json::RecordDef<ExportArgs> kExportArgs{
+    "ExportArgs", {json::field("exportConfig", &ExportArgs::export_config)}};
+const json::RecordDef<BacksideArgs> kBacksideArgs{
+    "BacksideArgs", {json::field("backsideConfig", &BacksideArgs::backside)}};
+
+std::string outcome(const Result<ExportArgs>& r) {
     if (!r) return "error: " + r.error();
-    return json::to_compact(r.value());
+    return json::to_compact(r->export_config);
 }
 
-std::string outcome(const Result<std::optional<BacksideConfig>>& r) {
+std::string outcome(const Result<BacksideArgs>& r) {
     if (!r) return "error: " + r.error();
-    return json::to_compact(r.value());
+    return json::to_compact(r->backside);
 }
 
 TEST(CommandArgs, ExportConfigArgument) {
@@ -74,10 +88,10 @@ TEST(CommandArgs, ExportConfigArgument) {
     };
     for (const auto& c : cases) {
         auto args = nlohmann::json::parse(c.args);
-        EXPECT_EQ(outcome(read_export_config_arg(args, "export_canvas")), c.expected) << c.args;
+        EXPECT_EQ(outcome(read_args(args, "export_canvas", kExportArgs)), c.expected) << c.args;
     }
     EXPECT_EQ(
-        outcome(read_export_config_arg(nlohmann::json::parse(R"({"jobs": []})"), "batch_process")),
+        outcome(read_args(nlohmann::json::parse(R"({"jobs": []})"), "batch_process", kExportArgs)),
         "error: invalid args `exportConfig` for command `batch_process`: command "
         "batch_process missing required key exportConfig");
 }
@@ -123,7 +137,7 @@ TEST(CommandArgs, BacksideConfigArgument) {
     };
     for (const auto& c : cases) {
         auto args = nlohmann::json::parse(c.args);
-        EXPECT_EQ(outcome(read_backside_config_arg(args, "export_canvas")), c.expected) << c.args;
+        EXPECT_EQ(outcome(read_args(args, "export_canvas", kBacksideArgs)), c.expected) << c.args;
     }
 }
 

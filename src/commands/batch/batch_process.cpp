@@ -28,34 +28,22 @@ namespace {
 
 constexpr std::string_view kBatchProcess = "batch_process";
 
+// The jobs and the print job they share: each job's own canvas, orientation and output come
+// with the plan.
 struct BatchArgs {
     std::vector<BatchJob> jobs;
-    CanvasConfig config;
-    ExportConfig export_config;
-    MarkerConfig markers;
-    uint32_t feather = 3;
-    EdgeLabelConfig edge_label;
-    std::optional<LogoProfile> logo;
+    PrintJob print;
 };
 
-Result<BatchArgs> read_batch_args(const CommandArgs& args) {
-    const std::string_view c = kBatchProcess;
-    BatchArgs a;
-    std::optional<uint32_t> feather;
-    std::optional<EdgeLabelConfig> label;
-    Failure f;
-    if (!(read_into(required_arg<std::vector<BatchJob>>(args, c, "jobs"), a.jobs, f) &&
-          read_into(required_arg<CanvasConfig>(args, c, "config"), a.config, f) &&
-          read_into(read_export_config_arg(args, c), a.export_config, f) &&
-          read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
-          read_into(optional_arg<uint32_t>(args, c, "feather"), feather, f) &&
-          read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), label, f) &&
-          read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo, f))) {
-        return f;
-    }
-    a.feather = feather.value_or(3);
-    a.edge_label = label ? std::move(*label) : default_edge_label_config();
-    return a;
+const json::RecordDef<BatchArgs>& batch_args() {
+    static const json::RecordDef<BatchArgs> def{
+        "BatchArgs",
+        json::fields<BatchArgs>(
+            json::field("jobs", &BatchArgs::jobs),
+            json::member_fields(&BatchArgs::print,
+                                print_job_fields({.canvas = "config", .orientation = {}}))),
+    };
+    return def;
 }
 
 // A job settled before the pool starts.
@@ -90,28 +78,23 @@ std::vector<PlannedJob> plan_jobs(const BatchArgs& a, const CalibrationFactors& 
         const BatchJob& job = a.jobs[i];
         ExportJob& e = plans[i].export_job;
         e.image_path = job.input_path;
-        e.canvas = resolve_batch_job_config(job, a.config);
-        e.factor_length = calibration.factor_length;
-        e.factor_width = calibration.factor_width;
-        e.export_config = a.export_config;
-        e.markers = a.markers;
-        e.edge_label = a.edge_label;
         e.file_name = path_file_name_or(job.input_path, "unknown");
-        e.feather = a.feather;
-        e.logo = a.logo;
-        e.crosswise = export_runs_crosswise(job.orientation, calibration.orientation);
+        e.print = a.print;
+        e.print.canvas = resolve_batch_job_config(job, a.print.canvas);
+        e.print.orientation = job.orientation;
+        calibrate(e.print, calibration);
         plans[i].has_output_folder = !job.output_dir.empty();
-        plans[i].peak_bytes =
-            batch_job_peak_bytes(e.image_path, e.canvas, e.factor_length, e.factor_width,
-                                 e.crosswise, a.export_config.format);
+        plans[i].peak_bytes = batch_job_peak_bytes(e.image_path, e.print.canvas,
+                                                   e.print.factor_length, e.print.factor_width,
+                                                   e.print.crosswise, a.print.export_config.format);
         inputs.push_back(job.input_path);
-        paths.push_back(
-            plans[i].has_output_folder
-                ? batch_output_path(job.input_path, job.output_dir, e.canvas, a.export_config)
-                : std::string());
+        paths.push_back(plans[i].has_output_folder
+                            ? batch_output_path(job.input_path, job.output_dir, e.print.canvas,
+                                                a.print.export_config)
+                            : std::string());
     }
     std::vector<std::string> outputs = assign_batch_outputs(inputs, paths);
-    for (size_t i = 0; i < plans.size(); ++i) plans[i].export_job.output_path = outputs[i];
+    for (size_t i = 0; i < plans.size(); ++i) plans[i].export_job.print.output = outputs[i];
     return plans;
 }
 
@@ -213,7 +196,7 @@ CommandAnswer run_batch(AppContext& ctx, const BatchArgs& a) {
 }
 
 Result<HeavyWork> prepare_batch(AppContext& ctx, const CommandArgs& args) {
-    auto read = read_batch_args(args);
+    auto read = read_args(args, kBatchProcess, batch_args());
     if (!read) return read.failure();
     ctx.export_control().cancel.exchange(false);
     return HeavyWork([&ctx, a = std::move(read).value()] { return run_batch(ctx, a); });

@@ -8,6 +8,7 @@
 #include "commands/canvas_prepare.h"
 #include "commands/command_table.h"
 #include "commands/export/export_result.h"
+#include "commands/export/print_job.h"
 #include "processing/collage.h"
 #include "records/canvas_config.h"
 #include "records/collage.h"
@@ -33,15 +34,7 @@ Result<PreviewResult> render_collage_preview(const CollageConfig& collage,
 // One collage print: the arguments of export_collage with the calibration taken at its start.
 struct CollageExportJob {
     CollageConfig collage;
-    CanvasConfig canvas;
-    ExportConfig export_config;
-    MarkerConfig markers;
-    std::optional<EdgeLabelConfig> label;
-    std::optional<LogoProfile> logo;
-    std::string output_path;  // created or replaced
-    double factor_length = 1.0;
-    double factor_width = 1.0;
-    bool crosswise = false;
+    PrintJob print;  // print.output: the file, created or replaced; its feather is not used
 };
 
 // The collage at `outputDpi` exactly from full-size sources, scaled once by the calibration

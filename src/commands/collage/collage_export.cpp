@@ -23,30 +23,24 @@ constexpr std::string_view kCommand = "export_collage";
 // The collage's mirror wrap blends its seams over this many pixels, whatever `feather` says.
 constexpr uint32_t kCollageFeather = 3;
 
-struct CollageExportArgs {
-    CollageExportJob job;
-    std::optional<uint32_t> feather;  // read, so that a malformed one fails the call; not used
-    std::optional<PrintOrientation> orientation;
-};
-
-Result<CollageExportArgs> read_collage_export_args(const CommandArgs& args) {
-    const std::string_view c = kCommand;
-    CollageExportArgs a;
-    CollageExportJob& j = a.job;
-    Failure f;
-    if (read_into(read_required_arg(args, c, "collageConfig", collage_config_from_value), j.collage,
-                  f) &&
-        read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), j.canvas, f) &&
-        read_into(read_export_config_arg(args, c), j.export_config, f) &&
-        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), j.markers, f) &&
-        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), j.label, f) &&
-        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), j.logo, f) &&
-        read_into(required_arg<std::string>(args, c, "outputPath"), j.output_path, f) &&
-        read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
-        read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
-        return a;
-    }
-    return f;
+const json::RecordDef<CollageExportJob>& collage_export_args() {
+    static const json::RecordDef<CollageExportJob> def{
+        "CollageExportJob",
+        json::fields<CollageExportJob>(
+            json::field("collageConfig", &CollageExportJob::collage)
+                .read_with([](json::Reader& in, CollageExportJob& job) -> Status {
+                    auto value = in.take_any();
+                    if (!value) return value.failure();
+                    auto collage = collage_config_from_value(*value);
+                    if (!collage) return collage.failure();
+                    job.collage = std::move(collage).value();
+                    return ok_status();
+                }),
+            json::member_fields(
+                &CollageExportJob::print,
+                print_job_fields({.output = "outputPath", .canvas = "canvasConfig"}))),
+    };
+    return def;
 }
 
 // The profile of the first item, in list order, whose image carries one.
@@ -72,62 +66,54 @@ bool replaces_a_source(const CollageConfig& collage, const std::string& output_p
 }
 
 Result<ExportResult, ExportError> run_collage_export(const CollageExportJob& job) {
-    if (replaces_a_source(job.collage, job.output_path)) {
+    if (replaces_a_source(job.collage, job.print.output)) {
         return export_error(ExportError::Kind::Write,
                             "the output file is one of the collage's images");
     }
     const CollageSourceOpener sources = collage_file_sources();
-    const double dpi = job.canvas.output_dpi;
-    auto planned = plan_collage(job.collage, job.canvas, dpi, job.factor_length, job.factor_width,
-                                job.crosswise, std::nullopt,
-                                max_canvas_side(job.export_config.format), sources);
+    const double dpi = job.print.canvas.output_dpi;
+    auto planned = plan_collage(job.collage, job.print.canvas, dpi, job.print.factor_length,
+                                job.print.factor_width, job.print.crosswise, std::nullopt,
+                                max_canvas_side(job.print.export_config.format), sources);
     if (!planned) return planned.failure();
     const CollagePlan& plan = planned.value();
     const ExportGeometry& g = plan.geometry;
 
     RgbImage picture = render_collage_picture(job.collage, plan, sources);
-    RgbImage sheet = compose_print_canvas(picture, job.canvas.wrap_method, g, kCollageFeather);
+    RgbImage sheet =
+        compose_print_canvas(picture, job.print.canvas.wrap_method, g, kCollageFeather);
     picture = RgbImage{};
 
     const std::optional<IccProfile> icc = first_item_profile(job.collage);
     std::optional<DecodedImage> logo_image;
-    if (job.logo) logo_image = read_collage_logo(job.logo->file_path);
+    if (job.print.logo) logo_image = read_collage_logo(job.print.logo->file_path);
 
-    PrintTail tail = sheet_print_tail({.geometry = g,
-                                       .canvas = job.canvas,
-                                       .export_config = job.export_config,
-                                       .markers = job.markers,
-                                       .icc = icc,
-                                       .factor_length = job.factor_length,
-                                       .factor_width = job.factor_width,
-                                       .crosswise = job.crosswise,
-                                       .output_path = job.output_path});
+    PrintTail tail = print_tail(job.print, {.geometry = g,
+                                            .page = job.print.canvas,
+                                            .icc = icc,
+                                            .output_path = job.print.output,
+                                            .label = job.print.label,
+                                            .label_name = "Collage",
+                                            .size_text = collage_size_text(job.print.canvas),
+                                            .logo = logo_image ? &*logo_image : nullptr});
     // The marker record's own switches decide, whatever the export's includeMarkers says.
-    tail.markers = job.markers;
-    if (logo_image) tail.logo = PrintLogo{&*logo_image, *job.logo};
-    if (job.label) {
-        tail.label = PrintLabel{*job.label, "Collage", collage_size_text(job.canvas),
-                                uint_text(g.dpi) + " DPI"};
-    }
+    tail.markers = job.print.markers;
     auto written = finish_print(std::move(sheet), tail);
     if (!written) return written;
     ExportResult result = std::move(written).value();
     // The collage names its format in lower case and its size before any quarter turn.
     result.width_px = g.canvas_width;
     result.height_px = g.canvas_height;
-    result.format = std::string(json::enum_text(job.export_config.format));
+    result.format = std::string(json::enum_text(job.print.export_config.format));
     return result;
 }
 
 Result<HeavyWork> prepare_collage_export(AppContext& ctx, const CommandArgs& args) {
-    auto read = read_collage_export_args(args);
+    auto read = read_args(args, kCommand, collage_export_args());
     if (!read) return read.failure();
-    return HeavyWork([&ctx, a = std::move(read).value()]() mutable -> CommandAnswer {
-        const CalibrationFactors calibration = active_calibration(ctx);
-        a.job.factor_length = calibration.factor_length;
-        a.job.factor_width = calibration.factor_width;
-        a.job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
-        auto outcome = export_collage_file(a.job);
+    return HeavyWork([&ctx, job = std::move(read).value()]() mutable -> CommandAnswer {
+        calibrate(job.print, active_calibration(ctx));
+        auto outcome = export_collage_file(job);
         if (!outcome) return Failure{outcome.error()};
         return json::to_compact(outcome.value());
     });

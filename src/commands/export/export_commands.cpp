@@ -19,41 +19,19 @@ namespace {
 
 constexpr std::string_view kExportCanvas = "export_canvas";
 
-struct CanvasExportArgs {
-    std::string image_path;
-    std::string output_path;
-    CanvasConfig config;
-    ExportConfig export_config;
-    MarkerConfig marker_config;
-    std::optional<EdgeLabelConfig> edge_label;
-    std::optional<CropRect> crop;
-    std::optional<uint32_t> feather;
-    // Read so that a malformed one fails the call; the back margin's logo comes from
-    // `logo_profile` alone.
-    std::optional<BacksideConfig> backside;
-    std::optional<LogoProfile> logo_profile;
-    std::optional<PrintOrientation> orientation;
-};
-
-// In the order of the call's keys; the first that is missing or malformed fails the call.
-Result<CanvasExportArgs> read_canvas_export_args(const CommandArgs& args) {
-    const std::string_view c = kExportCanvas;
-    CanvasExportArgs a;
-    Failure f;
-    if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
-        read_into(required_arg<std::string>(args, c, "outputPath"), a.output_path, f) &&
-        read_into(required_arg<CanvasConfig>(args, c, "config"), a.config, f) &&
-        read_into(read_export_config_arg(args, c), a.export_config, f) &&
-        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.marker_config, f) &&
-        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.edge_label, f) &&
-        read_into(optional_arg<CropRect>(args, c, "crop"), a.crop, f) &&
-        read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
-        read_into(read_backside_config_arg(args, c), a.backside, f) &&
-        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo_profile, f) &&
-        read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
-        return a;
-    }
-    return f;
+// In the order of the call's keys; the first that is missing or malformed fails the call. The
+// backside config is only checked: the back margin's logo comes from the logo profile alone.
+const json::RecordDef<ExportJob>& canvas_export_args() {
+    static const json::RecordDef<ExportJob> def{
+        "ExportJob",
+        json::fields<ExportJob>(
+            json::field("imagePath", &ExportJob::image_path),
+            json::member_fields(&ExportJob::print,
+                                print_job_fields({.output = "outputPath", .canvas = "config"})),
+            json::field("crop", &ExportJob::crop),
+            checked_only_arg<ExportJob, std::optional<BacksideConfig>>("backsideConfig")),
+    };
+    return def;
 }
 
 std::string canvas_export_answer(const ExportResult& main) {
@@ -66,24 +44,11 @@ std::string canvas_export_answer(const ExportResult& main) {
     return w.take();
 }
 
-// The worker's body: the pipeline with the defaults, the calibration and the progress events.
-CommandAnswer run_canvas_export(AppContext& ctx, CanvasExportArgs a) {
-    ExportJob job;
-    job.edge_label = a.edge_label ? std::move(*a.edge_label) : default_edge_label_config();
-    job.file_name = path_file_name_or(a.image_path, "unknown");
+// The worker's body: the pipeline with the calibration and the progress events.
+CommandAnswer run_canvas_export(AppContext& ctx, ExportJob job) {
+    job.file_name = path_file_name_or(job.image_path, "unknown");
     emit_export_progress(ctx, 1, kStepLoading);
-    const CalibrationFactors calibration = active_calibration(ctx);
-    job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
-    job.feather = a.feather.value_or(3);
-    job.image_path = std::move(a.image_path);
-    job.output_path = std::move(a.output_path);
-    job.canvas = std::move(a.config);
-    job.factor_length = calibration.factor_length;
-    job.factor_width = calibration.factor_width;
-    job.export_config = a.export_config;
-    job.markers = a.marker_config;
-    job.crop = a.crop;
-    job.logo = std::move(a.logo_profile);
+    calibrate(job.print, active_calibration(ctx));
 
     auto outcome = export_canvas_file(
         job, &ctx.export_control().cancel,
@@ -98,11 +63,11 @@ CommandAnswer run_canvas_export(AppContext& ctx, CanvasExportArgs a) {
 }
 
 Result<HeavyWork> prepare_canvas_export(AppContext& ctx, const CommandArgs& args) {
-    auto read = read_canvas_export_args(args);
+    auto read = read_args(args, kExportCanvas, canvas_export_args());
     if (!read) return read.failure();
     ctx.export_control().cancel.exchange(false);
-    return HeavyWork([&ctx, a = std::move(read).value()]() mutable {
-        return run_canvas_export(ctx, std::move(a));
+    return HeavyWork([&ctx, job = std::move(read).value()]() mutable {
+        return run_canvas_export(ctx, std::move(job));
     });
 }
 
@@ -122,12 +87,6 @@ void emit_export_progress(AppContext& ctx, uint32_t step, std::string_view label
     w.string_value(label);
     w.end_object();
     (void)ctx.emit("export-progress", w.text());
-}
-
-bool export_runs_crosswise(const std::optional<PrintOrientation>& requested,
-                           const std::optional<PrintOrientation>& calibration_default) {
-    const auto chosen = requested ? requested : calibration_default;
-    return chosen == PrintOrientation::Crosswise;
 }
 
 void register_export_commands(std::vector<CommandSpec>& table) {

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "commands/command_table.h"
-#include "records/print_orientation.h"
 
 namespace tvq {
 
@@ -14,10 +13,5 @@ inline constexpr std::string_view kExportCancelledAnswer = "__export_cancelled__
 
 // Sends "export-progress" {step, totalSteps 5, label}; a failed emission is ignored.
 void emit_export_progress(AppContext& ctx, uint32_t step, std::string_view label);
-
-// The orientation an export runs with: the call's, else the active calibration's default;
-// crosswise only when that choice is crosswise.
-bool export_runs_crosswise(const std::optional<PrintOrientation>& requested,
-                           const std::optional<PrintOrientation>& calibration_default);
 
 }  // namespace tvq

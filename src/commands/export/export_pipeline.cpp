@@ -33,7 +33,7 @@ Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
                                                  bool stream_rows) {
     using Kind = ExportError::Kind;
     DecodedExport d;
-    d.label = job.edge_label;
+    d.label = job.print.label;
     if (auto order = read_order_metadata(job.image_path)) {
         d.label = edge_label_with_order(std::move(d.label), order->order, order->item);
     }
@@ -51,12 +51,12 @@ Result<DecodedExport, ExportError> decode_source(const ExportJob& job,
     mark_export_phase(timing, "icc");
 
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
-    if (std::error_code ec; std::filesystem::equivalent(job.image_path, job.output_path, ec)) {
+    if (std::error_code ec; std::filesystem::equivalent(job.image_path, job.print.output, ec)) {
         // The print would take the place of the only copy of the photograph.
         return export_error(Kind::Write, "the output file is the source image itself");
     }
     // A device or FIFO at the output path is refused before any work, not after it.
-    if (auto target = check_write_target(job.output_path); !target) {
+    if (auto target = check_write_target(job.print.output); !target) {
         return export_error(Kind::Write, target.error());
     }
     // Always in full: a scaled DCT decode aliases fine detail, however much larger than the
@@ -85,13 +85,13 @@ Result<RgbImage, ExportError> compose_sheet(const ExportJob& job, DecodedExport&
                                             SourceRegion region, const ExportGeometry& g,
                                             const std::function<void()>& resampled) {
     if (!d.stream) {
-        return compose_print_sheet(d.source, region, job.canvas.wrap_method, g, job.feather,
-                                   resampled);
+        return compose_print_sheet(d.source, region, job.print.canvas.wrap_method, g,
+                                   job.print.feather, resampled);
     }
     JpegRowStream& rows = *d.stream->rows;
     RgbImage sheet =
-        compose_print_sheet(rows.image(), region, job.canvas.wrap_method, g, job.feather, resampled,
-                            [&](uint32_t n) { rows.wait_rows(n); });
+        compose_print_sheet(rows.image(), region, job.print.canvas.wrap_method, g,
+                            job.print.feather, resampled, [&](uint32_t n) { rows.wait_rows(n); });
     const Status streamed = rows.finish();
     const std::string path = d.stream->file->path;  // the JPEG read (a HEIC's copy)
     d.stream.reset();
@@ -103,7 +103,8 @@ Result<RgbImage, ExportError> compose_sheet(const ExportJob& job, DecodedExport&
     if (d.source.width != d.full_width || d.source.height != d.full_height) {
         return export_error(ExportError::Kind::OpenImage, streamed.error());
     }
-    return compose_print_sheet(d.source, region, job.canvas.wrap_method, g, job.feather, resampled);
+    return compose_print_sheet(d.source, region, job.print.canvas.wrap_method, g, job.print.feather,
+                               resampled);
 }
 
 Result<ExportResult, ExportError> finish(const ExportJob& job, DecodedExport d,
@@ -111,18 +112,19 @@ Result<ExportResult, ExportError> finish(const ExportJob& job, DecodedExport d,
                                          const ExportProgress& progress) {
     using Kind = ExportError::Kind;
     ExportTiming& timing = *d.timing;
-    const auto crop = export_crop(job.crop, d.full_width, d.full_height, job.canvas.width_mm,
-                                  job.canvas.height_mm);
+    const auto crop = export_crop(job.crop, d.full_width, d.full_height, job.print.canvas.width_mm,
+                                  job.print.canvas.height_mm);
     if (!crop) return export_error(Kind::InvalidCrop);
 
     progress(2, kStepScaling);
     if (cancelled(cancel)) return export_error(Kind::Cancelled);
-    auto sized = export_geometry(job.canvas, crop->width, crop->height, job.factor_length,
-                                 job.factor_width, job.crosswise, job.export_config.format);
+    auto sized = export_geometry(job.print.canvas, crop->width, crop->height,
+                                 job.print.factor_length, job.print.factor_width,
+                                 job.print.crosswise, job.print.export_config.format);
     if (!sized) return sized.failure();
     const ExportGeometry g = sized.value();
     // The source's memory is already taken; what follows must fit beside it.
-    const uint64_t needed = export_peak_bytes(g, 0, job.crosswise);
+    const uint64_t needed = export_peak_bytes(g, 0, job.print.crosswise);
     if (!fits_available_memory(needed)) {
         return export_error(Kind::OutOfMemory, "a canvas of " + uint_text(g.canvas_width) + " x " +
                                                    uint_text(g.canvas_height) + " pixels needs " +
@@ -138,28 +140,22 @@ Result<ExportResult, ExportError> finish(const ExportJob& job, DecodedExport d,
     mark_export_phase(timing, "compose");
 
     progress(3, kStepMarkers);
-    PrintTail tail = sheet_print_tail({.geometry = g,
-                                       .canvas = job.canvas,
-                                       .export_config = job.export_config,
-                                       .markers = job.markers,
-                                       .icc = d.icc,
-                                       .factor_length = job.factor_length,
-                                       .factor_width = job.factor_width,
-                                       .crosswise = job.crosswise,
-                                       .output_path = job.output_path});
+    // A logo that cannot be read is left out without a message.
     std::optional<DecodedImage> logo;
-    if (job.logo) {
-        // A logo that cannot be read is left out without a message.
-        if (auto logo_image = open_full_image(job.logo->file_path)) {
+    if (job.print.logo) {
+        if (auto logo_image = open_full_image(job.print.logo->file_path)) {
             logo = std::move(logo_image).value();
-            tail.logo = PrintLogo{&*logo, *job.logo};
         }
     }
-    if (d.label.enabled) {
-        tail.label = PrintLabel{d.label, job.file_name,
-                                face_size_text(job.canvas.width_mm, job.canvas.height_mm),
-                                uint_text(g.dpi) + " DPI"};
-    }
+    PrintTail tail = print_tail(job.print, {.geometry = g,
+                                            .page = job.print.canvas,
+                                            .icc = d.icc,
+                                            .output_path = job.print.output,
+                                            .label = d.label,
+                                            .label_name = job.file_name,
+                                            .size_text = face_size_text(job.print.canvas.width_mm,
+                                                                        job.print.canvas.height_mm),
+                                            .logo = logo ? &*logo : nullptr});
     tail.before_write = [&]() -> std::optional<ExportError> {
         progress(4, kStepWriting);
         if (cancelled(cancel)) return export_error(Kind::Cancelled);

@@ -16,12 +16,8 @@
 #include "codecs/jpeg_load.h"
 #include "commands/export/export_result.h"
 #include "commands/export/export_timing.h"
-#include "records/canvas_config.h"
+#include "commands/export/print_job.h"
 #include "records/crop_rect.h"
-#include "records/edge_label_config.h"
-#include "records/export_config.h"
-#include "records/logo_profile.h"
-#include "records/marker_config.h"
 #include "utils/image.h"
 
 namespace tvq {
@@ -39,18 +35,9 @@ using ExportProgress = std::function<void(uint32_t step, std::string_view label)
 // Everything one export needs besides its cancel flag and progress callback.
 struct ExportJob {
     std::string image_path;
-    std::string output_path;  // created or overwritten
-    CanvasConfig canvas;
-    double factor_length = 1.0;  // calibration factors, 1.0 without calibration
-    double factor_width = 1.0;
-    ExportConfig export_config;
-    MarkerConfig markers;
-    EdgeLabelConfig edge_label;
+    PrintJob print;         // print.output: the file, created or overwritten
     std::string file_name;  // printed by the edge label, named by the timing line
     std::optional<CropRect> crop;
-    uint32_t feather = 3;
-    std::optional<LogoProfile> logo;
-    bool crosswise = false;
 };
 
 // Runs the export on the calling thread: order information, colour profile, decode, crop,

@@ -17,23 +17,28 @@ constexpr double kDiagramClearanceMm = 3.0;
 
 }  // namespace
 
-PrintTail sheet_print_tail(const SheetPrint& p) {
-    const ExportGeometry& g = p.geometry;
+PrintTail print_tail(const PrintJob& job, const PrintSheet& sheet) {
+    const ExportGeometry& g = sheet.geometry;
     PrintTail tail;
-    tail.file.export_config = p.export_config;
+    tail.file.export_config = job.export_config;
     tail.file.dpi = g.dpi;
-    if (p.icc) tail.file.icc = std::span<const uint8_t>(*p.icc);
-    tail.file.canvas = p.canvas;
-    tail.file.crosswise = p.crosswise;
-    tail.file.factor_length = p.factor_length;
-    tail.file.factor_width = p.factor_width;
-    tail.output_path = p.output_path;
+    if (sheet.icc) tail.file.icc = std::span<const uint8_t>(*sheet.icc);
+    tail.file.canvas = sheet.page;
+    tail.file.crosswise = job.crosswise;
+    tail.file.factor_length = job.factor_length;
+    tail.file.factor_width = job.factor_width;
+    tail.output_path = sheet.output_path;
     tail.back_px = g.back_px;
     tail.frame_px = g.frame_px;
     tail.overlap_px = g.overlap_px;
-    if (p.export_config.include_markers) tail.markers = p.markers;
-    if (p.markers.show_print_direction) {
-        tail.print_direction = MarkerScaleFactors{p.factor_length, p.factor_width};
+    if (job.export_config.include_markers) tail.markers = job.markers;
+    if (job.markers.show_print_direction) {
+        tail.print_direction = MarkerScaleFactors{job.factor_length, job.factor_width};
+    }
+    if (sheet.logo && job.logo) tail.logo = PrintLogo{sheet.logo, *job.logo};
+    if (sheet.label.enabled) {
+        tail.label =
+            PrintLabel{sheet.label, sheet.label_name, sheet.size_text, uint_text(g.dpi) + " DPI"};
     }
     return tail;
 }

@@ -15,6 +15,7 @@
 #include "commands/export/export_result.h"
 #include "commands/export/export_timing.h"
 #include "commands/export/print_file.h"
+#include "commands/export/print_job.h"
 #include "processing/print_direction_marker.h"
 #include "records/edge_label_config.h"
 #include "records/logo_profile.h"
@@ -70,23 +71,26 @@ struct PrintTail {
     ExportTiming* timing = nullptr;
 };
 
-// What every print of one canvas sheet takes from its geometry and settings.
-struct SheetPrint {
+// One sheet of a print job: what differs between the sheets of one job.
+struct PrintSheet {
     const ExportGeometry& geometry;
-    const CanvasConfig& canvas;  // the PDF page
-    const ExportConfig& export_config;
-    const MarkerConfig& markers;
+    const CanvasConfig& page;              // the PDF page: the job's canvas, or a panel's
     const std::optional<IccProfile>& icc;  // the source's, embedded in JPEG and TIFF files
-    double factor_length = 1.0;
-    double factor_width = 1.0;
-    bool crosswise = false;
     std::string output_path;
+    // The edge label as this sheet prints it (the job's, or the job's with order information),
+    // with the name and size it gives; printed when enabled.
+    const EdgeLabelConfig& label;
+    std::string label_name;
+    std::string size_text;
+    // The job's logo decoded once by the export; none leaves the logo off.
+    const DecodedImage* logo = nullptr;
 };
 
-// The tail of such a print: its file at the geometry's resolution, the geometry's margins, the
-// markers when the export config asks for them and the print-direction marker when the markers
-// do. The label, logo, panel diagram and hooks are the export's own to add.
-PrintTail sheet_print_tail(const SheetPrint& print);
+// The tail of one sheet of `job`: its file at the geometry's resolution, the geometry's
+// margins, the markers when the export config asks for them, the print-direction marker when
+// the markers do, the logo and the edge label. The panel diagram and hooks are the export's
+// own to add.
+PrintTail print_tail(const PrintJob& job, const PrintSheet& sheet);
 
 // The edge label's size text of a face, "600 x 400 mm", and of one panel of a set,
 // "400 x 400 mm (Teil 2/3)": whole millimetres, an exact half to the even neighbour.

@@ -51,23 +51,24 @@ Result<std::vector<PanelPlan>, ExportError> plan_panels(const TriptychJob& job,
         // Gaps that leave no face, or a crop too narrow for every panel.
         if (panel.width_px == 0) return export_error(ExportError::Kind::InvalidCrop);
         PanelPlan plan;
-        plan.canvas = job.config;
+        plan.canvas = job.print.canvas;
         plan.canvas.width_mm = panel.width_mm;
-        auto geometry = export_geometry(plan.canvas, panel.width_px, crop_height, job.factor_length,
-                                        job.factor_width, job.crosswise, job.export_config.format);
+        auto geometry = export_geometry(plan.canvas, panel.width_px, crop_height,
+                                        job.print.factor_length, job.print.factor_width,
+                                        job.print.crosswise, job.print.export_config.format);
         if (!geometry) return geometry.failure();
         plan.geometry = geometry.value();
         // The panel images not yet composed are held beside this panel's own stages.
         const uint64_t peak =
-            add_bytes(panel_images, export_peak_bytes(plan.geometry, 0, job.crosswise));
+            add_bytes(panel_images, export_peak_bytes(plan.geometry, 0, job.print.crosswise));
         if (!fits_available_memory(peak)) {
             return export_error(
                 ExportError::Kind::OutOfMemory,
                 "panel " + uint_text(panel.index + 1) + " needs " + uint_text(peak >> 20) + " MiB");
         }
         plan.path =
-            std::filesystem::path(job.output_dir) /
-            triptych_file_name(job.image_path, panel.index, count, job.export_config.format);
+            std::filesystem::path(job.print.output) /
+            triptych_file_name(job.image_path, panel.index, count, job.print.export_config.format);
         plans.push_back(std::move(plan));
     }
     return plans;
@@ -82,23 +83,18 @@ Result<ExportResult, ExportError> export_panel(const TriptychJob& job, const Tri
     const ExportGeometry& g = plan.geometry;
     RgbImage picture = resize_exact(panel_image, g.target_width, g.target_height);
     panel_image = RgbImage{};
-    RgbImage canvas = compose_print_canvas(picture, job.config.wrap_method, g, job.feather);
+    RgbImage canvas =
+        compose_print_canvas(picture, job.print.canvas.wrap_method, g, job.print.feather);
     picture = RgbImage{};
 
-    PrintTail tail = sheet_print_tail({.geometry = g,
-                                       .canvas = plan.canvas,
-                                       .export_config = job.export_config,
-                                       .markers = job.markers,
-                                       .icc = icc,
-                                       .factor_length = job.factor_length,
-                                       .factor_width = job.factor_width,
-                                       .crosswise = job.crosswise,
-                                       .output_path = plan.path.string()});
+    PrintTail tail = print_tail(job.print, {.geometry = g,
+                                            .page = plan.canvas,
+                                            .icc = icc,
+                                            .output_path = plan.path.string(),
+                                            .label = job.print.label,
+                                            .label_name = file_name,
+                                            .size_text = triptych_size_text(panel, count)});
     tail.file.file_set = &set;
-    if (job.label.enabled) {
-        tail.label = PrintLabel{job.label, file_name, triptych_size_text(panel, count),
-                                uint_text(g.dpi) + " DPI"};
-    }
     auto written = finish_print(std::move(canvas), tail);
     if (!written) return written.failure();
     ExportResult result = std::move(written).value();
@@ -121,7 +117,7 @@ std::string triptych_file_name(std::string_view image_path, uint32_t index, uint
 namespace {
 
 Result<std::vector<ExportResult>, ExportError> run_triptych_export(const TriptychJob& job) {
-    if (job.output_dir.empty())
+    if (job.print.output.empty())
         return export_error(ExportError::Kind::Write, "no output folder given");
     // A HEIC source is read through its JPEG copy, like every other input.
     auto readable = resolve_readable_path(job.image_path);
@@ -134,14 +130,14 @@ Result<std::vector<ExportResult>, ExportError> run_triptych_export(const Triptyc
     if (!decoded) return export_error(ExportError::Kind::OpenImage, decoded.error());
     RgbImage source = to_rgb(std::move(decoded).value());
 
-    const CropRect crop = job.crop
-                              ? *job.crop
-                              : triptych_centered_crop(source.width, source.height,
-                                                       job.config.width_mm, job.config.height_mm);
+    const CropRect crop =
+        job.crop ? *job.crop
+                 : triptych_centered_crop(source.width, source.height, job.print.canvas.width_mm,
+                                          job.print.canvas.height_mm);
     if (!crop_fits(crop, source.width, source.height))
         return export_error(ExportError::Kind::InvalidCrop);
     const std::vector<TriptychPanel> panels =
-        triptych_panel_layout(job.config, job.triptych, crop.width);
+        triptych_panel_layout(job.print.canvas, job.triptych, crop.width);
     auto plans = plan_panels(job, panels, crop.height);
     if (!plans) return plans.failure();
     for (const PanelPlan& plan : plans.value()) {
@@ -198,53 +194,33 @@ Result<std::vector<ExportResult>, ExportError> export_triptych_panels(const Trip
     }
 }
 
-Result<std::vector<ExportResult>, ExportError> export_triptych_worker(const AppContext& ctx,
-                                                                      TriptychExportArgs args) {
-    const CalibrationFactors calibration = active_calibration(ctx);
-
-    TriptychJob job;
-    job.image_path = std::move(args.image_path);
-    job.output_dir = std::move(args.output_dir);
-    job.config = std::move(args.config);
-    job.factor_length = calibration.factor_length;
-    job.factor_width = calibration.factor_width;
-    job.triptych = std::move(args.triptych);
-    job.export_config = args.export_config;
-    job.markers = args.markers;
-    job.label = args.label ? std::move(*args.label) : default_edge_label_config();
-    job.crop = args.crop;
-    job.feather = args.feather.value_or(3);
-    job.crosswise = export_runs_crosswise(args.orientation, calibration.orientation);
-    return export_triptych_panels(job);
+const json::RecordDef<TriptychJob>& triptych_job_args() {
+    static const json::RecordDef<TriptychJob> def{
+        "TriptychJob",
+        json::fields<TriptychJob>(
+            json::field("imagePath", &TriptychJob::image_path),
+            json::field("triptychConfig", &TriptychJob::triptych),
+            json::member_fields(
+                &TriptychJob::print,
+                print_job_fields({.output = "outputDir", .canvas = "config", .logo = {}})),
+            json::field("crop", &TriptychJob::crop)),
+    };
+    return def;
 }
 
-Result<TriptychExportArgs> read_triptych_export_args(const CommandArgs& args) {
-    const std::string_view c = kCommand;
-    TriptychExportArgs a;
-    Failure f;
-    if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
-        read_into(required_arg<std::string>(args, c, "outputDir"), a.output_dir, f) &&
-        read_into(required_arg<CanvasConfig>(args, c, "config"), a.config, f) &&
-        read_into(required_arg<TriptychConfig>(args, c, "triptychConfig"), a.triptych, f) &&
-        read_into(required_arg<ExportConfig>(args, c, "exportConfig"), a.export_config, f) &&
-        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
-        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.label, f) &&
-        read_into(optional_arg<CropRect>(args, c, "crop"), a.crop, f) &&
-        read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
-        read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
-        return a;
-    }
-    return f;
+Result<TriptychJob> read_triptych_job(const CommandArgs& args) {
+    return read_args(args, kCommand, triptych_job_args());
 }
 
 void register_triptych_commands(std::vector<CommandSpec>& table) {
     table.push_back(heavy_command(
         std::string(kCommand), "Triptych export thread panicked",
         [](AppContext& ctx, const CommandArgs& call) -> Result<HeavyWork> {
-            auto args = read_triptych_export_args(call);
-            if (!args) return args.failure();
-            return HeavyWork([&ctx, args = std::move(args).value()]() mutable -> CommandAnswer {
-                auto outcome = export_triptych_worker(ctx, std::move(args));
+            auto read = read_triptych_job(call);
+            if (!read) return read.failure();
+            return HeavyWork([&ctx, job = std::move(read).value()]() mutable -> CommandAnswer {
+                calibrate(job.print, active_calibration(ctx));
+                auto outcome = export_triptych_panels(job);
                 if (!outcome) return Failure{outcome.error()};
                 return json::to_compact(outcome.value());
             });

@@ -10,50 +10,25 @@
 
 #include "commands/command_table.h"
 #include "commands/export/export_result.h"
+#include "commands/export/print_job.h"
 #include "commands/export/triptych_layout.h"
-#include "records/canvas_config.h"
 #include "records/crop_rect.h"
-#include "records/edge_label_config.h"
-#include "records/export_config.h"
-#include "records/marker_config.h"
-#include "records/print_orientation.h"
 #include "records/triptych_config.h"
 
 namespace tvq {
 
-// The arguments of `export_triptych` as read.
-struct TriptychExportArgs {
-    std::string image_path;
-    std::string output_dir;
-    CanvasConfig config;  // widthMm is the whole row: the faces and the gaps between them
-    TriptychConfig triptych;
-    ExportConfig export_config;
-    MarkerConfig markers;
-    std::optional<EdgeLabelConfig> label;
-    std::optional<CropRect> crop;
-    std::optional<uint32_t> feather;
-    std::optional<PrintOrientation> orientation;
-};
-
-// Reads the arguments in their order; the first missing or malformed one fails with the
-// invalid-args text.
-Result<TriptychExportArgs> read_triptych_export_args(const CommandArgs& args);
-
-// One triptych export with its defaults applied and its calibration chosen.
+// One triptych export: print.output is the folder of the panels' files, print.canvas.widthMm
+// the whole row (the faces and the gaps between them).
 struct TriptychJob {
     std::string image_path;
-    std::string output_dir;
-    CanvasConfig config;
-    double factor_length = 1.0;
-    double factor_width = 1.0;
+    PrintJob print;
     TriptychConfig triptych;
-    ExportConfig export_config;
-    MarkerConfig markers;
-    EdgeLabelConfig label;
     std::optional<CropRect> crop;
-    uint32_t feather = 3;
-    bool crosswise = false;
 };
+
+// Reads `export_triptych`'s arguments; the first missing or malformed one fails with the
+// invalid-args text.
+Result<TriptychJob> read_triptych_job(const CommandArgs& args);
 
 // "{stem}_part{i}of{n}.{ext}", the panel numbered from 1.
 std::string triptych_file_name(std::string_view image_path, uint32_t index, uint32_t count,
@@ -68,10 +43,5 @@ std::string triptych_size_text(const TriptychPanel& panel, uint32_t count);
 // too large for the file formats or for the memory available refuse the whole export. A
 // write that fails stops the export; files written before it stay.
 Result<std::vector<ExportResult>, ExportError> export_triptych_panels(const TriptychJob& job);
-
-// The worker's body: reads the active calibration once, picks the orientation (the
-// argument's, else the profile's, else lengthwise), applies the defaults and exports.
-Result<std::vector<ExportResult>, ExportError> export_triptych_worker(const AppContext& ctx,
-                                                                      TriptychExportArgs args);
 
 }  // namespace tvq

@@ -71,42 +71,20 @@ Result<HeavyWork> prepare_assembly_view(AppContext&, const CommandArgs& args) {
     });
 }
 
-struct PanelExportArgs {
-    std::string image_path;
-    std::string output_dir;
-    MultiPanelConfig config;
-    std::vector<PanelSourceRect> rects;
-    CanvasConfig canvas;
-    ExportConfig export_config;
-    MarkerConfig markers;
-    std::optional<EdgeLabelConfig> label;
-    std::optional<uint32_t> feather;
-    // Read so that a malformed one fails the call; the panel files take nothing from it.
-    std::optional<BacksideConfig> backside;
-    std::optional<LogoProfile> logo;
-    std::optional<PrintOrientation> orientation;
-};
-
-Result<PanelExportArgs> read_panel_export_args(const CommandArgs& args) {
-    const std::string_view c = kExport;
-    PanelExportArgs a;
-    Failure f;
-    if (read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
-        read_into(required_arg<std::string>(args, c, "outputDir"), a.output_dir, f) &&
-        read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), a.config, f) &&
-        read_into(required_list_arg<PanelSourceRect>(args, c, "panelRects", kMaxPanels), a.rects,
-                  f) &&
-        read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), a.canvas, f) &&
-        read_into(read_export_config_arg(args, c), a.export_config, f) &&
-        read_into(required_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
-        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.label, f) &&
-        read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f) &&
-        read_into(read_backside_config_arg(args, c), a.backside, f) &&
-        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo, f) &&
-        read_into(optional_arg<PrintOrientation>(args, c, "orientation"), a.orientation, f)) {
-        return a;
-    }
-    return f;
+// The backside config is only checked: the panel files take nothing from it.
+const json::RecordDef<MultiPanelExportJob>& panel_export_args() {
+    using Job = MultiPanelExportJob;
+    static const json::RecordDef<Job> def{
+        "MultiPanelExportJob",
+        json::fields<Job>(
+            json::field("imagePath", &Job::image_path),
+            json::field("multiPanelConfig", &Job::config),
+            json::field("panelRects", &Job::rects).at_most(kMaxPanels),
+            json::member_fields(
+                &Job::print, print_job_fields({.output = "outputDir", .canvas = "canvasConfig"})),
+            checked_only_arg<Job, std::optional<BacksideConfig>>("backsideConfig")),
+    };
+    return def;
 }
 
 void emit_multi_panel_progress(AppContext& ctx, uint32_t panel, uint32_t total) {
@@ -118,24 +96,9 @@ void emit_multi_panel_progress(AppContext& ctx, uint32_t panel, uint32_t total) 
     (void)ctx.emit("multi-panel-export-progress", w.text());
 }
 
-// The worker's body: the calibration read once, the orientation in force, the defaults.
-CommandAnswer run_panel_export(AppContext& ctx, PanelExportArgs a) {
-    const CalibrationFactors calibration = active_calibration(ctx);
-    MultiPanelExportJob job;
-    job.image_path = std::move(a.image_path);
-    job.output_dir = std::move(a.output_dir);
-    job.config = std::move(a.config);
-    job.rects = std::move(a.rects);
-    job.factor_length = calibration.factor_length;
-    job.factor_width = calibration.factor_width;
-    job.canvas = std::move(a.canvas);
-    job.export_config = a.export_config;
-    job.markers = a.markers;
-    job.label = a.label ? std::move(*a.label) : default_edge_label_config();
-    job.feather = a.feather.value_or(3);
-    job.logo = std::move(a.logo);
-    job.crosswise = export_runs_crosswise(a.orientation, calibration.orientation);
-
+// The worker's body: the calibration read once, the orientation in force.
+CommandAnswer run_panel_export(AppContext& ctx, MultiPanelExportJob job) {
+    calibrate(job.print, active_calibration(ctx));
     auto outcome = export_panels(
         job,
         [&ctx](uint32_t panel, uint32_t total) { emit_multi_panel_progress(ctx, panel, total); },
@@ -150,11 +113,11 @@ CommandAnswer run_panel_export(AppContext& ctx, PanelExportArgs a) {
 }
 
 Result<HeavyWork> prepare_panel_export(AppContext& ctx, const CommandArgs& args) {
-    auto read = read_panel_export_args(args);
+    auto read = read_args(args, kExport, panel_export_args());
     if (!read) return read.failure();
     ctx.export_control().cancel.exchange(false);
-    return HeavyWork([&ctx, a = std::move(read).value()]() mutable {
-        return run_panel_export(ctx, std::move(a));
+    return HeavyWork([&ctx, job = std::move(read).value()]() mutable {
+        return run_panel_export(ctx, std::move(job));
     });
 }
 

@@ -50,26 +50,20 @@ Result<ExportResult, ExportError> render_panel(const MultiPanelExportJob& job,
     const SourceRegion region{double(plan.crop.x), double(plan.crop.y), double(plan.crop.width),
                               double(plan.crop.height)};
     RgbImage sheet =
-        compose_print_sheet(in.source, region, plan.canvas.wrap_method, g, job.feather);
+        compose_print_sheet(in.source, region, plan.canvas.wrap_method, g, job.print.feather);
 
-    PrintTail tail = sheet_print_tail({.geometry = g,
-                                       .canvas = plan.canvas,  // the PDF page: the panel's size
-                                       .export_config = job.export_config,
-                                       .markers = job.markers,
-                                       .icc = in.icc,
-                                       .factor_length = job.factor_length,
-                                       .factor_width = job.factor_width,
-                                       .crosswise = job.crosswise,
-                                       .output_path = plan.path.string()});
+    PrintTail tail = print_tail(
+        job.print,
+        {.geometry = g,
+         .page = plan.canvas,  // the panel's size
+         .icc = in.icc,
+         .output_path = plan.path.string(),
+         .label = job.print.label,
+         .label_name = in.file_name,
+         .size_text = panel_size_text(job.config.panels[i].width_mm, job.config.panels[i].height_mm,
+                                      number, uint32_t(job.config.panels.size())),
+         .logo = in.logo ? &*in.logo : nullptr});
     tail.file.file_set = &set;
-    if (in.logo) tail.logo = PrintLogo{&*in.logo, *job.logo};
-    if (job.label.enabled) {
-        tail.label = PrintLabel{
-            job.label, in.file_name,
-            panel_size_text(job.config.panels[i].width_mm, job.config.panels[i].height_mm, number,
-                            uint32_t(job.config.panels.size())),
-            uint_text(g.dpi) + " DPI"};
-    }
     // Every panel carries the diagram, whatever the label's settings.
     tail.panel_diagram = PanelDiagram{&job.config, uint32_t(i)};
     auto written = finish_print(std::move(sheet), tail);
@@ -122,24 +116,24 @@ Result<std::vector<PanelPlan>, ExportError> plan_panels(const MultiPanelExportJo
     for (size_t i = 0; i < count; ++i) {
         const PanelDefinition& panel = job.config.panels[i];
         PanelPlan& plan = plans[i];
-        plan.canvas = job.canvas;
+        plan.canvas = job.print.canvas;
         plan.canvas.width_mm = panel.width_mm;
         plan.canvas.height_mm = panel.height_mm;
         plan.crop = panel_crop(job.rects[i], width, height);
-        auto geometry =
-            export_geometry(plan.canvas, plan.crop.width, plan.crop.height, job.factor_length,
-                            job.factor_width, job.crosswise, job.export_config.format);
+        auto geometry = export_geometry(plan.canvas, plan.crop.width, plan.crop.height,
+                                        job.print.factor_length, job.print.factor_width,
+                                        job.print.crosswise, job.print.export_config.format);
         if (!geometry) return geometry.failure();
         plan.geometry = geometry.value();
-        plan.peak_bytes = export_peak_bytes(plan.geometry, 0, job.crosswise);
+        plan.peak_bytes = export_peak_bytes(plan.geometry, 0, job.print.crosswise);
         if (!fits_available_memory(plan.peak_bytes)) {
             return export_error(ExportError::Kind::OutOfMemory,
                                 "panel " + uint_text(i + 1) + " needs " +
                                     uint_text(plan.peak_bytes >> 20) + " MiB");
         }
-        plan.path = std::filesystem::path(job.output_dir) /
+        plan.path = std::filesystem::path(job.print.output) /
                     multi_panel_file_name(job.image_path, panel, uint32_t(i + 1), total,
-                                          job.export_config.format);
+                                          job.print.export_config.format);
         if (Status target = check_write_target(plan.path); !target)
             return export_error(ExportError::Kind::Write, target.error());
     }
@@ -150,7 +144,7 @@ Result<std::vector<ExportResult>, ExportError> export_panels(const MultiPanelExp
                                                              const PanelProgressFn& progress,
                                                              const std::atomic<bool>* cancel) {
     using Kind = ExportError::Kind;
-    if (job.output_dir.empty()) return export_error(Kind::Write, "no output folder given");
+    if (job.print.output.empty()) return export_error(Kind::Write, "no output folder given");
 
     SharedInputs in;
     {
@@ -165,9 +159,10 @@ Result<std::vector<ExportResult>, ExportError> export_panels(const MultiPanelExp
         if (!decoded) return export_error(Kind::OpenImage, decoded.error());
         in.source = to_rgb(std::move(decoded).value());
     }
-    if (job.logo) {
+    if (job.print.logo) {
         // A logo that cannot be read is left out without a message.
-        if (auto logo = open_full_image(job.logo->file_path)) in.logo = std::move(logo).value();
+        if (auto logo = open_full_image(job.print.logo->file_path))
+            in.logo = std::move(logo).value();
     }
     in.file_name = path_file_name_or(job.image_path, "unknown");
 

@@ -15,12 +15,8 @@
 
 #include "commands/export/export_geometry.h"
 #include "commands/export/export_result.h"
-#include "records/canvas_config.h"
+#include "commands/export/print_job.h"
 #include "records/crop_rect.h"
-#include "records/edge_label_config.h"
-#include "records/export_config.h"
-#include "records/logo_profile.h"
-#include "records/marker_config.h"
 #include "records/multi_panel.h"
 
 namespace tvq {
@@ -28,18 +24,11 @@ namespace tvq {
 // One multi-panel export with its defaults applied and its calibration chosen.
 struct MultiPanelExportJob {
     std::string image_path;
-    std::string output_dir;
+    // print.output is the folder of the panels' files; each panel replaces the face's width
+    // and height of print.canvas with its own.
+    PrintJob print;
     MultiPanelConfig config;
     std::vector<PanelSourceRect> rects;  // paired with the panels by position
-    double factor_length = 1.0;
-    double factor_width = 1.0;
-    CanvasConfig canvas;  // each panel replaces the face's width and height with its own
-    ExportConfig export_config;
-    MarkerConfig markers;
-    EdgeLabelConfig label;
-    uint32_t feather = 3;
-    std::optional<LogoProfile> logo;
-    bool crosswise = false;
     // Panels rendered at once at most; 0: as many as the data-parallel pool has threads.
     unsigned max_threads = 0;
 };

@@ -53,17 +53,17 @@ class CollageExport : public ::testing::Test {
         red = write_jpeg(dir / "red.jpg", Rgb{220, 30, 30}, false);
         blue = write_jpeg(dir / "blue.jpg", Rgb{30, 30, 220}, true);
         job.collage.items = {item(red, 0, 0, 100, 100), item(blue, 100, 0, 100, 100)};
-        job.canvas.width_mm = 200;
-        job.canvas.height_mm = 100;
-        job.canvas.frame_depth_mm = 20;
-        job.canvas.overlap_mm = 5;
-        job.canvas.back_margin_mm = 10;
-        job.canvas.wrap_method = WrapMethod::mirror();
-        job.canvas.output_dpi = 100;
-        job.export_config.format = ExportFormat::Jpeg;
-        job.export_config.jpeg_quality = 92;
-        job.export_config.include_markers = false;
-        job.output_path = (dir / "collage.jpg").string();
+        job.print.canvas.width_mm = 200;
+        job.print.canvas.height_mm = 100;
+        job.print.canvas.frame_depth_mm = 20;
+        job.print.canvas.overlap_mm = 5;
+        job.print.canvas.back_margin_mm = 10;
+        job.print.canvas.wrap_method = WrapMethod::mirror();
+        job.print.canvas.output_dpi = 100;
+        job.print.export_config.format = ExportFormat::Jpeg;
+        job.print.export_config.jpeg_quality = 92;
+        job.print.export_config.include_markers = false;
+        job.print.output = (dir / "collage.jpg").string();
     }
 
     ExportResult exported() {
@@ -95,15 +95,15 @@ bool near(Rgb a, Rgb b, int tolerance = 8) {
 
 TEST_F(CollageExport, JpegAtTheOutputResolutionWithTheFirstProfileFound) {
     const ExportResult r = exported();
-    EXPECT_EQ(r.output_path, job.output_path);
+    EXPECT_EQ(r.output_path, job.print.output);
     EXPECT_EQ(r.width_px, 827u + 2 * 59 + 2 * 39);
     EXPECT_EQ(r.height_px, 433u + 2 * 59 + 2 * 39);
     EXPECT_EQ(r.format, "jpeg");
-    EXPECT_EQ(r.file_size_bytes, fs::file_size(job.output_path));
-    const auto bytes = testing::read_bytes(job.output_path);
+    EXPECT_EQ(r.file_size_bytes, fs::file_size(job.print.output));
+    const auto bytes = testing::read_bytes(job.print.output);
     EXPECT_EQ(testing::jfif_dpi(bytes), 100u);
     EXPECT_TRUE(testing::has_icc_segment(bytes));  // the second item's, the first has none
-    const RgbImage img = read_jpeg(job.output_path);
+    const RgbImage img = read_jpeg(job.print.output);
     ASSERT_EQ(img.width, r.width_px);
     // The face starts after the back margin, the border and the 5 mm overlap (20 px).
     const uint32_t face = 39 + 59 + 20;
@@ -127,25 +127,25 @@ TEST_F(CollageExport, CalibrationScalesTheCollageOnceAndCrosswiseTurnsTheSheet) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.crosswise);
-        job.factor_length = c.length;
-        job.factor_width = c.width;
-        job.crosswise = c.crosswise;
+        job.print.factor_length = c.length;
+        job.print.factor_width = c.width;
+        job.print.crosswise = c.crosswise;
         const ExportResult r = exported();
         EXPECT_EQ(r.width_px, c.w);
         EXPECT_EQ(r.height_px, c.h);
-        const RgbImage img = read_jpeg(job.output_path);
+        const RgbImage img = read_jpeg(job.print.output);
         EXPECT_EQ(img.width, c.crosswise ? c.h : c.w);
         EXPECT_EQ(img.height, c.crosswise ? c.w : c.h);
     }
 }
 
 TEST_F(CollageExport, TiffAndPdfWithTheirOwnRules) {
-    job.export_config.format = ExportFormat::Tiff;
-    job.export_config.tiff_compression = true;
-    job.output_path = (dir / "collage.tiff").string();
+    job.print.export_config.format = ExportFormat::Tiff;
+    job.print.export_config.tiff_compression = true;
+    job.print.output = (dir / "collage.tiff").string();
     ExportResult r = exported();
     EXPECT_EQ(r.format, "tiff");
-    const auto tiff = testing::read_tiff_print(job.output_path);
+    const auto tiff = testing::read_tiff_print(job.print.output);
     ASSERT_TRUE(tiff);
     EXPECT_EQ(tiff->image.width, 1023u);
     EXPECT_FLOAT_EQ(tiff->x_resolution, 100);
@@ -153,13 +153,13 @@ TEST_F(CollageExport, TiffAndPdfWithTheirOwnRules) {
 
     job.collage.items[1].image_path = red;  // no item with a profile
     r = exported();
-    EXPECT_FALSE(testing::read_tiff_print(job.output_path)->has_icc);
+    EXPECT_FALSE(testing::read_tiff_print(job.print.output)->has_icc);
 
-    job.export_config.format = ExportFormat::Pdf;
-    job.output_path = (dir / "collage.pdf").string();
+    job.print.export_config.format = ExportFormat::Pdf;
+    job.print.output = (dir / "collage.pdf").string();
     r = exported();
     EXPECT_EQ(r.format, "pdf");
-    auto info = testing::run_program({"pdfinfo", job.output_path});
+    auto info = testing::run_program({"pdfinfo", job.print.output});
     if (!info.started) GTEST_SKIP() << "pdfinfo is not installed";
     EXPECT_EQ(info.exit_code, 0);
     // The page is the whole print at its nominal size: 200 + 2 x (20 + 10) mm = 260 mm.
@@ -168,13 +168,13 @@ TEST_F(CollageExport, TiffAndPdfWithTheirOwnRules) {
 
 TEST_F(CollageExport, MarkersFollowTheirRecordWhateverIncludeMarkersSays) {
     const ExportResult plain = exported();
-    const RgbImage without = read_jpeg(job.output_path);
-    job.markers.show_cut_lines = true;
-    job.markers.line_color = {0, 0, 0};
-    job.markers.line_width = 1;
-    job.export_config.include_markers = false;
+    const RgbImage without = read_jpeg(job.print.output);
+    job.print.markers.show_cut_lines = true;
+    job.print.markers.line_color = {0, 0, 0};
+    job.print.markers.line_width = 1;
+    job.print.export_config.include_markers = false;
     exported();
-    const RgbImage with = read_jpeg(job.output_path);
+    const RgbImage with = read_jpeg(job.print.output);
     ASSERT_EQ(with.width, plain.width_px);
     // The lines are drawn although includeMarkers is off.
     uint64_t darker = 0;
@@ -186,24 +186,24 @@ TEST_F(CollageExport, MarkersFollowTheirRecordWhateverIncludeMarkersSays) {
 }
 
 TEST_F(CollageExport, RefusesToReplaceItsOwnSourceAndSheetsBeyondTheFormat) {
-    job.output_path = red;
+    job.print.output = red;
     auto r = export_collage_file(job);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "Failed to write file: the output file is one of the collage's images");
     EXPECT_EQ(testing::read_bytes(red).size(), fs::file_size(red));
 
-    job.output_path = (dir / "huge.jpg").string();
-    job.canvas.output_dpi = 10000;
+    job.print.output = (dir / "huge.jpg").string();
+    job.print.canvas.output_dpi = 10000;
     r = export_collage_file(job);
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().starts_with("Canvas too large: ")) << r.error();
-    EXPECT_FALSE(fs::exists(job.output_path));
+    EXPECT_FALSE(fs::exists(job.print.output));
 
     if (::geteuid() != 0) {
-        job.canvas.output_dpi = 100;
+        job.print.canvas.output_dpi = 100;
         fs::create_directories(dir / "locked");
         ::chmod((dir / "locked").c_str(), 0500);
-        job.output_path = (dir / "locked" / "c.jpg").string();
+        job.print.output = (dir / "locked" / "c.jpg").string();
         r = export_collage_file(job);
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.error().starts_with("Failed to write file: "));
@@ -213,18 +213,18 @@ TEST_F(CollageExport, RefusesToReplaceItsOwnSourceAndSheetsBeyondTheFormat) {
 
 TEST_F(CollageExport, RefusesATiffSheetWhoseSampleCountPassesSixtyFourBits) {
     // 4293443238 x 1432163965 pixels: three samples each would wrap to a few kilobytes.
-    job.export_config.format = ExportFormat::Tiff;
-    job.canvas.output_dpi = 1;
-    job.canvas.width_mm = 4293443238.0 * 25.4;
-    job.canvas.height_mm = 1432163965.0 * 25.4;
-    job.canvas.frame_depth_mm = 0;
-    job.canvas.overlap_mm = 0;
-    job.canvas.back_margin_mm = 0;
-    job.output_path = (dir / "huge.tiff").string();
+    job.print.export_config.format = ExportFormat::Tiff;
+    job.print.canvas.output_dpi = 1;
+    job.print.canvas.width_mm = 4293443238.0 * 25.4;
+    job.print.canvas.height_mm = 1432163965.0 * 25.4;
+    job.print.canvas.frame_depth_mm = 0;
+    job.print.canvas.overlap_mm = 0;
+    job.print.canvas.back_margin_mm = 0;
+    job.print.output = (dir / "huge.tiff").string();
     const auto r = export_collage_file(job);
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().starts_with("Not enough memory: ")) << r.error();
-    EXPECT_FALSE(fs::exists(job.output_path));
+    EXPECT_FALSE(fs::exists(job.print.output));
 }
 
 TEST(PixelImageSize, ASampleCountBeyondMemoryIsAnAllocationFailure) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "commands/export/print_job.h"
 #include "records/calibration_profile.h"
 #include "records/settings.h"
 #include "support/answers.h"

@@ -47,17 +47,17 @@ fs::path write_source(const fs::path& path, const RgbImage& image, bool with_icc
 ExportJob small_job(const fs::path& source, const fs::path& output, ExportFormat format) {
     ExportJob job;
     job.image_path = source.string();
-    job.output_path = output.string();
-    job.canvas.width_mm = 100;
-    job.canvas.height_mm = 75;
-    job.canvas.frame_depth_mm = 10;
-    job.canvas.overlap_mm = 2;
-    job.canvas.back_margin_mm = 8;
-    job.canvas.output_dpi = 300;
-    job.export_config.format = format;
-    job.export_config.jpeg_quality = 90;
-    job.export_config.tiff_compression = false;
-    job.edge_label = default_edge_label_config();
+    job.print.output = output.string();
+    job.print.canvas.width_mm = 100;
+    job.print.canvas.height_mm = 75;
+    job.print.canvas.frame_depth_mm = 10;
+    job.print.canvas.overlap_mm = 2;
+    job.print.canvas.back_margin_mm = 8;
+    job.print.canvas.output_dpi = 300;
+    job.print.export_config.format = format;
+    job.print.export_config.jpeg_quality = 90;
+    job.print.export_config.tiff_compression = false;
+    job.print.label = default_edge_label_config();
     job.file_name = source.filename().string();
     return job;
 }
@@ -160,15 +160,15 @@ TEST(ExportPipelineTest, ACalibratedPdfPageIsThePrintsCalibratedSize) {
     for (bool crosswise : {false, true}) {
         SCOPED_TRACE(crosswise ? "crosswise" : "lengthwise");
         ExportJob job = small_job(source, dir / "print.jpg", ExportFormat::Jpeg);
-        job.factor_length = 1.05;
-        job.factor_width = 1.02;
-        job.crosswise = crosswise;
+        job.print.factor_length = 1.05;
+        job.print.factor_width = 1.02;
+        job.print.crosswise = crosswise;
         const ExportResult jpeg = result_of(run(job));
         const std::optional<uint32_t> dpi =
             testing::jfif_dpi(testing::read_bytes(dir / "print.jpg"));
         ASSERT_TRUE(dpi);
-        job.output_path = (dir / "print.pdf").string();
-        job.export_config.format = ExportFormat::Pdf;
+        job.print.output = (dir / "print.pdf").string();
+        job.print.export_config.format = ExportFormat::Pdf;
         const ExportResult pdf = result_of(run(job));
         EXPECT_EQ(std::make_pair(pdf.width_px, pdf.height_px),
                   std::make_pair(jpeg.width_px, jpeg.height_px));
@@ -218,7 +218,7 @@ TEST(ExportPipelineTest, ALargeJpegPrintedSmallPrintsExactlyAsItsOwnPixelsWouldA
     ExportJob a = small_job(jpeg, dir / "scaled.tiff", ExportFormat::Tiff);
     ExportJob b = small_job(png, dir / "full.tiff", ExportFormat::Tiff);
     for (ExportJob* job : {&a, &b}) {
-        job->canvas.output_dpi = 72;
+        job->print.canvas.output_dpi = 72;
         job->crop = CropRect{100, 60, 1400, 1050};
     }
     const ExportResult ra = result_of(run(a));
@@ -246,12 +246,12 @@ TEST(ExportPipelineTest, TheSheetIsWhiteAroundTheWrappedPicture) {
     ASSERT_TRUE(testing::write_png(source, to_decoded(testing::filled(300, 300, green))));
     ExportJob job = small_job(source, dir / "sheet.tiff", ExportFormat::Tiff);
     // 100 x 100 mm, no overlap: 300 px over 100 mm gives 76 dpi, limited to 72.
-    job.canvas.width_mm = 100;
-    job.canvas.height_mm = 100;
-    job.canvas.overlap_mm = 0;
-    job.canvas.back_margin_mm = 10;
-    job.canvas.output_dpi = 72;
-    job.canvas.wrap_method = WrapMethod::solid_color("#ff0000");
+    job.print.canvas.width_mm = 100;
+    job.print.canvas.height_mm = 100;
+    job.print.canvas.overlap_mm = 0;
+    job.print.canvas.back_margin_mm = 10;
+    job.print.canvas.output_dpi = 72;
+    job.print.canvas.wrap_method = WrapMethod::solid_color("#ff0000");
     const ExportResult res = result_of(run(job));
     // Picture 283 px, wrap 28 px, back margin 28 px.
     ASSERT_EQ(res.width_px, 283u + 56 + 56);
@@ -276,12 +276,12 @@ TEST(ExportPipelineTest, CrosswiseTurnsTheFinishedSheetAQuarterClockwise) {
     TempDir dir;
     const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
     ExportJob job = small_job(source, dir / "long.tiff", ExportFormat::Tiff);
-    job.export_config.include_markers = true;
-    job.markers.show_cut_lines = true;
-    job.markers.line_width = 0.5;
+    job.print.export_config.include_markers = true;
+    job.print.markers.show_cut_lines = true;
+    job.print.markers.line_width = 0.5;
     const ExportResult lengthwise = result_of(run(job));
-    job.crosswise = true;
-    job.output_path = (dir / "cross.tiff").string();
+    job.print.crosswise = true;
+    job.print.output = (dir / "cross.tiff").string();
     const ExportResult crosswise = result_of(run(job));
     EXPECT_LT(crosswise.width_px, crosswise.height_px);
     EXPECT_EQ(crosswise.width_px, lengthwise.height_px);
@@ -392,15 +392,15 @@ TEST(ExportPipelineTest, EveryWrapMethodPlacesEachPixelWhereTheRulesSay) {
             ExportJob job = small_job(source, dir / "hand.tiff", ExportFormat::Tiff);
             const double extra =
                 c.wrap.kind == WrapMethod::Kind::ImageWrap ? c.frame_px : c.overlap_px;
-            job.canvas.width_mm = (40 - 2 * extra) * u;
-            job.canvas.height_mm = (30 - 2 * extra) * u;
-            job.canvas.frame_depth_mm = c.frame_px * u;
-            job.canvas.overlap_mm = c.overlap_px * u;
-            job.canvas.back_margin_mm = 2 * u;
-            job.canvas.wrap_method = c.wrap;
+            job.print.canvas.width_mm = (40 - 2 * extra) * u;
+            job.print.canvas.height_mm = (30 - 2 * extra) * u;
+            job.print.canvas.frame_depth_mm = c.frame_px * u;
+            job.print.canvas.overlap_mm = c.overlap_px * u;
+            job.print.canvas.back_margin_mm = 2 * u;
+            job.print.canvas.wrap_method = c.wrap;
             job.crop = CropRect{0, 0, 40, 30};
-            job.feather = 0;
-            job.crosswise = crosswise;
+            job.print.feather = 0;
+            job.print.crosswise = crosswise;
             const HandSheet sheet{image, c.wrap, c.border, 2};
 
             const ExportResult res = result_of(run(job));
@@ -449,15 +449,16 @@ TEST(ExportPipelineTest, RefusalsWriteNothing) {
              j.crop = CropRect{1, 0, 400, 100};
          },
          "Crop area is invalid"},
-        {"no face", [](ExportJob& j) { j.canvas.width_mm = 0; }, "Crop area is invalid"},
-        {"too large", [](ExportJob& j) { j.canvas.back_margin_mm = 20000; }, "Canvas too large: "},
+        {"no face", [](ExportJob& j) { j.print.canvas.width_mm = 0; }, "Crop area is invalid"},
+        {"too large", [](ExportJob& j) { j.print.canvas.back_margin_mm = 20000; },
+         "Canvas too large: "},
         {"missing source", [&](ExportJob& j) { j.image_path = (dir / "none.jpg").string(); },
          "Failed to open image: "},
         {"heic", [&](ExportJob& j) { j.image_path = (dir / "photo.heic").string(); },
          "Failed to open image: "},
-        {"no folder", [&](ExportJob& j) { j.output_path = (dir / "no" / "out.jpg").string(); },
+        {"no folder", [&](ExportJob& j) { j.print.output = (dir / "no" / "out.jpg").string(); },
          "Failed to write file: "},
-        {"own source", [&](ExportJob& j) { j.output_path = (dir / "." / "photo.jpg").string(); },
+        {"own source", [&](ExportJob& j) { j.print.output = (dir / "." / "photo.jpg").string(); },
          "Failed to write file: the output file is the source image itself"},
     };
     for (const Case& c : cases) {
@@ -469,7 +470,7 @@ TEST(ExportPipelineTest, RefusalsWriteNothing) {
         ASSERT_TRUE(e);
         EXPECT_EQ(e->message().rfind(c.message_start, 0), 0u) << e->message();
         if (c.name != std::string("own source")) {
-            EXPECT_FALSE(fs::exists(job.output_path));
+            EXPECT_FALSE(fs::exists(job.print.output));
         }
     }
     EXPECT_EQ(testing::read_bytes(source), testing::read_bytes(dir / "photo.heic"))
@@ -486,13 +487,13 @@ TEST(ExportPipelineTest, ATiffMayBeLongerThanAJpegCanBe) {
                 dir / (std::string("print.") + std::string(export_file_extension(format)));
             SCOPED_TRACE(out.string());
             ExportJob job = small_job(source, out, format);
-            job.canvas.width_mm = 40000;
-            job.canvas.height_mm = 40;
-            job.canvas.frame_depth_mm = 0;
-            job.canvas.overlap_mm = 0;
-            job.canvas.back_margin_mm = 0;
-            job.export_config.tiff_compression = crosswise;  // both TIFF writers
-            job.crosswise = crosswise;
+            job.print.canvas.width_mm = 40000;
+            job.print.canvas.height_mm = 40;
+            job.print.canvas.frame_depth_mm = 0;
+            job.print.canvas.overlap_mm = 0;
+            job.print.canvas.back_margin_mm = 0;
+            job.print.export_config.tiff_compression = crosswise;  // both TIFF writers
+            job.print.crosswise = crosswise;
             const ExportRun r = run(job);
             if (format != ExportFormat::Tiff) {
                 ASSERT_FALSE(r.outcome.ok());
@@ -535,7 +536,7 @@ TEST(ExportPipelineTest, EachOfTheThreeChecksStopsTheExportBeforeAnyFileIsWritte
         std::vector<uint32_t> steps;
         for (const auto& s : r.steps) steps.push_back(s.first);
         EXPECT_EQ(steps, c.steps);
-        EXPECT_FALSE(fs::exists(job.output_path));
+        EXPECT_FALSE(fs::exists(job.print.output));
     }
     // Raised after the last check, the export no longer stops.
     std::atomic<bool> late{false};
@@ -584,16 +585,16 @@ TEST(ExportPipelineTest, ALogoThatCannotBeReadIsLeftOut) {
     TempDir dir;
     const fs::path source = write_source(dir / "photo.jpg", testing::gradient_image(400, 300));
     ExportJob job = small_job(source, dir / "logo.tiff", ExportFormat::Tiff);
-    job.logo = LogoProfile{};
-    job.logo->file_path = (dir / "gone.png").string();
-    job.logo->position = LogoPosition::BottomCenter;
+    job.print.logo = LogoProfile{};
+    job.print.logo->file_path = (dir / "gone.png").string();
+    job.print.logo->position = LogoPosition::BottomCenter;
     EXPECT_TRUE(run(job).outcome.ok());
     EXPECT_FALSE(bottom_margin_marked(dir / "logo.tiff", 30));
 
     // A readable one is drawn into the back margin.
     ASSERT_TRUE(
         testing::write_png(dir / "logo.png", to_decoded(testing::filled(64, 32, Rgb{0, 0, 0}))));
-    job.logo->file_path = (dir / "logo.png").string();
+    job.print.logo->file_path = (dir / "logo.png").string();
     EXPECT_TRUE(run(job).outcome.ok());
     EXPECT_TRUE(bottom_margin_marked(dir / "logo.tiff", 30));
 }

@@ -146,16 +146,16 @@ TEST(JpegPrintFidelity, TheCanvasExportPrintsTheJpegsOwnPixelsAtEveryReduction) 
             for (const fs::path& source : {s.jpeg, s.png}) {
                 ExportJob job;
                 job.image_path = source.string();
-                job.output_path = (dir.path() / (source.extension().string().substr(1) + "_" +
-                                                 std::to_string(int(width_mm)) + ".tiff"))
-                                      .string();
-                job.canvas = face(width_mm);
-                job.export_config = kTiff;
+                job.print.output = (dir.path() / (source.extension().string().substr(1) + "_" +
+                                                  std::to_string(int(width_mm)) + ".tiff"))
+                                       .string();
+                job.print.canvas = face(width_mm);
+                job.print.export_config = kTiff;
                 job.crop = CropRect{37, 23, 577, 433};
                 job.file_name = "sharp";
                 auto r = export_canvas_file(job, nullptr, [](uint32_t, std::string_view) {});
                 ASSERT_TRUE(r.ok()) << r.error();
-                prints.push_back(job.output_path);
+                prints.push_back(job.print.output);
             }
             expect_same_prints(
                 {prints[0]}, {prints[1]},
@@ -220,11 +220,11 @@ TEST(JpegPrintFidelity, TriptychPanelsMultiPanelsAndCollageItemsPrintTheJpegsOwn
          [](const fs::path& source, const fs::path& out) {
              TriptychJob job;
              job.image_path = source.string();
-             job.output_dir = out.string();
-             job.config = face(85);
-             job.config.height_mm = 25;
+             job.print.output = out.string();
+             job.print.canvas = face(85);
+             job.print.canvas.height_mm = 25;
              job.triptych = {3, 5, {}, TriptychMode::Equal};
-             job.export_config = kTiff;
+             job.print.export_config = kTiff;
              job.crop = CropRect{13, 101, 611, 180};
              auto r = export_triptych_panels(job);
              EXPECT_TRUE(r.ok()) << r.error();
@@ -234,12 +234,12 @@ TEST(JpegPrintFidelity, TriptychPanelsMultiPanelsAndCollageItemsPrintTheJpegsOwn
          [](const fs::path& source, const fs::path& out) {
              MultiPanelExportJob job;
              job.image_path = source.string();
-             job.output_dir = out.string();
+             job.print.output = out.string();
              for (uint32_t i = 0; i < 3; ++i) job.config.panels.push_back({i, 20, 30});
              job.config.layout = {PanelLayout::Kind::Horizontal, 0};
              job.rects = arrange_panels(job.config, 640, 480, false, 0).rects;
-             job.canvas = face(999);
-             job.export_config = kTiff;
+             job.print.canvas = face(999);
+             job.print.export_config = kTiff;
              auto r = export_panels(job, {}, nullptr);
              EXPECT_TRUE(r.ok()) << r.error();
              return sorted_files(out);
@@ -261,9 +261,9 @@ TEST(JpegPrintFidelity, TriptychPanelsMultiPanelsAndCollageItemsPrintTheJpegsOwn
              b.height_mm = 9;
              b.crop_rect = CropRect{101, 57, 333, 333};
              job.collage.items = {a, b};
-             job.canvas = face(24);
-             job.export_config = kTiff;
-             job.output_path = (out / "collage.tiff").string();
+             job.print.canvas = face(24);
+             job.print.export_config = kTiff;
+             job.print.output = (out / "collage.tiff").string();
              auto r = export_collage_file(job);
              EXPECT_TRUE(r.ok()) << r.error();
              return sorted_files(out);

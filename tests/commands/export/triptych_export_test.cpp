@@ -55,11 +55,11 @@ CanvasConfig three_faces_row() {
 TriptychJob job_for(const fs::path& source, const fs::path& out, ExportFormat format) {
     TriptychJob job;
     job.image_path = source.string();
-    job.output_dir = out.string();
-    job.config = three_faces_row();
+    job.print.output = out.string();
+    job.print.canvas = three_faces_row();
     job.triptych = {3, 20, {}, TriptychMode::Equal};
-    job.export_config = {format, 90, false, true};
-    job.label = default_edge_label_config();
+    job.print.export_config = {format, 90, false, true};
+    job.print.label = default_edge_label_config();
     return job;
 }
 
@@ -196,8 +196,8 @@ TEST(ExportTriptychPanels, PdfPanelsPassQpdfAndHaveTheNominalPage) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
     auto job = job_for(source, dir.path(), ExportFormat::Pdf);
-    job.triptych.panel_count = 1;  // exported as two panels
-    job.config.width_mm = 220;     // two 100 mm faces and one 20 mm gap
+    job.triptych.panel_count = 1;     // exported as two panels
+    job.print.canvas.width_mm = 220;  // two 100 mm faces and one 20 mm gap
     auto outcome = export_triptych_panels(job);
     ASSERT_TRUE(outcome.ok()) << failure_of(outcome).message();
     const auto& results = outcome.value();
@@ -244,17 +244,18 @@ TEST(ExportTriptychPanels, RefusesBadGeometryBeforeWritingAnything) {
              j.crop = CropRect{0, 0, 2, 400};
          },
          "Crop area is invalid"},
-        {"face of 0 mm height", [](TriptychJob& j) { j.config.height_mm = 0; },
+        {"face of 0 mm height", [](TriptychJob& j) { j.print.canvas.height_mm = 0; },
          "Crop area is invalid"},
-        {"row of 0 mm", [](TriptychJob& j) { j.config.width_mm = 0; }, "Crop area is invalid"},
+        {"row of 0 mm", [](TriptychJob& j) { j.print.canvas.width_mm = 0; },
+         "Crop area is invalid"},
         {"canvas beyond what the formats hold",
          [](TriptychJob& j) {
-             j.config.width_mm = 30000;
-             j.config.height_mm = 30000;
+             j.print.canvas.width_mm = 30000;
+             j.print.canvas.height_mm = 30000;
              j.crop = CropRect{0, 0, 1360, 400};
          },
          "Canvas too large: "},
-        {"no output folder", [](TriptychJob& j) { j.output_dir.clear(); },
+        {"no output folder", [](TriptychJob& j) { j.print.output.clear(); },
          "Failed to write file: no output folder given"},
     };
     for (const Case& c : cases) {
@@ -297,7 +298,7 @@ TEST(ExportTriptychPanels, AFullDiskLeavesTheEarlierSetWholeAndNoNewFile) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
     TriptychJob job = job_for(source, disk.path(), ExportFormat::Tiff);
-    job.export_config.tiff_compression = false;
+    job.print.export_config.tiff_compression = false;
     const std::vector<std::string> names = {"holiday_part1of3.tiff", "holiday_part2of3.tiff",
                                             "holiday_part3of3.tiff"};
 
@@ -413,8 +414,8 @@ TEST(ExportTriptychPanels, EdgeLabelDrawsOnlyWhenEnabled) {
     const fs::path source = write_source(dir / "holiday.jpg", 1360, 400);
     auto back_margin_ink = [&](bool enabled) {
         auto job = job_for(source, dir.path(), ExportFormat::Tiff);
-        job.config.back_margin_mm = 15;
-        job.label.enabled = enabled;
+        job.print.canvas.back_margin_mm = 15;
+        job.print.label.enabled = enabled;
         auto outcome = export_triptych_panels(job);
         EXPECT_TRUE(outcome.ok()) << failure_of(outcome).message();
         TiffMessages messages;

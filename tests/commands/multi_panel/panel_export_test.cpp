@@ -71,12 +71,12 @@ MultiPanelExportJob job_for(const fs::path& source, const fs::path& out, ExportF
                             size_t panels = 3) {
     MultiPanelExportJob job;
     job.image_path = source.string();
-    job.output_dir = out.string();
+    job.print.output = out.string();
     job.config = three_panels(panels);
     job.rects = arrange_panels(job.config, 1200, 400, false, 0).rects;
-    job.canvas = panel_canvas();
-    job.export_config = {format, 90, false, false};
-    job.label = default_edge_label_config();
+    job.print.canvas = panel_canvas();
+    job.print.export_config = {format, 90, false, false};
+    job.print.label = default_edge_label_config();
     return job;
 }
 
@@ -145,9 +145,10 @@ TEST(ExportPanels, ThreeTiffPanelsWithLabelAndDiagram) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "holiday.jpg", 1200, 400);
     auto job = job_for(source, dir.path(), ExportFormat::Tiff);
-    job.label.enabled = true;
-    job.label.position = EdgeLabelPosition::Top;
-    job.label.fields = {EdgeLabelField::FileName, EdgeLabelField::Format, EdgeLabelField::DpiInfo};
+    job.print.label.enabled = true;
+    job.print.label.position = EdgeLabelPosition::Top;
+    job.print.label.fields = {EdgeLabelField::FileName, EdgeLabelField::Format,
+                              EdgeLabelField::DpiInfo};
     std::vector<uint32_t> started;
     std::mutex m;
     auto outcome = export_panels(
@@ -192,7 +193,7 @@ TEST(ExportPanels, ThreeTiffPanelsWithLabelAndDiagram) {
         }
         // The top band holds exactly the label naming this panel.
         RgbImage expected = testing::filled(590, 590, kWhite);
-        draw_edge_label(expected, 59, 39, 0, 100, job.label, "holiday.jpg",
+        draw_edge_label(expected, 59, 39, 0, 100, job.print.label, "holiday.jpg",
                         "100 x 100 mm (Teil " + std::to_string(i + 1) + "/3)", "100 DPI");
         uint64_t ink = 0, differ = 0;
         for (uint32_t y = 0; y < 59; ++y) {
@@ -248,9 +249,9 @@ TEST(ExportPanels, CrosswiseScalesByTheCalibrationAndReportsTheTurnedSize) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "beach.jpg", 1200, 400);
     auto job = job_for(source, dir.path(), ExportFormat::Jpeg, 1);
-    job.factor_length = 1.02;
-    job.factor_width = 0.98;
-    job.crosswise = true;
+    job.print.factor_length = 1.02;
+    job.print.factor_width = 0.98;
+    job.print.crosswise = true;
     auto outcome = export_panels(job, nullptr, nullptr);
     ASSERT_TRUE(outcome.ok()) << failure_text(outcome);
     // Picture 402 across (x 1.02) by 386 down (x 0.98), wrap and margin as before: a sheet of
@@ -300,7 +301,7 @@ TEST(ExportPanels, RefusedBeforeAnyFileIsWritten) {
         const char* message;
     };
     const Case cases[] = {
-        {"no output folder", [](MultiPanelExportJob& j) { j.output_dir.clear(); },
+        {"no output folder", [](MultiPanelExportJob& j) { j.print.output.clear(); },
          "Failed to write file: no output folder given"},
         {"a source that cannot be read",
          [&](MultiPanelExportJob& j) { j.image_path = (dir / "missing.jpg").string(); },
@@ -315,7 +316,7 @@ TEST(ExportPanels, RefusedBeforeAnyFileIsWritten) {
          },
          "Failed to write file: "},
         {"a folder that does not exist",
-         [&](MultiPanelExportJob& j) { j.output_dir = (dir / "nowhere").string(); },
+         [&](MultiPanelExportJob& j) { j.print.output = (dir / "nowhere").string(); },
          "Failed to write file: "},
     };
     for (const Case& c : cases) {
@@ -391,7 +392,7 @@ TEST(ExportPanels, AFullDiskLeavesTheEarlierSetWholeAndNoNewFile) {
     testing::TempDir dir;
     const fs::path source = write_source(dir / "beach.jpg", 1200, 400);
     auto job = job_for(source, disk.path(), ExportFormat::Tiff);
-    job.export_config.tiff_compression = false;
+    job.print.export_config.tiff_compression = false;
     const std::vector<std::string> names = {"beach_100x100mm_teil1von3.tiff",
                                             "beach_100x100mm_teil2von3.tiff",
                                             "beach_100x100mm_teil3von3.tiff"};
