@@ -10,6 +10,11 @@
 namespace tvq {
 namespace {
 
+struct MenuCheck {
+    std::string id;
+    bool checked = false;
+};
+
 struct AppInfo {
     std::string version;
     std::uint32_t build_number = 0;
@@ -76,14 +81,12 @@ void register_app_commands(std::vector<CommandSpec>& table) {
 
     table.push_back(sync_command(
         "sync_menu_check", [](AppContext& ctx, const CommandArgs& args) -> CommandAnswer {
-            std::string id;
-            bool checked = false;
-            Failure f;
-            if (!(read_into(required_arg<std::string>(args, "sync_menu_check", "id"), id, f) &&
-                  read_into(required_arg<bool>(args, "sync_menu_check", "checked"), checked, f))) {
-                return f;
-            }
-            ctx.set_menu_check(id, checked);
+            static const json::RecordDef<MenuCheck> def{
+                "MenuCheck",
+                {json::field("id", &MenuCheck::id), json::field("checked", &MenuCheck::checked)}};
+            auto read = read_args(args, "sync_menu_check", def);
+            if (!read) return read.failure();
+            ctx.set_menu_check(read->id, read->checked);
             return kNull;
         }));
 

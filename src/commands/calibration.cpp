@@ -104,17 +104,18 @@ struct PatternArgs {
 };
 
 Result<PatternArgs> read_pattern_args(const CommandArgs& args) {
-    PatternArgs a;
-    Failure failure;
-    const bool read =
-        read_into(required_arg<uint32_t>(args, kCommand, "widthMm"), a.width_mm, failure) &&
-        read_into(required_arg<uint32_t>(args, kCommand, "heightMm"), a.height_mm, failure) &&
-        read_into(required_arg<std::string>(args, kCommand, "variant"), a.variant, failure) &&
-        read_into(required_arg<std::string>(args, kCommand, "lang"), a.lang, failure) &&
-        read_into(optional_arg<std::string>(args, kCommand, "unit"), a.unit, failure) &&
-        read_into(required_arg<std::string>(args, kCommand, "outputPath"), a.output_path, failure);
-    if (!read) return failure;
-    return a;
+    static const json::RecordDef<PatternArgs> def{
+        "PatternArgs",
+        {
+            json::field("widthMm", &PatternArgs::width_mm),
+            json::field("heightMm", &PatternArgs::height_mm),
+            json::field("variant", &PatternArgs::variant),
+            json::field("lang", &PatternArgs::lang),
+            json::field("unit", &PatternArgs::unit),
+            json::field("outputPath", &PatternArgs::output_path),
+        },
+    };
+    return read_args(args, kCommand, def);
 }
 
 }  // namespace

@@ -28,14 +28,16 @@ CommandAnswer delete_command(AppContext& ctx, const CommandArgs& args) {
 
 CommandAnswer set_orientation_command(AppContext& ctx, const CommandArgs& args) {
     constexpr std::string_view kName = "set_calibration_profile_orientation";
-    std::string id;
-    std::optional<PrintOrientation> orientation;
-    Failure f;
-    if (!(read_into(required_arg<std::string>(args, kName, "id"), id, f) &&
-          read_into(optional_arg<PrintOrientation>(args, kName, "orientation"), orientation, f))) {
-        return f;
-    }
-    auto changed = set_calibration_profile_orientation(ctx, id, orientation);
+    struct Change {
+        std::string id;
+        std::optional<PrintOrientation> orientation;
+    };
+    static const json::RecordDef<Change> def{
+        "Change",
+        {json::field("id", &Change::id), json::field("orientation", &Change::orientation)}};
+    auto read = read_args(args, kName, def);
+    if (!read) return read.failure();
+    auto changed = set_calibration_profile_orientation(ctx, read->id, read->orientation);
     if (!changed) return changed.failure();
     return serialize_calibration_profile(*changed);
 }

@@ -237,40 +237,35 @@ const json::RecordDef<PreviewResult>& record_def(json::Type<PreviewResult>) {
 
 namespace {
 
-Result<HeavyWork> prepare_canvas(AppContext&, const CommandArgs& args) {
-    const std::string_view c = kCommand;
-    CanvasPreviewRequest r;
-    std::optional<uint32_t> feather;
-    std::optional<MarkerConfig> markers;
-    std::optional<EdgeLabelConfig> label;
-    std::optional<std::string> file_name;
-    std::optional<bool> full_source;
-    Failure f;
-    if (!(read_into(required_arg<std::string>(args, c, "imagePath"), r.image_path, f) &&
-          read_into(required_arg<CanvasConfig>(args, c, "config"), r.config, f) &&
-          read_into(optional_arg<CropRect>(args, c, "crop"), r.crop, f) &&
-          read_into(optional_arg<uint32_t>(args, c, "feather"), feather, f) &&
-          read_into(optional_arg<MarkerConfig>(args, c, "markerConfig"), markers, f) &&
-          read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), label, f) &&
-          read_into(optional_arg<std::string>(args, c, "fileName"), file_name, f) &&
-          read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), r.logo, f) &&
-          read_into(optional_arg<std::string>(args, c, "sourcePreview"), r.source_preview, f) &&
-          read_into(optional_arg<uint32_t>(args, c, "origWidth"), r.orig_width, f) &&
-          read_into(optional_arg<uint32_t>(args, c, "origHeight"), r.orig_height, f) &&
-          read_into(optional_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), r.multi_panel,
-                    f) &&
-          read_into(optional_arg<uint32_t>(args, c, "currentPanelIndex"), r.panel_index, f) &&
-          read_into(optional_arg<uint32_t>(args, c, "previewLongEdge"), r.long_edge, f) &&
-          read_into(optional_arg<bool>(args, c, "fullSource"), full_source, f))) {
-        return f;
-    }
-    r.feather = feather.value_or(3);
-    r.markers = markers.value_or(default_preview_marker_config());
-    r.label = label ? std::move(*label) : default_edge_label_config();
-    r.file_name = file_name.value_or("");
-    r.full_source = full_source.value_or(false);
+const json::RecordDef<CanvasPreviewRequest>& preview_args() {
+    using R = CanvasPreviewRequest;
+    static const json::RecordDef<R> def{
+        "CanvasPreviewRequest",
+        {
+            json::field("imagePath", &R::image_path),
+            json::field("config", &R::config),
+            json::field("crop", &R::crop),
+            json::field("feather", &R::feather).or_default(3),
+            json::field("markerConfig", &R::markers).or_default(default_preview_marker_config()),
+            json::field("edgeLabelConfig", &R::label).or_default(default_edge_label_config()),
+            json::field("fileName", &R::file_name).or_default(""),
+            json::field("logoProfile", &R::logo),
+            json::field("sourcePreview", &R::source_preview),
+            json::field("origWidth", &R::orig_width),
+            json::field("origHeight", &R::orig_height),
+            json::field("multiPanelConfig", &R::multi_panel),
+            json::field("currentPanelIndex", &R::panel_index),
+            json::field("previewLongEdge", &R::long_edge),
+            json::field("fullSource", &R::full_source).or_default(false),
+        },
+    };
+    return def;
+}
 
-    return HeavyWork([request = std::move(r)]() -> CommandAnswer {
+Result<HeavyWork> prepare_canvas(AppContext&, const CommandArgs& args) {
+    auto read = read_args(args, kCommand, preview_args());
+    if (!read) return read.failure();
+    return HeavyWork([request = std::move(read).value()]() -> CommandAnswer {
         auto result = render_canvas_preview(request);
         if (!result) return result.failure();
         return json::to_compact(result.value());

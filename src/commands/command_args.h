@@ -19,43 +19,11 @@ std::string invalid_args_message(std::string_view command, std::string_view key,
 Result<const nlohmann::json*> find_arg(const CommandArgs& args, std::string_view command,
                                        std::string_view key);
 
-// Reads a required argument with `reader` (nlohmann::json -> Result<T>); a missing key fails
-// with "command {command} missing required key {key}", a refused value with the reader's
-// message; both inside the invalid-args text. A null value is described as "null".
-template <typename Fn>
-auto read_required_arg(const CommandArgs& args, std::string_view command, std::string_view key,
-                       Fn&& reader) -> decltype(reader(args));
-
-// Reads an optional argument with `reader` (nlohmann::json -> Result<T>): a missing key or
-// null gives none.
-template <typename T, typename Fn>
-Result<std::optional<T>> read_optional_arg(const CommandArgs& args, std::string_view command,
-                                           std::string_view key, Fn&& reader);
-
-// The same with the engine's reader of T (records, enumerations, integers, texts, lists).
-template <typename T>
-Result<T> required_arg(const CommandArgs& args, std::string_view command, std::string_view key);
-template <typename T>
-Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view command,
-                                      std::string_view key);
-
-// A required list argument that no real job makes long: more than `max` entries are refused
-// with the invalid-args text "... a list of at most {max} entries, got {size}".
-template <typename T>
-Result<std::vector<T>> required_list_arg(const CommandArgs& args, std::string_view command,
-                                         std::string_view key, size_t max) {
-    auto list = required_arg<std::vector<T>>(args, command, key);
-    if (list && list->size() > max) {
-        return Failure{
-            invalid_args_message(command, key, json::list_bound_text(max, list->size()))};
-    }
-    return list;
-}
-
-// Reads a call's arguments into a record by its field table, each field one argument, in the
-// table's order and stopping at the first that fails. A required field's missing key fails
-// with the missing-key text; an optional or defaulted field's missing key or null takes its
-// default; a refused value gives the reader's message. All inside the invalid-args text.
+// A command reads its arguments as one record by the record's field table (declared as any
+// record's is, see records/json_engine.h), each field one argument, in the table's order and
+// stopping at the first that fails. A required field's missing key fails with the missing-key
+// text; an optional or defaulted field's missing key or null takes its default; a refused
+// value gives the reader's message. All inside the invalid-args text.
 template <typename R>
 Result<R> read_args(const CommandArgs& args, std::string_view command,
                     const json::RecordDef<R>& def);
@@ -76,23 +44,27 @@ json::FieldDef<R> checked_only_arg(std::string_view key) {
     return f;
 }
 
-// Moves a read argument into `into`, or keeps its failure and answers false. A command with
-// more than one argument reads them in their order as one chain, stopping at the first that
-// fails:
-//   Failure f;
-//   if (!(read_into(required_arg<std::string>(args, c, "imagePath"), a.image_path, f) &&
-//         read_into(optional_arg<uint32_t>(args, c, "feather"), a.feather, f))) {
-//       return f;
-//   }
+// A command that takes one argument may read it alone with the readers below.
+
+// Reads a required argument with `reader` (nlohmann::json -> Result<T>); a missing key fails
+// with "command {command} missing required key {key}", a refused value with the reader's
+// message; both inside the invalid-args text. A null value is described as "null".
+template <typename Fn>
+auto read_required_arg(const CommandArgs& args, std::string_view command, std::string_view key,
+                       Fn&& reader) -> decltype(reader(args));
+
+// Reads an optional argument with `reader` (nlohmann::json -> Result<T>): a missing key or
+// null gives none.
+template <typename T, typename Fn>
+Result<std::optional<T>> read_optional_arg(const CommandArgs& args, std::string_view command,
+                                           std::string_view key, Fn&& reader);
+
+// The same with the engine's reader of T (records, enumerations, integers, texts, lists).
 template <typename T>
-bool read_into(Result<T>&& read, T& into, Failure& failure) {
-    if (!read) {
-        failure = read.failure();
-        return false;
-    }
-    into = std::move(read).value();
-    return true;
-}
+Result<T> required_arg(const CommandArgs& args, std::string_view command, std::string_view key);
+template <typename T>
+Result<std::optional<T>> optional_arg(const CommandArgs& args, std::string_view command,
+                                      std::string_view key);
 
 // ---- implementation ----
 

@@ -15,16 +15,22 @@ namespace {
 constexpr std::string_view kCommand = "check_quality";
 
 CommandAnswer check_quality(AppContext&, const CommandArgs& args) {
-    uint32_t width = 0, height = 0;
-    CanvasConfig c;
-    Failure f;
-    if (!(read_into(required_arg<uint32_t>(args, kCommand, "imageWidth"), width, f) &&
-          read_into(required_arg<uint32_t>(args, kCommand, "imageHeight"), height, f) &&
-          read_into(required_arg<CanvasConfig>(args, kCommand, "config"), c, f))) {
-        return f;
-    }
-    return json::to_compact(
-        assess_print_quality(width, height, c.width_mm, c.height_mm, c.overlap_mm, c.output_dpi));
+    struct Request {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        CanvasConfig config;
+    };
+    static const json::RecordDef<Request> def{"Request",
+                                              {
+                                                  json::field("imageWidth", &Request::width),
+                                                  json::field("imageHeight", &Request::height),
+                                                  json::field("config", &Request::config),
+                                              }};
+    auto read = read_args(args, kCommand, def);
+    if (!read) return read.failure();
+    const CanvasConfig& c = read->config;
+    return json::to_compact(assess_print_quality(read->width, read->height, c.width_mm, c.height_mm,
+                                                 c.overlap_mm, c.output_dpi));
 }
 
 }  // namespace

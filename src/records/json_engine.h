@@ -42,8 +42,9 @@
 //     std::string compact = json::to_compact(f.value());
 //     std::string pretty = json::to_pretty(f.value());
 //
-// Command arguments go through commands/command_args.h (`required_arg<Frame>(args, command,
-// "frame")`), which wraps failures in the invalid-args text.
+// Command arguments go through commands/command_args.h: `read_args(args, command, def)` reads
+// a call's arguments as a record, each field one argument, with failures in the invalid-args
+// text.
 //
 // Inside a larger reader, take a `json::Reader&` and call `json::read<T>(in)`; inside a
 // writer, `w.member("key", value)`. An optional field left out when absent (instead of

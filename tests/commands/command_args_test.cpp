@@ -1,6 +1,8 @@
 #include "commands/command_args.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,84 @@ std::string outcome(const Result<ExportArgs>& r) {
 std::string outcome(const Result<BacksideArgs>& r) {
     if (!r) return "error: " + r.error();
     return json::to_compact(r->backside);
+}
+
+// A record read as a call's arguments: its own fields, a shared part's fields under their keys,
+// a bounded list and an argument that is only checked.
+struct Part {
+    std::string name;
+    uint32_t count = 0;
+};
+struct Probe {
+    std::string path;
+    Part part;
+    std::optional<uint32_t> size;
+    std::vector<uint32_t> list;
+};
+
+const json::RecordDef<Probe>& probe_args() {
+    static const std::vector<json::FieldDef<Part>> part = {
+        json::field("name", &Part::name),
+        json::field("count", &Part::count).or_default(7),
+    };
+    static const json::RecordDef<Probe> def{
+        "Probe",
+        json::fields<Probe>(
+            json::field("path", &Probe::path), json::member_fields(&Probe::part, part),
+            json::field("size", &Probe::size), json::field("list", &Probe::list).at_most(2),
+            checked_only_arg<Probe, std::optional<CropRect>>("crop")),
+    };
+    return def;
+}
+
+TEST(CommandArgs, ArgumentsReadAsARecord) {
+    struct Case {
+        const char* args;
+        std::string expected;
+    };
+    const std::string bad = "error: invalid args ";
+    const Case cases[] = {
+        {R"({"path": "/a", "name": "n", "count": 3, "size": 5, "list": [1, 2]})", "/a n 3 5 [1,2]"},
+        // Defaulted and optional fields take their defaults when missing or null.
+        {R"({"path": "/a", "name": "n", "list": []})", "/a n 7 none []"},
+        {R"({"path": "/a", "name": "n", "count": null, "size": null, "list": []})",
+         "/a n 7 none []"},
+        // A required field that is null is refused as null.
+        {R"({"path": "/a", "name": null, "list": []})",
+         bad + "`name` for command `cmd`: invalid type: null, expected a string"},
+        {R"({"path": "/a", "name": "n", "count": -1, "list": []})",
+         bad + "`count` for command `cmd`: invalid value: integer `-1`, expected u32"},
+        // The first field of the table that fails is the one named.
+        {R"({"name": 5, "list": "x"})",
+         bad + "`path` for command `cmd`: command cmd missing required key path"},
+        {R"({"path": "/a", "name": 5})",
+         bad + "`name` for command `cmd`: invalid type: integer `5`, expected a string"},
+        {R"({"path": "/a", "name": "n", "list": [1, 2, 3]})",
+         bad + "`list` for command `cmd`: a list of at most 2 entries, got 3"},
+        {R"({"path": "/a", "name": "n", "size": 5})",
+         bad + "`list` for command `cmd`: command cmd missing required key list"},
+        // A checked-only argument refuses a malformed value and keeps nothing of a good one.
+        {R"({"path": "/a", "name": "n", "list": [], "crop": {"x": 1}})",
+         bad + "`crop` for command `cmd`: missing field `y`"},
+        {R"({"path": "/a", "name": "n", "list": [], "crop": {"x": 1, "y": 2, "width": 3,
+             "height": 4}})",
+         "/a n 7 none []"},
+        {"[1, 2]", bad + "`path` for command `cmd`: command cmd missing required key path"},
+    };
+    auto outcome = [](const Result<Probe>& r) -> std::string {
+        if (!r) return "error: " + r.error();
+        return r->path + " " + r->part.name + " " + std::to_string(r->part.count) + " " +
+               (r->size ? std::to_string(*r->size) : "none") + " " + json::to_compact(r->list);
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome(read_args(nlohmann::json::parse(c.args), "cmd", probe_args())),
+                  c.expected)
+            << c.args;
+    }
+    EXPECT_EQ(outcome(read_args(nlohmann::json::binary({1, 2}), "cmd", probe_args())),
+              bad +
+                  "`path` for command `cmd`: command cmd expected a value for key path but "
+                  "the IPC call used a bytes payload");
 }
 
 TEST(CommandArgs, ExportConfigArgument) {

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "commands/canvas_prepare.h"
 #include "commands/command_table.h"
@@ -18,6 +20,20 @@
 #include "records/marker_config.h"
 
 namespace tvq {
+
+// The collage argument of a command's argument record: a null anywhere inside it is named
+// "null", as the argument readers name a null argument.
+template <typename R>
+json::FieldDef<R> collage_config_arg(std::string_view key, CollageConfig R::*member) {
+    return json::field(key, member).read_with([member](json::Reader& in, R& r) -> Status {
+        auto value = in.take_any();
+        if (!value) return value.failure();
+        auto collage = collage_config_from_value(*value);
+        if (!collage) return collage.failure();
+        r.*member = std::move(collage).value();
+        return ok_status();
+    });
+}
 
 // The collage on its wrapped sheet with the back margin, at about 800 pixels across the face
 // (a portrait face about 800 high), sources limited to 1200 pixels; the markers, logo and edge

@@ -27,15 +27,7 @@ const json::RecordDef<CollageExportJob>& collage_export_args() {
     static const json::RecordDef<CollageExportJob> def{
         "CollageExportJob",
         json::fields<CollageExportJob>(
-            json::field("collageConfig", &CollageExportJob::collage)
-                .read_with([](json::Reader& in, CollageExportJob& job) -> Status {
-                    auto value = in.take_any();
-                    if (!value) return value.failure();
-                    auto collage = collage_config_from_value(*value);
-                    if (!collage) return collage.failure();
-                    job.collage = std::move(collage).value();
-                    return ok_status();
-                }),
+            collage_config_arg("collageConfig", &CollageExportJob::collage),
             json::member_fields(
                 &CollageExportJob::print,
                 print_job_fields({.output = "outputPath", .canvas = "canvasConfig"}))),

@@ -30,23 +30,22 @@ struct PreviewArgs {
     std::optional<LogoProfile> logo;
 };
 
-Result<PreviewArgs> read_preview_args(const CommandArgs& args) {
-    const std::string_view c = kCommand;
-    PreviewArgs a;
-    Failure f;
-    if (read_into(read_required_arg(args, c, "collageConfig", collage_config_from_value), a.collage,
-                  f) &&
-        read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), a.canvas, f) &&
-        read_into(optional_arg<MarkerConfig>(args, c, "markerConfig"), a.markers, f) &&
-        read_into(optional_arg<EdgeLabelConfig>(args, c, "edgeLabelConfig"), a.label, f) &&
-        read_into(optional_arg<LogoProfile>(args, c, "logoProfile"), a.logo, f)) {
-        return a;
-    }
-    return f;
+const json::RecordDef<PreviewArgs>& preview_args() {
+    static const json::RecordDef<PreviewArgs> def{
+        "PreviewArgs",
+        {
+            collage_config_arg("collageConfig", &PreviewArgs::collage),
+            json::field("canvasConfig", &PreviewArgs::canvas),
+            json::field("markerConfig", &PreviewArgs::markers),
+            json::field("edgeLabelConfig", &PreviewArgs::label),
+            json::field("logoProfile", &PreviewArgs::logo),
+        },
+    };
+    return def;
 }
 
 Result<HeavyWork> prepare_collage_preview(AppContext&, const CommandArgs& args) {
-    auto read = read_preview_args(args);
+    auto read = read_args(args, kCommand, preview_args());
     if (!read) return read.failure();
     return HeavyWork([a = std::move(read).value()]() -> CommandAnswer {
         try {

@@ -11,15 +11,19 @@ CommandAnswer list_command(AppContext& ctx, const CommandArgs&) {
     return json::to_compact(*profiles);
 }
 
+struct UploadArgs {
+    std::string source;
+    std::string name;
+};
+
 Result<HeavyWork> upload_command(AppContext& ctx, const CommandArgs& args) {
-    std::string source, name;
-    Failure f;
-    if (!(read_into(required_arg<std::string>(args, "upload_logo", "sourcePath"), source, f) &&
-          read_into(required_arg<std::string>(args, "upload_logo", "name"), name, f))) {
-        return f;
-    }
-    return HeavyWork([&ctx, source = std::move(source), name = std::move(name)]() -> CommandAnswer {
-        auto profile = import_logo(ctx, source, name);
+    static const json::RecordDef<UploadArgs> def{
+        "UploadArgs",
+        {json::field("sourcePath", &UploadArgs::source), json::field("name", &UploadArgs::name)}};
+    auto read = read_args(args, "upload_logo", def);
+    if (!read) return read.failure();
+    return HeavyWork([&ctx, a = std::move(read).value()]() -> CommandAnswer {
+        auto profile = import_logo(ctx, a.source, a.name);
         if (!profile) return profile.failure();
         return serialize_logo_profile(*profile);
     });

@@ -23,25 +23,56 @@ constexpr std::string_view kArrange = "calculate_panel_arrangement";
 constexpr std::string_view kAssembly = "prepare_assembly_view";
 constexpr std::string_view kExport = "export_multi_panel";
 
-CommandAnswer calculate_panel_arrangement(AppContext&, const CommandArgs& args) {
-    const std::string_view c = kArrange;
+struct ArrangementArgs {
     MultiPanelConfig config;
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
     double depth = 0;
     bool image_wrap = false;
     // Without the image wrap the print reaches beyond each face by the overlap.
-    std::optional<double> overlap;
-    Failure f;
-    if (!(read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), config, f) &&
-          read_into(required_arg<uint32_t>(args, c, "imageWidth"), width, f) &&
-          read_into(required_arg<uint32_t>(args, c, "imageHeight"), height, f) &&
-          read_into(required_arg<double>(args, c, "frameDepthMm"), depth, f) &&
-          read_into(required_arg<bool>(args, c, "isImageWrap"), image_wrap, f) &&
-          read_into(optional_arg<double>(args, c, "overlapMm"), overlap, f))) {
-        return f;
-    }
+    double overlap = 0;
+};
+
+const json::RecordDef<ArrangementArgs>& arrangement_args() {
+    using A = ArrangementArgs;
+    static const json::RecordDef<A> def{
+        "ArrangementArgs",
+        {
+            json::field("multiPanelConfig", &A::config),
+            json::field("imageWidth", &A::width),
+            json::field("imageHeight", &A::height),
+            json::field("frameDepthMm", &A::depth),
+            json::field("isImageWrap", &A::image_wrap),
+            json::field("overlapMm", &A::overlap).or_default(0.0),
+        },
+    };
+    return def;
+}
+
+const json::RecordDef<AssemblyViewRequest>& assembly_view_args() {
+    using R = AssemblyViewRequest;
+    static const json::RecordDef<R> def{
+        "AssemblyViewRequest",
+        {
+            json::field("imagePath", &R::image_path),
+            json::field("multiPanelConfig", &R::config),
+            json::field("panelRects", &R::rects).at_most(kMaxPanels),
+            json::field("canvasConfig", &R::canvas),
+            json::field("sourcePreview", &R::source_preview),
+            json::field("origWidth", &R::orig_width),
+            json::field("origHeight", &R::orig_height),
+        },
+    };
+    return def;
+}
+
+CommandAnswer calculate_panel_arrangement(AppContext&, const CommandArgs& args) {
+    auto read = read_args(args, kArrange, arrangement_args());
+    if (!read) return read.failure();
+    const ArrangementArgs& a = read.value();
+    const uint32_t width = a.width, height = a.height;
     const PanelArrangement arrangement =
-        arrange_panels(config, width, height, image_wrap, depth, overlap.value_or(0));
+        arrange_panels(a.config, width, height, a.image_wrap, a.depth, a.overlap);
     if (auto message = validate_panel_rects(arrangement, width, height))
         return Failure{std::move(*message)};
     json::Writer w;
@@ -51,20 +82,9 @@ CommandAnswer calculate_panel_arrangement(AppContext&, const CommandArgs& args) 
 }
 
 Result<HeavyWork> prepare_assembly_view(AppContext&, const CommandArgs& args) {
-    const std::string_view c = kAssembly;
-    AssemblyViewRequest r;
-    Failure f;
-    if (!(read_into(required_arg<std::string>(args, c, "imagePath"), r.image_path, f) &&
-          read_into(required_arg<MultiPanelConfig>(args, c, "multiPanelConfig"), r.config, f) &&
-          read_into(required_list_arg<PanelSourceRect>(args, c, "panelRects", kMaxPanels), r.rects,
-                    f) &&
-          read_into(required_arg<CanvasConfig>(args, c, "canvasConfig"), r.canvas, f) &&
-          read_into(optional_arg<std::string>(args, c, "sourcePreview"), r.source_preview, f) &&
-          read_into(optional_arg<uint32_t>(args, c, "origWidth"), r.orig_width, f) &&
-          read_into(optional_arg<uint32_t>(args, c, "origHeight"), r.orig_height, f))) {
-        return f;
-    }
-    return HeavyWork([request = std::move(r)]() -> CommandAnswer {
+    auto read = read_args(args, kAssembly, assembly_view_args());
+    if (!read) return read.failure();
+    return HeavyWork([request = std::move(read).value()]() -> CommandAnswer {
         auto view = render_assembly_view(request);
         if (!view) return view.failure();
         return json::to_compact(view.value());
