@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kExportCanvas = "export_canvas";
 
-// In the order of the call's keys; the first that is missing or malformed fails the call. The
+// The first argument that is missing or malformed fails the call. The
 // backside config is only checked: the back margin's logo comes from the logo profile alone.
 const json::RecordDef<ExportJob>& canvas_export_args() {
     static const json::RecordDef<ExportJob> def{
