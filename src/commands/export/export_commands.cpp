@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::string_view kExportCanvas = "export_canvas";
 
-// The first argument that is missing or malformed fails the call. The
-// backside config is only checked: the back margin's logo comes from the logo profile alone.
+// The first argument that is missing or malformed fails the call. The backside config is only
+// checked: the back margin's logo comes from the logo profile alone.
 const json::RecordDef<ExportJob>& canvas_export_args() {
     static const json::RecordDef<ExportJob> def{
         "ExportJob",
