@@ -67,6 +67,29 @@ Result<AtomicFile> copy_into_temporary(const fs::path& from, const fs::path& to)
     return out;
 }
 
+constexpr std::string_view kThumbnailUrlPrefix = "data:image/jpeg;base64,";
+
+// Every thumbnail names the rendering that made it in a comment segment right after the start
+// of image. One without the name was made by an earlier rendering (the logo on whatever its
+// clear pixels hold, black for most files) and is made again from its image when the store is
+// read. The marked bytes fill whole Base64 groups, so the data URL's text shows the mark.
+constexpr std::string_view kThumbnailRendering = "tvq logo thumbnail on white";
+constexpr uint8_t kThumbnailCommentLength = 2 + kThumbnailRendering.size();
+static_assert((6 + kThumbnailRendering.size()) % 3 == 0);
+
+// The start of image, then the comment segment's marker, length and text.
+std::vector<uint8_t> marked_start_of_thumbnail() {
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xFE, 0, kThumbnailCommentLength};
+    for (const char c : kThumbnailRendering) bytes.push_back(uint8_t(c));
+    return bytes;
+}
+
+bool made_by_current_rendering(const LogoProfile& profile) {
+    static const std::string marked =
+        std::string(kThumbnailUrlPrefix) + base64_encode(marked_start_of_thumbnail());
+    return profile.thumbnail_data_url.starts_with(marked);
+}
+
 Result<std::string> thumbnail_data_url(const DecodedImage& logo) {
     const double r =
         std::min(double(kThumbnailEdge) / logo.width, double(kThumbnailEdge) / logo.height);
@@ -77,7 +100,26 @@ Result<std::string> thumbnail_data_url(const DecodedImage& logo) {
     const RgbImage thumbnail = logo_on_white(logo, w, h);
     auto jpeg = jpeg_encode_baseline(thumbnail, kThumbnailQuality);
     if (!jpeg) return Failure{"Thumbnail encode failed: " + jpeg.error()};
-    return "data:image/jpeg;base64," + base64_encode(*jpeg);
+    const std::vector<uint8_t> mark = marked_start_of_thumbnail();
+    jpeg->erase(jpeg->begin(), jpeg->begin() + 2);  // the start of image, which the mark holds
+    jpeg->insert(jpeg->begin(), mark.begin(), mark.end());
+    return std::string(kThumbnailUrlPrefix) + base64_encode(*jpeg);
+}
+
+// Makes the thumbnails of an earlier rendering again from their images; a profile whose image
+// cannot be read keeps its thumbnail. Answers whether any changed.
+bool renew_old_thumbnails(Profiles& profiles) {
+    bool renewed = false;
+    for (LogoProfile& p : profiles) {
+        if (made_by_current_rendering(p)) continue;
+        auto decoded = decode_image_file(p.file_path);
+        if (!decoded) continue;
+        auto url = thumbnail_data_url(*decoded);
+        if (!url) continue;
+        p.thumbnail_data_url = std::move(url.value());
+        renewed = true;
+    }
+    return renewed;
 }
 
 // Whether `file` is an image of the store: directly inside the logos folder, not the
@@ -136,6 +178,15 @@ Result<Profiles> load_logo_profiles(const AppContext& ctx) {
     // or replaced.
     if (!profiles) return Profiles{};
     remove_unnamed_images(*dir, *profiles);
+    if (renew_old_thumbnails(*profiles)) {
+        // Written back under the lock held, so each thumbnail is made once. A failed write
+        // keeps the old file; the read still answers the new thumbnails.
+        if (auto renewed = kProfilesFormat.write(*profiles); renewed) {
+            (void)replace_store_text(path, *renewed, [](std::string_view old) {
+                return kProfilesFormat.parse(old).ok();
+            });
+        }
+    }
     return profiles;
 }
 

@@ -22,7 +22,8 @@ Result<std::filesystem::path> logos_dir(const AppContext& ctx);
 // Every profile in file order: none when profiles.json is missing or does not parse
 // ("Read failed: {}" when it exists but cannot be read as UTF-8 text). Images of the store
 // that no profile names (a killed import's) are removed; a list that does not parse keeps
-// every image.
+// every image. Thumbnails made by an earlier rendering are made again from their images, once:
+// the list is written back with them; an image that cannot be read keeps its thumbnail.
 Result<std::vector<LogoProfile>> load_logo_profiles(const AppContext& ctx);
 
 // Replaces profiles.json ("Serialize failed: {}", "Write failed: {}"). A file that did not

@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "codecs/jpeg_save.h"
 #include "commands/dispatcher.h"
 #include "support/answers.h"
 #include "support/fake_context.h"
@@ -95,9 +96,9 @@ TEST_F(LogoStoreTest, ImportCopiesTheFileAndAppendsANewProfile) {
                                           serialize_logo_profile(*second) + "]");
 }
 
-TEST_F(LogoStoreTest, ThumbnailShowsTheLogoOnTheWhiteItPrintsOn) {
-    // A black bar across the middle of a clear square whose clear pixels hold black samples, as
-    // most files write them; the column at the left is half transparent.
+// A black bar across the middle of a clear square whose clear pixels hold black samples, as
+// most files write them; the column at the left is half transparent.
+DecodedImage black_bar_on_clear() {
     DecodedImage logo = testing::patterned(64, 64, PixelLayout::Rgba8);
     for (uint32_t y = 0; y < 64; ++y) {
         for (uint32_t x = 0; x < 64; ++x) {
@@ -106,10 +107,12 @@ TEST_F(LogoStoreTest, ThumbnailShowsTheLogoOnTheWhiteItPrintsOn) {
             p[3] = (y >= 24 && y < 40) ? 255 : x < 8 ? 128 : 0;
         }
     }
-    ASSERT_TRUE(testing::write_png(files_ / "bar.png", logo));
-    auto profile = import_logo(ctx_, (files_ / "bar.png").string(), "bar");
-    ASSERT_TRUE(profile.ok()) << profile.error();
-    const auto thumb = thumbnail_of(*profile);
+    return logo;
+}
+
+// The thumbnail of black_bar_on_clear() shows it on white.
+void expect_bar_on_white(const LogoProfile& profile) {
+    const auto thumb = thumbnail_of(profile);
     ASSERT_EQ(thumb.width, 128);
     auto grey = [&](uint32_t x, uint32_t y) {
         return int(thumb.rgb[(size_t(y) * 128 + x) * 3 + 1]);
@@ -124,6 +127,83 @@ TEST_F(LogoStoreTest, ThumbnailShowsTheLogoOnTheWhiteItPrintsOn) {
         EXPECT_GE(grey(c.x, c.y), c.low) << c.x << "," << c.y;
         EXPECT_LE(grey(c.x, c.y), c.high) << c.x << "," << c.y;
     }
+}
+
+TEST_F(LogoStoreTest, ThumbnailShowsTheLogoOnTheWhiteItPrintsOn) {
+    ASSERT_TRUE(testing::write_png(files_ / "bar.png", black_bar_on_clear()));
+    auto profile = import_logo(ctx_, (files_ / "bar.png").string(), "bar");
+    ASSERT_TRUE(profile.ok()) << profile.error();
+    expect_bar_on_white(*profile);
+}
+
+// A profile of black_bar_on_clear() as imports wrote it before thumbnails showed the white:
+// the alpha dropped, which leaves the black its clear pixels hold.
+LogoProfile profile_with_black_thumbnail(const fs::path& image) {
+    auto black = jpeg_encode_baseline(RgbImage::black(128, 128), 80);
+    EXPECT_TRUE(black.ok());
+    LogoProfile p;
+    p.id = image.stem();
+    p.name = "Studio";
+    p.file_path = image.string();
+    p.thumbnail_data_url = "data:image/jpeg;base64," + base64_encode(*black);
+    p.position = LogoPosition::BottomRight;
+    p.size_percent = 45;
+    p.opacity = 70;
+    p.margin_mm = 12.5;
+    return p;
+}
+
+TEST_F(LogoStoreTest, ABlackThumbnailOfAnEarlierImportShowsTheWhiteFromTheNextReadOn) {
+    fs::create_directories(logos());
+    const fs::path image = logos() / "logo-6f1c2d3e-4a5b-4c6d-8e7f-901a2b3c4d5e.png";
+    ASSERT_TRUE(testing::write_png(image, black_bar_on_clear()));
+    const LogoProfile old = profile_with_black_thumbnail(image);
+    ASSERT_TRUE(save_logo_profiles(ctx_, {old}).ok());
+
+    const std::vector<LogoProfile> read = load_logo_profiles(ctx_).value();
+    ASSERT_EQ(read.size(), 1u);
+    expect_bar_on_white(read[0]);
+    LogoProfile settings_kept = read[0];
+    settings_kept.thumbnail_data_url = old.thumbnail_data_url;
+    EXPECT_EQ(settings_kept, old);
+    // Written back whole and in place, nothing left beside it.
+    EXPECT_EQ(
+        json::from_text<std::vector<LogoProfile>>(tvq::read_file(profiles_json()).value()).value(),
+        read);
+    EXPECT_EQ(testing::names_in(logos()),
+              (std::vector<std::string>{".profiles.json.lock", image.filename(), "profiles.json"}));
+    EXPECT_EQ(call("list_logos", {}), "ok:[" + serialize_logo_profile(read[0]) + "]");
+
+    // Made once: a later read does not open the image again.
+    ASSERT_TRUE(testing::write_png(image, testing::patterned(64, 64, PixelLayout::Rgb8)));
+    EXPECT_EQ(load_logo_profiles(ctx_).value(), read);
+}
+
+TEST_F(LogoStoreTest, AnOldThumbnailStaysWhenItsImageOrTheListCannotBeRead) {
+    fs::create_directories(logos());
+    const fs::path garbage = logos() / "logo-1.png";
+    ASSERT_TRUE(testing::write_bytes(garbage, std::string("not a png")));
+    const fs::path folder = logos() / "logo-2.png";
+    fs::create_directory(folder);
+    const std::vector<LogoProfile> unreadable = {
+        profile_with_black_thumbnail(garbage), profile_with_black_thumbnail(folder),
+        profile_with_black_thumbnail(logos() / "logo-missing.png")};
+    ASSERT_TRUE(save_logo_profiles(ctx_, unreadable).ok());
+    const std::string stored = tvq::read_file(profiles_json()).value();
+    EXPECT_EQ(load_logo_profiles(ctx_).value(), unreadable);
+    EXPECT_EQ(tvq::read_file(profiles_json()).value(), stored);
+
+    // A list that does not parse is left as it is, its readable images too.
+    const fs::path image = logos() / "logo-3.png";
+    ASSERT_TRUE(testing::write_png(image, black_bar_on_clear()));
+    const std::string old = serialize_logo_profile(profile_with_black_thumbnail(image));
+    const std::string not_parsing =
+        "[" + old + "," + old.substr(0, old.find(",\"marginMm\"")) + "}]";
+    write_profiles(not_parsing);
+    EXPECT_EQ(call("list_logos", {}), "ok:[]");
+    EXPECT_EQ(tvq::read_file(profiles_json()).value(), not_parsing);
+    EXPECT_TRUE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(logos() / "profiles.json.bad"));
 }
 
 TEST_F(LogoStoreTest, AFailedImportLeavesNoCopyBehind) {
