@@ -439,6 +439,7 @@ class SharedRowRelease {
     void attach(RgbImage& image, std::vector<uint32_t> first_rows) {
         std::lock_guard lock(mutex_);
         image_ = &image;
+        released_ = image.samples.data();
         passed_ = std::move(first_rows);
         release();
     }
@@ -453,16 +454,15 @@ class SharedRowRelease {
         if (!image_ || passed_.empty()) return;
         const uint32_t low =
             std::min({*std::min_element(passed_.begin(), passed_.end()), decoded_, image_->height});
-        if (low <= released_) return;
-        discard_samples(image_->row(released_), image_->row(low));
-        released_ = low;
+        uint8_t* until = image_->row(low);
+        if (until > released_) released_ = discard_samples(released_, until);
     }
 
     std::mutex mutex_;
     RgbImage* image_ = nullptr;
     std::vector<uint32_t> passed_;
     uint32_t decoded_ = 0;
-    uint32_t released_ = 0;
+    uint8_t* released_ = nullptr;  // where the pages given back end
 };
 
 // Every item of the group from the JPEG at `path` read as it is decoded in full, each item

@@ -557,10 +557,7 @@ void resample_into_releasing(const ImageTarget& target, RgbImage& image, SourceR
         target, image, region, width, height, filter,
         [&](uint32_t first_needed) {
             uint8_t* until = image.row(std::min(first_needed, image.height));
-            if (until > released) {
-                discard_samples(released, until);
-                released = until;
-            }
+            if (until > released) released = discard_samples(released, until);
         },
         wait_rows);
     // Rows below the region may still be being written.

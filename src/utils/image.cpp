@@ -18,12 +18,19 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kHugeThreshold = size_t(8) << 20;
 
+// A freed buffer kept for reuse, and the bytes of it still backed by memory.
+struct KeptBuffer {
+    void* p = nullptr;
+    size_t bytes = 0;
+    size_t held = 0;
+};
+
 // Freed large buffers kept for reuse while a SampleBufferReuse lives.
 struct ReuseState {
     std::mutex mutex;
     unsigned scopes = 0;
-    std::vector<std::pair<void*, size_t>> kept;  // oldest first
-    std::unordered_map<void*, size_t> lent;      // buffers handed out larger than asked
+    std::vector<KeptBuffer> kept;            // oldest first
+    std::unordered_map<void*, size_t> lent;  // buffers handed out larger than asked
 };
 
 ReuseState& reuse_state() {
@@ -31,9 +38,19 @@ ReuseState& reuse_state() {
     return state;
 }
 
-bool sample_buffers_reused() noexcept {
-    std::lock_guard lock(reuse_state().mutex);
-    return reuse_state().scopes > 0;
+// The bytes of a page-aligned buffer backed by memory now; none where that cannot be told, so
+// that memory given back is never counted as held.
+size_t held_bytes(void* p, size_t bytes) noexcept {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    try {
+        std::vector<unsigned char> resident((bytes + page - 1) / page);
+        if (mincore(p, bytes, resident.data()) != 0) return 0;
+        size_t pages = 0;
+        for (unsigned char r : resident) pages += r & 1;
+        return std::min(bytes, pages * page);
+    } catch (...) {
+        return 0;
+    }
 }
 
 void* fresh_samples(size_t bytes) {
@@ -54,23 +71,23 @@ void* allocate_samples(size_t bytes) {
         // The closest fit no more than half as large again as asked.
         auto best = r.kept.end();
         for (auto it = r.kept.begin(); it != r.kept.end(); ++it) {
-            if (it->second >= bytes && it->second <= bytes + bytes / 2 &&
-                (best == r.kept.end() || it->second < best->second)) {
+            if (it->bytes >= bytes && it->bytes <= bytes + bytes / 2 &&
+                (best == r.kept.end() || it->bytes < best->bytes)) {
                 best = it;
             }
         }
         if (best != r.kept.end()) {
-            void* p = best->first;
-            if (best->second != bytes) r.lent[p] = best->second;
+            void* p = best->p;
+            if (best->bytes != bytes) r.lent[p] = best->bytes;
             r.kept.erase(best);
             return p;
         }
-        // No fit: as many kept bytes go as the new buffer takes, so that keeping never adds
+        // No fit: as many held bytes go as the new buffer takes, so that keeping never adds
         // to the memory the jobs themselves hold at most.
         size_t freed = 0;
         while (!r.kept.empty() && freed < bytes) {
-            dropped.push_back(r.kept.front().first);
-            freed += r.kept.front().second;
+            dropped.push_back(r.kept.front().p);
+            freed += r.kept.front().held;
             r.kept.erase(r.kept.begin());
         }
     }
@@ -93,7 +110,7 @@ void free_samples(void* p, size_t bytes) noexcept {
         }
         if (r.scopes > 0) {
             try {
-                r.kept.emplace_back(p, real);
+                r.kept.push_back({p, real, held_bytes(p, real)});
                 return;
             } catch (...) {
                 // no room to note it: freed below
@@ -110,30 +127,29 @@ SampleBufferReuse::SampleBufferReuse() {
 
 SampleBufferReuse::~SampleBufferReuse() {
     ReuseState& r = reuse_state();
-    std::vector<std::pair<void*, size_t>> kept;
+    std::vector<KeptBuffer> kept;
     {
         std::lock_guard lock(r.mutex);
         if (--r.scopes == 0) kept.swap(r.kept);
     }
-    for (auto& block : kept) std::free(block.first);
+    for (auto& block : kept) std::free(block.p);
 }
 
 uint64_t kept_sample_bytes() noexcept {
     ReuseState& r = reuse_state();
     std::lock_guard lock(r.mutex);
     uint64_t bytes = 0;
-    for (const auto& block : r.kept) bytes += block.second;
+    for (const auto& block : r.kept) bytes += block.held;
     return bytes;
 }
 
-void discard_samples(uint8_t* begin, uint8_t* end) noexcept {
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-    const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
-    // A buffer that goes to the next job would only have its pages faulted in again.
-    if (sample_buffers_reused()) return;
+uint8_t* discard_samples(uint8_t* begin, uint8_t* end) noexcept {
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(kHugePage - 1);
+    if (last <= first) return begin;
     // Only advice: where it fails the memory simply stays until the buffer is freed.
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    return reinterpret_cast<uint8_t*>(last);
 }
 
 void require_target_fits(std::string_view step, const ImageTarget& target, uint64_t width,

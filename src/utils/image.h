@@ -29,10 +29,10 @@ void* allocate_samples(size_t bytes);
 void free_samples(void* p, size_t bytes) noexcept;
 
 // While one lives, large sample buffers that are freed are kept and handed to the next
-// allocation of about their size, and discard_samples leaves pages in place: many exports in a
-// row then reuse the memory of the ones before instead of having the kernel zero fresh pages
-// for each (with a dozen at once, a fifth of their processor time). Kept memory never exceeds
-// what the exports held at most; it goes back to the system when the last scope ends.
+// allocation of about their size: many exports in a row then reuse the memory of the ones
+// before instead of having the kernel zero fresh pages for each (with a dozen at once, a fifth
+// of their processor time). Kept memory never exceeds what the exports held at most; it goes
+// back to the system when the last scope ends.
 class SampleBufferReuse {
   public:
     SampleBufferReuse();
@@ -40,7 +40,8 @@ class SampleBufferReuse {
     SampleBufferReuse(const SampleBufferReuse&) = delete;
     SampleBufferReuse& operator=(const SampleBufferReuse&) = delete;
 };
-// The bytes of the freed buffers kept now: memory the process holds that is free to be had.
+// The bytes the freed buffers kept now still hold (pages given back by discard_samples are not
+// counted): memory the process holds that is free to be had.
 uint64_t kept_sample_bytes() noexcept;
 
 // Leaves new elements uninitialised on resize, for buffers a step overwrites completely.
@@ -135,11 +136,13 @@ inline RgbView region_view(const RgbImage& image, uint32_t x, uint32_t y, uint32
                    image.stride(), width, height);
 }
 
-// Gives the whole pages inside [begin, end) back to the system, for samples a step has read
-// for the last time before the buffer itself is freed: the memory the process holds shrinks at
-// once, and the bytes read as zero afterwards (while a SampleBufferReuse lives, nothing is given
-// back and the bytes stay).
-void discard_samples(uint8_t* begin, uint8_t* end) noexcept;
+// Gives the whole huge pages (2 MiB) inside [begin, end) back to the system, for samples a step
+// has read for the last time before the buffer itself is freed: the memory the process holds
+// shrinks at once, the next buffers to be written (the sheet the step writes, other jobs') take
+// those pages instead of fresh ones, and the bytes read as zero afterwards. Whole huge pages
+// only, since giving back part of one splits it. Returns where the pages given back end (`begin`
+// when none were): a step that gives rows back as it passes them calls it again from there.
+uint8_t* discard_samples(uint8_t* begin, uint8_t* end) noexcept;
 // One colour as red, green, blue bytes.
 struct Rgb {
     uint8_t r = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "support/image_fixtures.h"
@@ -309,17 +310,32 @@ TEST(ResampleInto, AWholePixelRegionGivesResamplesPixelsOfTheCutOutInPlace) {
 }
 
 TEST(ResampleInto, TheReleasingFormGivesTheSamePixelsAndEmptiesTheSource) {
-    // Large enough for many bands, so that rows are given back while others are still read.
-    const RgbImage img = detailed_image(1500, 1300);
-    const SourceRegion region{17, 31, 1400, 1200};
-    RgbImage expected = RgbImage::uninitialized(900, 1700), got = expected;
-    resample_into(ImageTarget{expected, 0, 0}, img, region, 900, 1700, ResampleFilter::Lanczos3);
-    RgbImage consumed = img;
-    resample_into_releasing(ImageTarget{got, 0, 0}, consumed, region, 900, 1700,
-                            ResampleFilter::Lanczos3);
-    EXPECT_TRUE(got.samples == expected.samples);
-    EXPECT_EQ(consumed.width, 0u);
-    EXPECT_TRUE(consumed.samples.empty());
+    // Large enough for many bands, so that rows are given back while others are still read;
+    // the larger source spans many huge pages, given back while buffers are kept for reuse too.
+    struct Case {
+        uint32_t w, h;
+        SourceRegion region;
+        uint32_t out_w, out_h;
+        bool reused;
+    };
+    for (const Case& c : {Case{1500, 1300, {17, 31, 1400, 1200}, 900, 1700, false},
+                          Case{2400, 2200, {5, 40, 2380, 2100}, 2380, 2100, false},
+                          Case{2400, 2200, {5, 40, 2380, 2100}, 1700, 2900, true}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) +
+                     (c.reused ? ", buffers reused" : ""));
+        std::optional<SampleBufferReuse> scope;
+        if (c.reused) scope.emplace();
+        const RgbImage img = detailed_image(c.w, c.h);
+        RgbImage expected = RgbImage::uninitialized(c.out_w, c.out_h), got = expected;
+        resample_into(ImageTarget{expected, 0, 0}, img, c.region, c.out_w, c.out_h,
+                      ResampleFilter::Lanczos3);
+        RgbImage consumed = img;
+        resample_into_releasing(ImageTarget{got, 0, 0}, consumed, c.region, c.out_w, c.out_h,
+                                ResampleFilter::Lanczos3);
+        EXPECT_TRUE(got.samples == expected.samples);
+        EXPECT_EQ(consumed.width, 0u);
+        EXPECT_TRUE(consumed.samples.empty());
+    }
 }
 
 TEST(ResampleInto, ASourceStillArrivingIsReadOnlyWhereItsRowsAreThere) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace tvq {
 namespace {
@@ -85,15 +86,42 @@ TEST(SampleBufferReuse, NothingIsKeptOnceTheLastScopeEnds) {
     EXPECT_TRUE(holds(SampleBuffer(80 * kMB), 0));
 }
 
-TEST(SampleBufferReuse, DiscardedPagesStayWhileBuffersAreReused) {
-    SampleBuffer outside = filled(80, 0xA7);
-    discard_samples(outside.data(), outside.data() + outside.size());
-    EXPECT_EQ(outside[outside.size() / 2], 0) << "given back: reads as zero";
+// A reader gives rows back a little at a time as it passes them, each time from where the
+// pages given back end: whole huge pages go, with or without buffers kept for reuse, and the
+// huge page the reader is still inside stays.
+TEST(SampleBufferReuse, RowsGivenBackAsAReaderPassesThemGoInWholeHugePages) {
+    for (bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "buffers kept for reuse" : "no reuse");
+        std::optional<SampleBufferReuse> scope;
+        if (reused) scope.emplace();
+        SampleBuffer b = filled(16, 0xA7);
+        uint8_t* released = b.data();
+        for (size_t passed = 0; passed <= 9 * kMB + kMB / 2; passed += 100 * 1024) {
+            uint8_t* until = b.data() + passed;
+            if (until > released) released = discard_samples(released, until);
+        }
+        EXPECT_EQ(released, b.data() + 8 * kMB);
+        EXPECT_EQ(std::count(b.data(), b.data() + 8 * kMB, 0), std::ptrdiff_t(8 * kMB));
+        EXPECT_EQ(b[8 * kMB], 0xA7) << "inside the huge page still being read";
+        EXPECT_EQ(b.back(), 0xA7);
+    }
+}
 
+// Pages given back are in the memory the system has available already: a kept buffer adds
+// only what it still holds, or a batch would count them twice and take more than there is.
+TEST(SampleBufferReuse, AKeptBufferCountsOnlyTheBytesItStillHolds) {
     const SampleBufferReuse scope;
-    SampleBuffer inside = filled(80, 0xA7);
-    discard_samples(inside.data(), inside.data() + inside.size());
-    EXPECT_EQ(inside[inside.size() / 2], 0xA7);
+    {
+        SampleBuffer gone = filled(80, 0xA7);
+        EXPECT_EQ(discard_samples(gone.data(), gone.data() + 30 * kMB), gone.data() + 30 * kMB);
+        EXPECT_EQ(kept_sample_bytes(), 0u);
+    }
+    EXPECT_EQ(kept_sample_bytes(), 50 * kMB);
+    // Taken again, it is whole: what was given back comes as zeros.
+    const SampleBuffer again(80 * kMB);
+    EXPECT_EQ(kept_sample_bytes(), 0u);
+    EXPECT_EQ(again.front(), 0);
+    EXPECT_EQ(again[40 * kMB], 0xA7);
 }
 
 }  // namespace
